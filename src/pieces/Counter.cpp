@@ -1,0 +1,49 @@
+#include "pieces/Counter.h"
+
+#include "storage/LProperties.h"
+
+Counter::Counter(int period, bool loop)
+{
+    Set(period, loop);
+}
+
+void Counter::Set(int period, bool loop)
+{
+    SignalVal = period;
+    Count = 0;
+    this->loop = loop;
+    Stoped = (period == 0);
+}
+
+bool Counter::Advance(int amount)
+{
+    if (Stoped)
+        return false;
+    Count += amount;
+    if (Count < SignalVal)
+        return false;
+    if (loop)
+        Count = 0;
+    else
+        Stoped = true;
+    return true;
+}
+
+void Counter::Exchange(const std::string &prefix, const std::string &name, int direction)
+{
+    const std::string base = prefix + name + ".";
+    Properties.ExchangeInt(base, "SignalVal", SignalVal, direction, false);
+    Properties.ExchangeInt(base, "Count", Count, direction, false);
+    Properties.ExchangeBool(base, "Stoped", Stoped, direction, false);
+    Properties.ExchangeBool(base, "loop", loop, direction, false);
+}
+
+void Counter::Save(const std::string &prefix, const std::string &name)
+{
+    Exchange(prefix, name, 1);
+}
+
+void Counter::Load(const std::string &prefix, const std::string &name)
+{
+    Exchange(prefix, name, 0);
+}
