@@ -32,10 +32,10 @@ bool Counter::Advance(int amount)
 void Counter::Exchange(const std::string &prefix, const std::string &name, int direction)
 {
     const std::string base = prefix + name + ".";
-    Properties.ExchangeInt(base, "SignalVal", SignalVal, direction, false);
-    Properties.ExchangeInt(base, "Count", Count, direction, false);
-    Properties.ExchangeBool(base, "Stoped", Stoped, direction, false);
-    Properties.ExchangeBool(base, "loop", loop, direction, false);
+    Properties.ExchangeInt(base.c_str(), "SignalVal", SignalVal, direction, false);
+    Properties.ExchangeInt(base.c_str(), "Count", Count, direction, false);
+    Properties.ExchangeBool(base.c_str(), "Stoped", Stoped, direction, false);
+    Properties.ExchangeBool(base.c_str(), "loop", loop, direction, false);
 }
 
 void Counter::Save(const std::string &prefix, const std::string &name)
