@@ -1,0 +1,157 @@
+#include "audio/LSound.h"
+
+#include "base/Log.h"
+#include "storage/LDataFile.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+
+namespace {
+
+const char *const EffectFiles[LSound::EffectCount] = {
+    "../200/Wav/null.wav",        // 0
+    "../200/Wav/MoveSide.wav",    // 1
+    "../200/Wav/Tips.wav",        // 2
+    "../200/Wav/ActiveOk.wav",    // 3
+    "../200/Wav/ClickBt.wav",     // 4
+    "../200/Wav/Light.wav",       // 5
+    "../200/Wav/Light.wav",       // 6
+    "../200/Wav/Light.wav",       // 7
+    "../200/Wav/ActiveBad.wav",   // 8
+    "../200/Wav/BadGameOver.wav", // 9
+    "../200/Wav/AddRain.wav",     // 10
+    "../200/Wav/Targeted.wav",    // 11
+    "../200/Wav/CommonDrops.wav", // 12
+    "../200/Wav/RemoveRain.wav",  // 13
+    "../200/Wav/null.wav",        // 14
+    "../200/Wav/Eagle.wav",       // 15
+    "../200/Wav/null.wav",        // 16
+    "../200/Wav/Meadowlark.wav",  // 17
+    "../200/Wav/Oriole.wav",      // 18
+    "../200/Wav/null.wav",        // 19
+    "../200/Wav/Woodlark.wav",    // 20
+    "../200/Wav/DropLife.wav",    // 21
+};
+
+}
+
+LSound::LSound() = default;
+
+LSound::~LSound()
+{
+    Close();
+}
+
+const char *LSound::FileName(int id)
+{
+    return id >= 0 && id < EffectCount ? EffectFiles[id] : nullptr;
+}
+
+int LSound::LastChannel(int id) const
+{
+    return id >= 0 && id < EffectCount ? effects[id].channel : -1;
+}
+
+int LSound::EffectVolume(int id) const
+{
+    if (id < 0 || id >= EffectCount || !effects[id].chunk)
+        return -1;
+    return Mix_VolumeChunk(effects[id].chunk, -1);
+}
+
+bool LSound::Init()
+{
+    if (loaded)
+        return true;
+    if (!mixerOpen) {
+        if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) < 0) {
+            logs::Logf("Warning: Audio could not be setup for 11025 Hz 16-bit stereo.\nReason: %s\n",
+                       SDL_GetError());
+            return false;
+        }
+        mixerOpen = true;
+    }
+    for (int id = 0; id < EffectCount; id++) {
+        Effect &effect = effects[id];
+        if (effect.chunk) {
+            Mix_FreeChunk(effect.chunk);
+            effect.chunk = nullptr;
+        }
+        const char *file = EffectFiles[id];
+        unsigned char *buffer = nullptr;
+        int size = DataFile.ReadFileAlloc(file, buffer);
+        if (size < 0) {
+            logs::Log("Error(LSound::Init()):  Unable to load file: ");
+            logs::Log(file);
+            logs::Log("\n");
+            return false;
+        }
+        SDL_RWops *stream = SDL_RWFromMem(buffer, size);
+        effect.chunk = stream ? Mix_LoadWAV_RW(stream, 0) : nullptr;
+        if (stream)
+            SDL_RWclose(stream);
+        LDataFile::FreeBuffer(buffer);
+        if (!effect.chunk) {
+            logs::Logf("Unable to load WAV file %s: %s\n", file, Mix_GetError());
+            return false;
+        }
+        effect.channel = -1;
+    }
+    loaded = true;
+    return true;
+}
+
+int LSound::Play(int id, int mode)
+{
+    if (!loaded || !enabled || id < 0 || id >= EffectCount)
+        return -1;
+    Effect &effect = effects[id];
+    int channel = -1;
+    if (mode == 0) {
+        channel = effect.channel;
+    } else if (mode == 1) {
+        // With no channel yet, -1 asks whether any channel is playing.
+        if (Mix_Playing(effect.channel))
+            return -1;
+    }
+    int played = Mix_PlayChannel(channel, effect.chunk, 0);
+    if (played < 0) {
+        logs::Logf("Unable to play WAV file: %s\n", Mix_GetError());
+        return -1;
+    }
+    effect.channel = played;
+    return played;
+}
+
+void LSound::SetVolume(int newVolume, int id)
+{
+    if (!loaded || !enabled)
+        return;
+    if (newVolume < 0)
+        newVolume = 0;
+    if (newVolume > MIX_MAX_VOLUME)
+        newVolume = MIX_MAX_VOLUME;
+    volume = newVolume;
+    if (id == -1) {
+        for (Effect &effect : effects)
+            Mix_VolumeChunk(effect.chunk, newVolume);
+    } else if (id >= 0 && id < EffectCount) {
+        Mix_VolumeChunk(effects[id].chunk, newVolume);
+    }
+}
+
+void LSound::Close()
+{
+    if (mixerOpen)
+        Mix_HaltChannel(-1);
+    for (Effect &effect : effects) {
+        if (effect.chunk)
+            Mix_FreeChunk(effect.chunk);
+        effect.chunk = nullptr;
+        effect.channel = -1;
+    }
+    if (mixerOpen)
+        Mix_CloseAudio();
+    mixerOpen = false;
+    loaded = false;
+}

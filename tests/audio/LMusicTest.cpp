@@ -1,0 +1,158 @@
+#include "audio/LMusic.h"
+#include "base/Random.h"
+#include "storage/LDataFile.h"
+
+#include "AudioFixtures.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+using audiotest::Bytes;
+using audiotest::GameFolder;
+
+namespace {
+
+const char *const Key = "MusicTest";
+
+class MusicPlayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096), 0) << Mix_GetError();
+        rnd::Reset();
+    }
+    void TearDown() override
+    {
+        music.Stop();
+        Mix_ResumeMusic();
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        DataFile.Close();
+    }
+
+    // Packs the tracks (three-second WAVs unless given) with a few other
+    // files around them and opens the archive.
+    void OpenArchive(const std::vector<std::pair<std::string, Bytes>> &tracks)
+    {
+        std::vector<std::pair<std::string, Bytes>> files;
+        files.push_back({"../200/Wav/null.wav", audiotest::MakeWav(10)});
+        files.insert(files.end(), tracks.begin(), tracks.end());
+        files.push_back({"../200/midi2/other.wav", audiotest::MakeWav(10)});
+        folder.WriteArchive("data.dat", Key, files);
+        ASSERT_TRUE(DataFile.Open("data.dat", Key));
+    }
+
+    static int RandomIndex(unsigned seed, int count)
+    {
+        rnd::Reset(seed);
+        int index = rnd::Next() % count;
+        rnd::Reset(seed);
+        return index;
+    }
+
+    GameFolder folder;
+    LMusic music;
+};
+
+TEST_F(MusicPlayer, PlaysRandomTracksOfTheMusicFolderOneAfterAnother)
+{
+    Bytes wav = audiotest::MakeWav(3000);
+    OpenArchive({{"../200/midi/a.wav", wav}, {"../200/midi/b.wav", wav}, {"../200/midi/c.wav", wav}});
+    ASSERT_TRUE(music.SetDirectory("../200/midi/*"));
+    EXPECT_EQ(music.tracks, (std::vector<std::string>{"../200/midi/a.wav", "../200/midi/b.wav",
+                                                     "../200/midi/c.wav"}));
+
+    int expected = RandomIndex(11, 3);
+    music.SetOn(true);
+    EXPECT_EQ(music.CurrentTrack(), expected);
+    EXPECT_TRUE(Mix_PlayingMusic());
+
+    // While a track plays, the pump leaves it alone.
+    int before = rnd::Next();
+    rnd::Reset(11);
+    rnd::Next();
+    music.Pump();
+    EXPECT_EQ(rnd::Next(), before) << "the pump drew a random number while music played";
+
+    // When the track ends, the next pump starts another one.
+    for (unsigned seed : {3u, 4u, 5u}) {
+        Mix_HaltMusic();
+        expected = RandomIndex(seed, 3);
+        music.Pump();
+        EXPECT_EQ(music.CurrentTrack(), expected) << seed;
+        EXPECT_TRUE(Mix_PlayingMusic());
+    }
+
+    music.SetOn(false);
+    EXPECT_FALSE(Mix_PlayingMusic());
+    music.Pump();
+    EXPECT_FALSE(Mix_PlayingMusic());
+    EXPECT_EQ(music.failures, 0);
+}
+
+TEST_F(MusicPlayer, LosingFocusPausesAndThePumpWaits)
+{
+    Bytes wav = audiotest::MakeWav(3000);
+    OpenArchive({{"../200/midi/a.wav", wav}, {"../200/midi/b.wav", wav}});
+    music.SetDirectory("../200/midi/*");
+    music.SetOn(true);
+    int track = music.CurrentTrack();
+    ASSERT_GE(track, 0);
+
+    music.Pause();
+    EXPECT_TRUE(Mix_PausedMusic());
+    for (int i = 0; i < 5; i++)
+        music.Pump();
+    EXPECT_EQ(music.CurrentTrack(), track);
+    EXPECT_TRUE(music.on);
+
+    music.Resume();
+    EXPECT_FALSE(Mix_PausedMusic());
+    EXPECT_TRUE(Mix_PlayingMusic());
+    EXPECT_EQ(music.CurrentTrack(), track);
+}
+
+TEST_F(MusicPlayer, GivesUpAfterElevenBrokenTracks)
+{
+    OpenArchive({{"../200/midi/broken.mid", Bytes(64, 'x')}});
+    music.SetDirectory("../200/midi/*");
+    ::testing::internal::CaptureStderr();
+    music.SetOn(true);
+    for (int i = 0; i < 30; i++)
+        music.Pump();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(music.failures, 11);
+    EXPECT_EQ(music.CurrentTrack(), -1);
+    EXPECT_NE(log.find("Unknown MIDI file ../200/midi/broken.mid: "), std::string::npos) << log;
+}
+
+TEST_F(MusicPlayer, NoTracksMeansSilenceWithoutComplaint)
+{
+    // Loose files: the archive lists nothing.
+    music.SetDirectory("../200/midi/*");
+    EXPECT_TRUE(music.ready);
+    EXPECT_TRUE(music.tracks.empty());
+    ::testing::internal::CaptureStderr();
+    music.SetOn(true);
+    music.Pump();
+    music.PlayTrack(0, 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(Mix_PlayingMusic());
+    EXPECT_EQ(music.failures, 0);
+}
+
+TEST_F(MusicPlayer, VolumeWaitsForTheTrackList)
+{
+    Mix_VolumeMusic(128);
+    music.SetVolume(40);
+    EXPECT_EQ(music.volume, 128);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+    music.SetDirectory("../200/midi/*");
+    music.SetVolume(40);
+    EXPECT_EQ(music.volume, 40);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 40);
+}
+
+}

@@ -1,0 +1,138 @@
+#include "audio/LSound.h"
+#include "storage/LDataFile.h"
+
+#include "AudioFixtures.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using audiotest::GameFolder;
+
+namespace {
+
+// Every effect file present as a loose file; each sounds for three seconds,
+// far longer than a test runs, so played channels stay busy.
+class SoundBank : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        audiotest::Bytes wav = audiotest::MakeWav(3000);
+        for (int id = 0; id < LSound::EffectCount; id++)
+            folder.WriteLoose(LSound::FileName(id), wav);
+    }
+    void TearDown() override
+    {
+        sound.Close();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    GameFolder folder;
+    LSound sound;
+};
+
+TEST_F(SoundBank, PlaysByIdInTheThreeModes)
+{
+    ASSERT_TRUE(sound.Init());
+    ASSERT_TRUE(sound.loaded);
+
+    // Mode 1 on a first play only goes ahead while no channel is playing.
+    int first = sound.Play(SoundTips, 1);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(sound.Play(SoundTips, 1), -1) << "still sounding";
+    EXPECT_EQ(sound.Play(SoundActiveOk, 1), -1) << "another channel is playing";
+
+    // Mode 0 restarts the effect on its own channel.
+    int click = sound.Play(SoundClick, 0);
+    ASSERT_GE(click, 0);
+    EXPECT_NE(click, first);
+    EXPECT_EQ(sound.Play(SoundClick, 0), click);
+    EXPECT_EQ(sound.LastChannel(SoundClick), click);
+
+    // Other modes overlap the effect with itself.
+    int a = sound.Play(SoundClick, 2);
+    int b = sound.Play(SoundClick, 2);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(std::set<int>({first, click, a, b}).size(), 4u);
+    EXPECT_EQ(Mix_Playing(-1), 4);
+
+    // Once its channel is quiet, mode 1 plays the effect again.
+    Mix_HaltChannel(first);
+    EXPECT_GE(sound.Play(SoundTips, 1), 0);
+
+    EXPECT_EQ(sound.Play(-1, 2), -1);
+    EXPECT_EQ(sound.Play(LSound::EffectCount, 2), -1);
+}
+
+TEST_F(SoundBank, DisabledBankStaysSilentAndKeepsItsVolume)
+{
+    ASSERT_TRUE(sound.Init());
+    sound.enabled = false;
+    for (int id = 0; id < LSound::EffectCount; id++)
+        EXPECT_EQ(sound.Play(id, 2), -1) << id;
+    sound.SetVolume(30, -1);
+    EXPECT_EQ(sound.volume, 128);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+
+    sound.enabled = true;
+    sound.SetVolume(30, -1);
+    EXPECT_EQ(sound.volume, 30);
+    for (int id = 0; id < LSound::EffectCount; id++)
+        EXPECT_EQ(sound.EffectVolume(id), 30) << id;
+    sound.SetVolume(100, SoundEagle);
+    EXPECT_EQ(sound.EffectVolume(SoundEagle), 100);
+    EXPECT_EQ(sound.EffectVolume(SoundOriole), 30);
+    sound.SetVolume(50, LSound::EffectCount);
+    EXPECT_EQ(sound.EffectVolume(SoundOriole), 30);
+}
+
+TEST_F(SoundBank, MissingOrBrokenEffectLeavesTheGameSilent)
+{
+    struct Case {
+        bool remove;
+        const char *message;
+    };
+    const Case cases[] = {
+        {true, "Error(LSound::Init()):  Unable to load file: ../200/Wav/Oriole.wav\n"},
+        {false, "Unable to load WAV file ../200/Wav/Oriole.wav: "},
+    };
+    for (const Case &c : cases) {
+        if (c.remove)
+            folder.Remove("../200/Wav/Oriole.wav");
+        else
+            folder.WriteLoose("../200/Wav/Oriole.wav", audiotest::Bytes(40, 'x'));
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(sound.Init());
+        std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_FALSE(sound.loaded);
+        EXPECT_EQ(sound.Play(SoundClick, 2), -1);
+    }
+}
+
+TEST_F(SoundBank, MixerThatCannotOpenNeverCrashes)
+{
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const char *old = SDL_getenv("SDL_AUDIODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    ::testing::internal::CaptureStderr();
+    bool ok = sound.Init();
+    std::string log = ::testing::internal::GetCapturedStderr();
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(log.rfind("Warning: Audio could not be setup for 11025 Hz 16-bit stereo.\nReason: ", 0), 0u) << log;
+    EXPECT_EQ(sound.Play(SoundClick, 0), -1);
+    sound.SetVolume(10, -1);
+    EXPECT_EQ(sound.volume, 128);
+}
+
+}
