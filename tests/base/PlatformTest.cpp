@@ -1,0 +1,195 @@
+#include "base/Log.h"
+#include "base/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string MakeTempFolder()
+{
+    char pattern[] = "/tmp/rd_platform_XXXXXX";
+    const char *made = mkdtemp(pattern);
+    return made ? std::string(made) + "/" : std::string();
+}
+
+std::string ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+class ExePathTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::SetExeFolderForTests(""); }
+};
+
+}
+
+TEST_F(ExePathTest, JoinsTheNameToTheFolderUnchanged)
+{
+    platform::SetExeFolderForTests("/opt/game");
+    EXPECT_STREQ("/opt/game/../200/ver.txt", ExePath("../200/ver.txt"));
+    EXPECT_STREQ("/opt/game/RainbowDrops_globals.sav", ExePath("RainbowDrops_globals.sav"));
+}
+
+TEST_F(ExePathTest, RefusesAPathThatDoesNotFitTheBuffer)
+{
+    std::string folder = "/" + std::string(200, 'f') + "/";
+    platform::SetExeFolderForTests(folder);
+    // 202 + 97 = 299 characters still fit with the terminator.
+    std::string fits(97, 'n');
+    EXPECT_EQ(folder + fits, ExePath(fits.c_str()));
+    std::string tooLong(98, 'n');
+    EXPECT_STREQ("", ExePath(tooLong.c_str()));
+}
+
+TEST_F(ExePathTest, RealFolderIsTheTestExecutablesOwn)
+{
+    const std::string &folder = platform::ExeFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ('/', folder.back());
+    EXPECT_TRUE(Exists(folder + "test_base"));
+}
+
+TEST(FolderOfExePath, CutsAfterTheLastSlashAndRefusesAFullBuffer)
+{
+    EXPECT_EQ("/usr/games/", platform::FolderOfExePath("/usr/games/rainbowdrops", 23));
+    EXPECT_EQ("", platform::FolderOfExePath("rainbowdrops", 12));
+    EXPECT_EQ("", platform::FolderOfExePath("", 0));
+    // readlink fills the whole buffer when the real path is longer.
+    std::string full = "/" + std::string(platform::PathBufferSize - 1, 'a');
+    EXPECT_EQ("", platform::FolderOfExePath(full.c_str(), platform::PathBufferSize));
+    std::string longest = "/d/" + std::string(platform::PathBufferSize - 4, 'a');
+    EXPECT_EQ("/d/", platform::FolderOfExePath(longest.c_str(), longest.size()));
+}
+
+class RedirectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The child must write where this process looks: fork, do not re-run.
+        GTEST_FLAG_SET(death_test_style, "fast");
+        folder = MakeTempFolder();
+        ASSERT_FALSE(folder.empty());
+        path = folder + "stdout.txt";
+    }
+    void TearDown() override
+    {
+        unlink(path.c_str());
+        rmdir(folder.c_str());
+    }
+    std::string folder;
+    std::string path;
+};
+
+TEST_F(RedirectTest, BothStreamsShareOneFileInWritingOrder)
+{
+    std::ofstream(path) << "left over from the last run";
+    EXPECT_EXIT(
+        {
+            if (!platform::RedirectStdStreams(path.c_str()))
+                std::exit(3);
+            logs::Out("out 1\n");
+            std::fputs("log 1\n", stderr); // unbuffered: no flush needed
+            logs::Outf("out %d\n", 2);
+            logs::Log("log 2\n");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ("out 1\nlog 1\nout 2\nlog 2\n", ReadAll(path));
+}
+
+TEST_F(RedirectTest, AnEmptyFileIsRemovedAtExit)
+{
+    EXPECT_EXIT(
+        {
+            if (!platform::RedirectStdStreams(path.c_str()))
+                std::exit(3);
+            std::exit(Exists(path) ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(Exists(path));
+}
+
+TEST_F(RedirectTest, AFolderThatCannotTakeTheFileLeavesTheStreamsAlone)
+{
+    EXPECT_FALSE(platform::RedirectStdStreams((folder + "missing/stdout.txt").c_str()));
+    EXPECT_FALSE(platform::RedirectStdStreams(""));
+    EXPECT_FALSE(Exists(folder + "missing"));
+}
+
+TEST(CpuInfo, ReadsEachProcessorBlock)
+{
+    const std::string text =
+        "processor\t: 0\n"
+        "vendor_id\t: GenuineIntel\n"
+        "cpu family\t: 6\n"
+        "model\t\t: 167\n"
+        "model name\t: Intel(R) Xeon(R) Processor\n"
+        "stepping\t: 1\n"
+        "cpu MHz\t\t: 2600.875\n"
+        "flags\t\t: fpu vme\n"
+        "\n"
+        "processor\t: 1\n"
+        "cpu MHz\t\t: not a number\n"
+        "\n";
+    std::vector<platform::ProcessorInfo> cpus = platform::ParseCpuInfo(text);
+    ASSERT_EQ(2u, cpus.size());
+    EXPECT_EQ("Intel(R) Xeon(R) Processor", cpus[0].model);
+    EXPECT_EQ("GenuineIntel", cpus[0].vendor);
+    EXPECT_EQ("Family 6 Model 167 Stepping 1", cpus[0].id);
+    EXPECT_EQ(2600, cpus[0].mhz);
+    EXPECT_EQ("", cpus[1].model);
+    EXPECT_EQ("", cpus[1].vendor);
+    EXPECT_EQ("", cpus[1].id);
+    EXPECT_EQ(-1, cpus[1].mhz);
+    EXPECT_TRUE(platform::ParseCpuInfo("").empty());
+}
+
+TEST(MemInfo, TakesAvailableMemoryAndSwapInBytes)
+{
+    platform::MemoryInfo memory = platform::ParseMemInfo(
+        "MemTotal:       2048000 kB\n"
+        "MemFree:         100000 kB\n"
+        "MemAvailable:   1024000 kB\n"
+        "SwapTotal:       512000 kB\n"
+        "SwapFree:        256000 kB\n");
+    EXPECT_TRUE(memory.known);
+    EXPECT_EQ(2048000ull * 1024, memory.physicalTotal);
+    EXPECT_EQ(1024000ull * 1024, memory.physicalAvailable);
+    EXPECT_EQ(512000ull * 1024, memory.swapTotal);
+    EXPECT_EQ(256000ull * 1024, memory.swapFree);
+
+    platform::MemoryInfo old = platform::ParseMemInfo("MemTotal: 1000 kB\nMemFree: 300 kB\n");
+    EXPECT_TRUE(old.known);
+    EXPECT_EQ(300ull * 1024, old.physicalAvailable);
+
+    EXPECT_FALSE(platform::ParseMemInfo("garbage\nMemTotal: lots\n").known);
+}
+
+TEST(FrameBuffer, NeedsBothSizesAndTheDepth)
+{
+    platform::ScreenInfo screen = platform::ParseFrameBuffer("320,240\n", "16\n");
+    EXPECT_TRUE(screen.known);
+    EXPECT_EQ(320, screen.width);
+    EXPECT_EQ(240, screen.height);
+    EXPECT_EQ(16, screen.bitsPerPixel);
+    EXPECT_FALSE(platform::ParseFrameBuffer("", "").known);
+    EXPECT_FALSE(platform::ParseFrameBuffer("320", "16").known);
+    EXPECT_FALSE(platform::ParseFrameBuffer("0,240", "16").known);
+}
