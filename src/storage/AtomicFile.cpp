@@ -1,0 +1,120 @@
+#include "storage/AtomicFile.h"
+
+#include "base/Log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Makes the rename itself durable; a folder that cannot be synced is not an
+// error, the file contents already are on disk.
+void SyncFolderOf(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
+}
+
+AtomicFile::~AtomicFile()
+{
+    Abandon();
+}
+
+bool AtomicFile::Begin(const char *path)
+{
+    Abandon();
+    if (path == nullptr || path[0] == '\0') {
+        logs::Log("Error(AtomicFile::Begin): empty file name\n");
+        return false;
+    }
+    target = path;
+    temporary = target + ".tmp";
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        logs::Logf("Error(AtomicFile::Begin): cannot create %s: %s\n", temporary.c_str(), std::strerror(errno));
+        return false;
+    }
+    failed = false;
+    return true;
+}
+
+bool AtomicFile::Write(const void *data, size_t size)
+{
+    if (fd < 0 || failed)
+        return false;
+    const char *bytes = static_cast<const char *>(data);
+    while (size > 0) {
+        ssize_t done = write(fd, bytes, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            Fail("write");
+            return false;
+        }
+        bytes += done;
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+bool AtomicFile::Commit()
+{
+    if (fd < 0)
+        return false;
+    if (failed) {
+        Abandon();
+        return false;
+    }
+    if (fsync(fd) != 0) {
+        Fail("sync");
+        Abandon();
+        return false;
+    }
+    int closing = fd;
+    fd = -1;
+    if (close(closing) != 0) {
+        Fail("close");
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        Fail("rename");
+        std::remove(temporary.c_str());
+        return false;
+    }
+    SyncFolderOf(target);
+    return true;
+}
+
+void AtomicFile::Abandon()
+{
+    if (fd < 0)
+        return;
+    close(fd);
+    fd = -1;
+    std::remove(temporary.c_str());
+}
+
+void AtomicFile::Fail(const char *step)
+{
+    if (!failed)
+        logs::Logf("Error(AtomicFile::Commit): %s of %s failed, %s kept: %s\n", step, temporary.c_str(),
+                   target.c_str(), std::strerror(errno));
+    failed = true;
+}
+
+bool WriteFileAtomically(const char *path, const void *data, size_t size)
+{
+    AtomicFile file;
+    return file.Begin(path) && file.Write(data, size) && file.Commit();
+}

@@ -1,0 +1,151 @@
+#include "storage/LDataFile.h"
+
+#include "base/Log.h"
+#include "base/Platform.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+#include <sys/stat.h>
+
+LDataFile DataFile;
+
+namespace {
+
+// Opens a regular file for binary reading; folders and devices are refused.
+std::FILE *OpenLoose(const char *name, long long &length)
+{
+    std::FILE *file = std::fopen(ExePath(name), "rb");
+    if (file == nullptr)
+        return nullptr;
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    length = info.st_size;
+    return file;
+}
+
+}
+
+LDataFile::~LDataFile()
+{
+    Close();
+}
+
+void LDataFile::Close()
+{
+    if (archive != nullptr)
+        std::fclose(archive);
+    archive = nullptr;
+    archiveMode = false;
+    table.clear();
+    fileNumbers = 0;
+}
+
+bool LDataFile::Open(const char *name, const char *key)
+{
+    Close();
+    SetKey(cipher, reinterpret_cast<const unsigned char *>(key), key != nullptr ? int(std::strlen(key)) : 0);
+    archive = std::fopen(ExePath(name), "rb");
+    if (archive == nullptr) {
+        logs::Outf("Error open file %s\n", name);
+        return false;
+    }
+    int damaged = 0;
+    ArchiveTableResult result = ReadArchiveTable(archive, cipher, table, fileNumbers, damaged);
+    if (result != ArchiveTableResult::Ok) {
+        if (result == ArchiveTableResult::Undecodable)
+            logs::Out("Error decode. ReadLen/sizeof(TYPE_FILE_INFO) != FileNumbers\n");
+        Close();
+        return false;
+    }
+    if (damaged > 0)
+        logs::Logf("Error(LDataFile::Open): %d damaged records of %s skipped\n", damaged, name);
+    archiveMode = true;
+    return true;
+}
+
+int LDataFile::FileSize(const char *name)
+{
+    if (name == nullptr)
+        return -1;
+    if (archiveMode) {
+        int size = -1;
+        for (const TYPE_FILE_INFO &record : table)
+            if (std::strcmp(record.Name, name) == 0)
+                size = record.Size;
+        return size;
+    }
+    long long length = 0;
+    std::FILE *file = OpenLoose(name, length);
+    if (file == nullptr)
+        return -1;
+    std::fclose(file);
+    return length <= INT_MAX ? static_cast<int>(length) : -1;
+}
+
+int LDataFile::ReadFile(const char *name, void *buffer, int capacity)
+{
+    if (name == nullptr || buffer == nullptr)
+        return -1;
+    if (archiveMode) {
+        for (const TYPE_FILE_INFO &record : table) {
+            if (std::strcmp(record.Name, name) != 0)
+                continue;
+            int got = ReadArchiveFile(archive, record, cipher, buffer, capacity);
+            if (got >= 0)
+                return got;
+        }
+        return -1;
+    }
+    long long length = 0;
+    std::FILE *file = OpenLoose(name, length);
+    if (file == nullptr)
+        return -1;
+    int result = -1;
+    if (length <= capacity && std::fread(buffer, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length))
+        result = static_cast<int>(length);
+    std::fclose(file);
+    return result;
+}
+
+int LDataFile::ReadFileAlloc(const char *name, unsigned char *&buffer)
+{
+    buffer = nullptr;
+    int size = FileSize(name);
+    if (size < 0 || size > INT_MAX - 100)
+        return -1;
+    buffer = new (std::nothrow) unsigned char[static_cast<size_t>(size) + 100];
+    if (buffer == nullptr)
+        return -1;
+    int got = ReadFile(name, buffer, size + 100);
+    if (got < 0) {
+        FreeBuffer(buffer);
+        buffer = nullptr;
+    }
+    return got;
+}
+
+void LDataFile::FreeBuffer(unsigned char *buffer)
+{
+    delete[] buffer;
+}
+
+std::vector<std::string> LDataFile::ListFiles(const char *pattern)
+{
+    std::vector<std::string> names;
+    if (!archiveMode)
+        return names;
+    std::string prefix;
+    if (pattern != nullptr) {
+        const char *star = std::strrchr(pattern, '*');
+        if (star != nullptr)
+            prefix.assign(pattern, static_cast<size_t>(star - pattern));
+    }
+    for (const TYPE_FILE_INFO &record : table)
+        if (std::strncmp(record.Name, prefix.c_str(), prefix.size()) == 0)
+            names.emplace_back(record.Name);
+    return names;
+}
