@@ -1,0 +1,115 @@
+#pragma once
+
+#include "clips/BitmapFont.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class LClip;
+class LEngine;
+
+// One tip: its limits, its text and what it has been shown so far.
+struct TipRecord {
+    int32_t id;
+    int32_t kind;        // placement of box and arrow, 0..6
+    int32_t maxPerLevel;
+    int32_t maxPerGame;
+    int32_t rank;        // 0: no limits; else every smaller non-zero rank first
+    const char *text;    // null: no text
+    int32_t perGame;
+    int32_t perLevel;
+    int32_t parity;      // -1: any level; else only levels with this number mod 2
+    bool showing;
+    int32_t lastShown;   // Time of the last showing; NeverShown if none
+};
+
+constexpr int TipCount = 19;
+constexpr int32_t NeverShown = -9999999;
+// A tip point meaning "centred on the play area".
+constexpr int TipNoPoint = -999999;
+
+// The tips with their limits and texts, as a new game starts them.
+extern const TipRecord TipTable[TipCount];
+
+// One tip on screen.
+struct ShownTip {
+    int32_t id = 0;
+    LClip *box = nullptr;   // owned
+    LClip *arrow = nullptr; // owned
+    int32_t shownMs = 0;
+    int32_t fade = 0;       // 0 while showing, then 1, 4, 7, ... while fading
+};
+
+// The in-game tips: a small box with a blinking arrow pointing at what it
+// explains. At most one tip at a time (unless forced or of rank 0), at least
+// 17 s between tips and 100 s between showings of the same tip; a tip stays
+// 7 s and then fades while drifting up, or fades at once when tapped.
+class Tips {
+public:
+    // Clip library rows.
+    static constexpr int ArrowLeftRow = 214;
+    static constexpr int ArrowRightRow = 215;
+    static constexpr int ArrowUpRow = 216;
+    static constexpr int ArrowDownRow = 217;
+    static constexpr int FontRow = 218;
+    static constexpr int BackgroundRow = 219;
+
+    // The play area (the field's side of the screen) and the screen width.
+    static constexpr int AreaX = 6;
+    static constexpr int AreaY = 0;
+    static constexpr int AreaW = 228;
+    static constexpr int AreaH = 240;
+    static constexpr int ScreenW = 320;
+
+    static constexpr int StayMs = 7000;
+    static constexpr int SameTipPauseMs = 100 * 1000;
+    static constexpr int AnyTipPauseMs = 17 * 1000;
+    static constexpr int FadeStep = 3;
+
+    // table: the records a game starts from (another table only in tests).
+    explicit Tips(LEngine *scene, const TipRecord *table = TipTable, int count = TipCount);
+    ~Tips();
+    Tips(const Tips &) = delete;
+    Tips &operator=(const Tips &) = delete;
+
+    // Points tip id at (x, y) (TipNoPoint twice: centred on the play area).
+    // text, when given, replaces the table's; force skips the limits.
+    bool Show(int id, int x, int y, const char *text, bool force);
+    bool Hide(int id);
+    void HideAll();
+    // Starts the fade of the first shown, not yet fading box under the point.
+    bool Tap(int x, int y);
+    bool CanShow(int id, bool force) const;
+
+    void NewGame();
+    void StartLevel(int level);
+    void Tick(int ms);
+
+    // Keys under prefix + "Tips.". Loading never fails: missing keys keep
+    // the integers and give a record 0, 0 and NeverShown.
+    void Save(const std::string &prefix);
+    bool Load(const std::string &prefix);
+
+    // The self-playing demonstration shows no tips; the game sets this.
+    void SetDemo(bool on) { demo = on; }
+
+    const TipRecord *Record(int id) const;
+    const std::vector<ShownTip> &OnScreen() const { return shownTips; }
+
+    int32_t textWidth = 0;
+    LEngine *scene;
+    std::vector<ShownTip> shownTips;
+    int32_t Time = 0;
+    int32_t TimeLastTip = NeverShown;
+    int32_t CurrLevel = 0;
+    BitmapFont font;
+
+private:
+    TipRecord *Find(int id);
+    void Place(ShownTip &tip, int x, int y);
+    void Discard(ShownTip &tip);
+
+    std::vector<TipRecord> records;
+    bool demo = false;
+};

@@ -1,0 +1,322 @@
+#include "pieces/Tips.h"
+
+#include "base/Globals.h"
+#include "clips/LClip.h"
+#include "storage/LProperties.h"
+#include "support/PlayFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+class TipsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(play.ready);
+        Globals.ShowTips = true;
+        tips = std::make_unique<Tips>(play.scene.get());
+        tips->StartLevel(0);
+    }
+
+    void TearDown() override
+    {
+        tips.reset();
+        Globals.ShowTips = true;
+    }
+
+    void Run(int ms)
+    {
+        play.Run(ms, [this](int step) { tips->Tick(step); });
+    }
+
+    const ShownTip *OnScreen(int id) const
+    {
+        for (const ShownTip &t : tips->OnScreen())
+            if (t.id == id)
+                return &t;
+        return nullptr;
+    }
+
+    fixtures::PlayScene play;
+    std::unique_ptr<Tips> tips;
+};
+
+TEST_F(TipsTest, TableHoldsTheTextsAndLimits)
+{
+    EXPECT_STREQ("A pulsating cloud shows that you can place the drop of the proper color on it.", TipTable[1].text);
+    EXPECT_STREQ("        SPACE - pause game.", TipTable[13].text);
+    EXPECT_STREQ("Click to play current level.", TipTable[18].text);
+    EXPECT_EQ(nullptr, TipTable[0].text);
+    EXPECT_EQ(nullptr, TipTable[17].text);
+    for (int i = 0; i < TipCount; ++i) {
+        EXPECT_EQ(i, TipTable[i].id);
+        EXPECT_EQ(i == 0 ? 1 : -1, TipTable[i].parity) << "tip " << i;
+        EXPECT_EQ(NeverShown, TipTable[i].lastShown);
+    }
+    EXPECT_EQ(0, TipTable[11].rank);
+    EXPECT_EQ(0, TipTable[12].rank);
+}
+
+TEST_F(TipsTest, AnyTipWaitsSeventeenSecondsAfterTheLast)
+{
+    ASSERT_TRUE(tips->Show(15, TipNoPoint, TipNoPoint, nullptr, false));
+    Run(5000);
+    EXPECT_FALSE(tips->Show(16, TipNoPoint, TipNoPoint, nullptr, false)); // on screen and too soon
+    Run(7000);
+    EXPECT_TRUE(tips->OnScreen().empty()) << "the first tip has faded by 12 s";
+    EXPECT_FALSE(tips->CanShow(16, false));
+    Run(5000);
+    EXPECT_TRUE(tips->Show(16, TipNoPoint, TipNoPoint, nullptr, false));
+}
+
+TEST_F(TipsTest, SameTipWaitsOneHundredSeconds)
+{
+    ASSERT_TRUE(tips->Show(1, 100, 100, nullptr, false));
+    Run(60000);
+    EXPECT_FALSE(tips->CanShow(1, false));
+    EXPECT_TRUE(tips->CanShow(2, false));
+    Run(40000);
+    EXPECT_TRUE(tips->CanShow(1, false));
+}
+
+TEST_F(TipsTest, LimitsPerLevelAndPerGame)
+{
+    // Tip 8: once per level, once per game.
+    ASSERT_TRUE(tips->Show(8, 100, 50, nullptr, false));
+    tips->StartLevel(1);
+    EXPECT_TRUE(tips->OnScreen().empty());
+    EXPECT_FALSE(tips->CanShow(8, false)) << "per-game count survives the level";
+    EXPECT_TRUE(tips->CanShow(9, false));
+    tips->NewGame();
+    EXPECT_TRUE(tips->CanShow(8, false));
+}
+
+TEST_F(TipsTest, ForceSkipsLimitsButNotParityOrTheSetting)
+{
+    ASSERT_TRUE(tips->Show(15, TipNoPoint, TipNoPoint, nullptr, false));
+    EXPECT_TRUE(tips->Show(1, 100, 100, nullptr, true));
+    EXPECT_EQ(2u, tips->OnScreen().size());
+
+    tips->StartLevel(0);
+    EXPECT_FALSE(tips->Show(0, 100, 100, nullptr, true)) << "tip 0 only on odd levels";
+    tips->StartLevel(3);
+    EXPECT_TRUE(tips->Show(0, 100, 100, nullptr, true));
+
+    tips->StartLevel(0);
+    Globals.ShowTips = false;
+    EXPECT_FALSE(tips->Show(11, 100, 100, nullptr, true));
+    Globals.ShowTips = true;
+    tips->SetDemo(true);
+    EXPECT_FALSE(tips->Show(11, 100, 100, nullptr, true));
+    tips->SetDemo(false);
+    EXPECT_FALSE(tips->Show(99, 100, 100, nullptr, true)) << "no such record";
+}
+
+TEST_F(TipsTest, RankZeroTipsIgnoreEveryLimit)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(tips->Show(11, 50, 100, nullptr, false)) << "showing " << i;
+    EXPECT_TRUE(tips->Show(12, 150, 100, nullptr, false));
+    EXPECT_EQ(2u, tips->OnScreen().size()) << "a repeated id replaces its own box";
+}
+
+TEST_F(TipsTest, HigherRankWaitsForEveryLowerRankInTheLevel)
+{
+    const TipRecord table[] = {
+        {0, 6, 5, 5, 1, "first", 0, 0, -1, false, NeverShown},
+        {1, 6, 5, 5, 2, "second", 0, 0, -1, false, NeverShown},
+        {2, 6, 5, 5, 0, "free", 0, 0, -1, false, NeverShown},
+    };
+    tips = std::make_unique<Tips>(play.scene.get(), table, 3);
+    EXPECT_FALSE(tips->CanShow(1, false));
+    ASSERT_TRUE(tips->Show(0, TipNoPoint, TipNoPoint, nullptr, false));
+    Run(20000);
+    EXPECT_TRUE(tips->CanShow(1, false));
+    tips->StartLevel(1);
+    EXPECT_FALSE(tips->CanShow(1, false)) << "the lower rank must be shown again in the new level";
+}
+
+struct PlaceCase {
+    int id; // its kind in the table
+    int x;
+    int y;
+    double boxX;
+    double boxY;
+    bool arrowVisible;
+};
+
+TEST_F(TipsTest, KindsPlaceBoxAndArrowAroundThePoint)
+{
+    // Box 180 x 60, arrows 10 x 8, text width 168.
+    const PlaceCase cases[] = {
+        {11, 100, 100, 16, 108, true},                // kind 0, point high: box below the arrow
+        {11, 100, 150, 16, 82, true},                 // kind 0, point low: box above
+        {11, 300, 150, 137, 82, true},                // kind 0 near the right edge
+        {11, 20, 150, 6, 82, true},                   // kind 0 near the left edge
+        {9, 245, 221, 137, 153, true},                // kind 1: always above, kept on screen
+        {5, 100, 40, 16, 48, true},                   // kind 2: always below
+        {1, 100, 50, 110, 20, true},                  // kind 3, left half: box right of the arrow
+        {1, 200, 50, 10, 20, true},                   // kind 3, right half: box left of it
+        {16, TipNoPoint, TipNoPoint, 30, 45, false},  // kind 6 centred on the play area
+        {16, 100, 40, 54, 40, false},                 // kind 6 kept inside the play area
+        {16, 0, 40, 6, 40, false},
+    };
+    for (const PlaceCase &c : cases) {
+        tips->HideAll();
+        ASSERT_TRUE(tips->Show(c.id, c.x, c.y, nullptr, true)) << "tip " << c.id;
+        const ShownTip *tip = OnScreen(c.id);
+        ASSERT_NE(nullptr, tip);
+        EXPECT_EQ(180, tip->box->frameWidth);
+        EXPECT_DOUBLE_EQ(c.boxX, tip->box->x) << "tip " << c.id << " at " << c.x << "," << c.y;
+        EXPECT_DOUBLE_EQ(c.boxY, tip->box->y) << "tip " << c.id << " at " << c.x << "," << c.y;
+        EXPECT_EQ(c.arrowVisible, tip->arrow->visible != 0);
+        if (c.arrowVisible) {
+            EXPECT_DOUBLE_EQ(c.x, tip->arrow->x);
+            EXPECT_DOUBLE_EQ(c.y, tip->arrow->y);
+            EXPECT_EQ(tip->arrow->z, tip->box->z);
+        } else {
+            EXPECT_EQ(-3000, tip->box->z);
+        }
+        EXPECT_TRUE(play.Contains(tip->box));
+        EXPECT_TRUE(play.Contains(tip->arrow));
+    }
+}
+
+TEST_F(TipsTest, ArrowPointsWithItsTipEnd)
+{
+    // kind 0 up: anchor at the top centre; kind 3 not up: anchor at the right middle.
+    ASSERT_TRUE(tips->Show(11, 100, 100, nullptr, true));
+    EXPECT_EQ(5, OnScreen(11)->arrow->anchorX);
+    EXPECT_EQ(0, OnScreen(11)->arrow->anchorY);
+    ASSERT_TRUE(tips->Show(1, 200, 50, nullptr, true));
+    EXPECT_EQ(10, OnScreen(1)->arrow->anchorX);
+    EXPECT_EQ(4, OnScreen(1)->arrow->anchorY);
+}
+
+TEST_F(TipsTest, TextIsDrawnIntoTheTipsOwnBox)
+{
+    ASSERT_TRUE(tips->Show(15, TipNoPoint, TipNoPoint, nullptr, false));
+    const LClip *box = OnScreen(15)->box;
+    const LClip *prototype = ClipLibrary.Get(Tips::BackgroundRow);
+    ASSERT_NE(nullptr, prototype);
+    ASSERT_NE(prototype->Surface(), box->Surface()) << "the box must not draw into shared pixels";
+    SDL_Surface *s = box->Surface();
+    int white = 0;
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(static_cast<Uint32 *>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b, &a);
+            if (r == 255 && g == 255 && b == 255) {
+                ++white;
+                EXPECT_TRUE(x >= 6 && x < 174 && y >= 12 && y < 48) << "glyph outside the text area at " << x << "," << y;
+            }
+        }
+    SDL_UnlockSurface(s);
+    EXPECT_GT(white, 0);
+}
+
+TEST_F(TipsTest, TipStaysSevenSecondsThenFadesUpAndLeaves)
+{
+    ASSERT_TRUE(tips->Show(15, TipNoPoint, TipNoPoint, nullptr, false));
+    const LClip *box = OnScreen(15)->box;
+    const double startY = box->y;
+    Run(7000);
+    ASSERT_NE(nullptr, OnScreen(15));
+    EXPECT_EQ(1, OnScreen(15)->fade);
+    int fadingTicks = 0;
+    while (OnScreen(15) && fadingTicks < 200) {
+        Run(20);
+        ++fadingTicks;
+        if (OnScreen(15)) {
+            EXPECT_LT(OnScreen(15)->box->y, startY);
+        }
+    }
+    EXPECT_EQ(85, fadingTicks);
+    EXPECT_FALSE(play.Contains(box));
+    EXPECT_FALSE(tips->Record(15)->showing);
+}
+
+TEST_F(TipsTest, TappingABoxStartsItsFadeOnce)
+{
+    ASSERT_TRUE(tips->Show(11, 100, 100, nullptr, false));
+    EXPECT_FALSE(tips->Tap(5, 5));
+    EXPECT_TRUE(tips->Tap(100, 130));
+    EXPECT_EQ(1, OnScreen(11)->fade);
+    EXPECT_FALSE(tips->Tap(100, 130)) << "a fading box takes no tap";
+}
+
+TEST_F(TipsTest, HideTakesTheTipOffAndClearsItsFlag)
+{
+    ASSERT_TRUE(tips->Show(2, 100, 100, nullptr, false));
+    const LClip *box = OnScreen(2)->box;
+    EXPECT_TRUE(tips->Record(2)->showing);
+    EXPECT_TRUE(tips->Hide(2));
+    EXPECT_FALSE(tips->Hide(2));
+    EXPECT_FALSE(play.Contains(box));
+    EXPECT_FALSE(tips->Record(2)->showing);
+}
+
+class TipsFile : public TipsTest {
+protected:
+    void TearDown() override
+    {
+        Properties.Close();
+        TipsTest::TearDown();
+    }
+};
+
+TEST_F(TipsFile, SaveAndLoadRoundTripUnderTheirKeys)
+{
+    tips->StartLevel(3);
+    Run(1000);
+    ASSERT_TRUE(tips->Show(1, 100, 100, nullptr, false));
+    ASSERT_TRUE(Properties.Create("tips_test.sav"));
+    tips->Save("Game.");
+
+    int time = 0;
+    std::string record;
+    EXPECT_TRUE(Properties.ExchangeInt("Game.Tips.", "Time", time, 0, true));
+    EXPECT_EQ(1000, time);
+    EXPECT_TRUE(Properties.ExchangeString("Game.Tips.", "TipsNumber1", record, 0, true));
+    EXPECT_EQ("1 1 1000", record);
+    EXPECT_TRUE(Properties.ExchangeString("Game.Tips.", "TipsNumber0", record, 0, true));
+    EXPECT_EQ("0 0 -9999999", record);
+
+    Tips loaded(play.scene.get());
+    EXPECT_TRUE(loaded.Load("Game."));
+    EXPECT_EQ(1000, loaded.Time);
+    EXPECT_EQ(1000, loaded.TimeLastTip);
+    EXPECT_EQ(3, loaded.CurrLevel);
+    EXPECT_EQ(1, loaded.Record(1)->perGame);
+    EXPECT_EQ(1, loaded.Record(1)->perLevel);
+    EXPECT_EQ(1000, loaded.Record(1)->lastShown);
+    EXPECT_FALSE(loaded.Record(1)->showing);
+    EXPECT_EQ(1, Properties.ok);
+}
+
+TEST_F(TipsFile, MissingKeysNeverFailTheLoad)
+{
+    ASSERT_TRUE(Properties.Create("tips_test.sav"));
+    const std::string partial = "4";
+    std::string value = partial;
+    Properties.ExchangeString("Game.Tips.", "TipsNumber2", value, 1, false);
+
+    Tips loaded(play.scene.get());
+    loaded.Time = 777;
+    EXPECT_TRUE(loaded.Load("Game."));
+    EXPECT_EQ(1, Properties.ok);
+    EXPECT_EQ(777, loaded.Time) << "a missing integer keeps its value";
+    EXPECT_EQ(4, loaded.Record(2)->perGame);
+    EXPECT_EQ(0, loaded.Record(2)->perLevel);
+    EXPECT_EQ(NeverShown, loaded.Record(2)->lastShown);
+    EXPECT_EQ(0, loaded.Record(5)->perGame);
+    EXPECT_EQ(NeverShown, loaded.Record(5)->lastShown);
+}
+
+}

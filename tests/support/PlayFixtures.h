@@ -1,0 +1,221 @@
+#pragma once
+
+// A play scene for behavioural tests of the game pieces and the sky: a
+// loose data folder holding a small fixture picture for every row of the
+// clip table, the clip library loaded from it, and a root scene on a 32-bit
+// dummy video surface that tests tick by hand.
+
+#include "support/ImageFixtures.h"
+
+#include "base/Globals.h"
+#include "base/Random.h"
+#include "base/StartupTables.h"
+#include "clips/ClipLib.h"
+#include "clips/ClipTable.h"
+#include "pieces/PlayContext.h"
+#include "pieces/RainbowBand.h"
+#include "pieces/SatellitePool.h"
+#include "scene/LEngine.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fixtures {
+
+// Frame sizes the tests rely on; every other row gets 16 x 16 frames.
+struct RowSize {
+    int frameW;
+    int frameH;
+};
+
+inline RowSize FixtureFrameSize(int row)
+{
+    if (row == 148)
+        return {300, 130}; // the rainbow picture
+    if (row >= 149 && row <= 157)
+        return {90 - 6 * (row - 149), 40}; // Cloud1 .. Cloud9, smaller and smaller
+    if (row >= 207 && row <= 213)
+        return {16, 12}; // tree slot markers
+    if (row >= 214 && row <= 217)
+        return {10, 8}; // tip arrows
+    if (row == 219)
+        return {180, 60}; // tip box
+    if (row == 143)
+        return {4, 4}; // satellite balls
+    return {16, 16};
+}
+
+// Glyph strip: marker row on top (magenta separators, black glyph runs),
+// 95 glyphs of 4 columns and 7 rows of white.
+inline Bytes MakeFontStrip()
+{
+    const int glyphs = 95;
+    const int w = 1 + glyphs * 5;
+    const int h = 8;
+    return MakeTga32(w, h, [](int x, int y) {
+        const bool separator = x % 5 == 0;
+        if (y == 0)
+            return separator ? Rgba{255, 0, 255, 255} : Rgba{0, 0, 0, 255};
+        return separator ? Rgba{0, 0, 0, 0} : Rgba{255, 255, 255, 255};
+    });
+}
+
+inline bool HasTga(const char *name)
+{
+    return std::string(name).find(".tga") != std::string::npos;
+}
+
+// Writes a picture (and its grey mask) for every non-empty row of the
+// table under the row's own file names. Pictures named .tga are TGA; all
+// others are BMP, which the image library recognises whatever the name.
+inline bool WriteClipTableFixtures(const LooseDataFolder &data)
+{
+    std::map<std::string, std::pair<int, int>> widest; // file -> frames, row
+    for (int row = 0; row < ClipRowCount; ++row) {
+        const ClipDesc &d = ClipTable[row];
+        if (d.IsEmpty())
+            continue;
+        auto it = widest.find(d.File);
+        if (it == widest.end() || it->second.first < d.Frames)
+            widest[d.File] = {d.Frames, row};
+    }
+    bool ok = true;
+    for (const auto &entry : widest) {
+        const int row = entry.second.second;
+        const ClipDesc &d = ClipTable[row];
+        const RowSize size = FixtureFrameSize(row);
+        const int w = size.frameW * d.Frames;
+        const int h = size.frameH;
+        Bytes picture;
+        if (row == 218)
+            picture = MakeFontStrip();
+        else if (HasTga(d.File))
+            picture = MakeTga32(w, h, [](int x, int y) {
+                return Rgba{static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 5), 200, 255};
+            });
+        else
+            picture = MakeBmp24(w, h, [](int x, int y) {
+                return Rgba{static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 2), 120, 255};
+            });
+        ok = data.Write(d.File, picture) && ok;
+        if (d.Mask[0] != '\0')
+            ok = data.Write(d.Mask, MakeGifGrey(w, h, [](int, int) { return uint8_t(255); })) && ok;
+    }
+    return ok;
+}
+
+// Rows the library could not load while a fixture is up.
+inline std::vector<std::string> &ClipFailures()
+{
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+inline void RecordClipFailure(const char *message)
+{
+    ClipFailures().push_back(message);
+}
+
+// The band and the tips as a running game would offer them to the pieces.
+class FakePlay : public PlayContext {
+public:
+    struct TipCall {
+        int id;
+        int x;
+        int y;
+        bool force;
+    };
+
+    BandQuad BandPoints(int x) const override
+    {
+        BandQuad q;
+        q[0] = {x - 20, band::Upper(x - 20)};
+        q[1] = {x - 20, band::Lower(x - 20)};
+        q[2] = {x + 20, band::Upper(x + 20)};
+        q[3] = {x + 20, band::Lower(x + 20)};
+        return q;
+    }
+
+    bool ShowTip(int id, int x, int y, bool force) override
+    {
+        shown.push_back({id, x, y, force});
+        return true;
+    }
+
+    bool HideTip(int id) override
+    {
+        hidden.push_back(id);
+        return true;
+    }
+
+    Sparks *GameSparks() override { return nullptr; }
+
+    std::vector<TipCall> shown;
+    std::vector<int> hidden;
+};
+
+// Fixture pictures, the clip library, the start-up tables, the satellite
+// pool (3 satellites a drop) and a root scene. Pieces made on the scene must
+// be destroyed before it.
+class PlayScene {
+public:
+    PlayScene()
+    {
+        ready = EnsureVideo32() && WriteClipTableFixtures(data);
+        previousHook = ClipLib::SetFailureHook(&RecordClipFailure);
+        ClipFailures().clear();
+        ClipLibrary.Init();
+        while (!ClipLibrary.IsDone())
+            ClipLibrary.LoadNext();
+        rnd::Reset();
+        FillStartupTables();
+        rnd::Reset();
+        savedSpeed = Globals.Speed;
+        Globals.Speed = 0;
+        MaxSatellites = 3;
+        scene = std::make_unique<LEngine>(SDL_GetVideoSurface(), 0, 0, 320, 240, true);
+        SatellitesPool.Init(scene.get(), 60);
+    }
+
+    ~PlayScene()
+    {
+        SatellitesPool.ReleaseAll();
+        scene.reset();
+        ClipLibrary.Clear();
+        ClipLib::SetFailureHook(previousHook);
+        Globals.Speed = savedSpeed;
+    }
+
+    PlayScene(const PlayScene &) = delete;
+    PlayScene &operator=(const PlayScene &) = delete;
+
+    // Moves and animates the scene's clips in steps of 20 ms, calling
+    // pieceTick with each step's milliseconds first.
+    template <typename PieceTick>
+    void Run(int ms, PieceTick pieceTick)
+    {
+        for (int done = 0; done < ms; done += 20) {
+            pieceTick(20);
+            scene->Tick(20, 20);
+        }
+    }
+
+    bool Contains(const LClip *clip) const
+    {
+        for (const LClip *c : scene->clips)
+            if (c == clip)
+                return true;
+        return false;
+    }
+
+    LooseDataFolder data;
+    bool ready = false;
+    ClipLib::FailureHook previousHook = nullptr;
+    int savedSpeed = 0;
+    std::unique_ptr<LEngine> scene;
+};
+
+}
