@@ -86,7 +86,6 @@ public:
 
 private:
     void Place(Satellite &satellite);
-    void Unlink(Satellite *satellite);
     void BurstOne(Satellite &satellite);
     bool SetMotion(SatellitesState next, double stiffness, double damp);
     int OwnerColour() const;
