@@ -1,4 +1,10 @@
+#include "base/Platform.h"
+#include "shell/Shell.h"
+
 int main()
 {
-    return 0;
+    // Everything the game writes goes to one file beside it; a player who
+    // reports a problem sends that file.
+    platform::RedirectStdStreams(ExePath("stdout.txt"));
+    return RunShell();
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <SDL/SDL.h>
+
+// Pressing the stylus in this top strip of the frameless window starts
+// dragging the window.
+constexpr int DragStripHeight = 16;
+
+// False while the program has the input focus; handed to the main window
+// when it is created.
+extern bool AppInactive;
+// The window follows the pointer while set; the reference point is the
+// relative pointer motion read when the drag started or last followed.
+extern bool WindowDrag;
+extern int DragRefX;
+extern int DragRefY;
+
+// Turns one media-library event into calls on CurrentScene. Returns false
+// for Alt+F4 and for the system's quit request, true otherwise.
+bool DispatchEvent(const SDL_Event &event);
+
+// Dispatches every queued event. Returns false at once when DispatchEvent
+// does, leaving the rest of the queue for the next pass; true once the
+// queue is empty.
+bool PumpEvents();
+
+// One window-follow step of a drag: moves the stored window position by the
+// pointer's motion since the last step and places the window there.
+void FollowPointer();

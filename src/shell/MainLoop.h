@@ -1,0 +1,60 @@
+#pragma once
+
+#include "scene/LEngine.h"
+#include "shell/ShellStages.h"
+
+#include <SDL/SDL.h>
+
+#include <cstdint>
+
+constexpr uint32_t TickPeriodMs = 20;         // least time between two ticks
+constexpr uint32_t MaxTickStepMs = 100;       // longest step handed to a tick
+constexpr uint32_t WindowFollowPeriodMs = 100;
+
+// Where the loop reads the time and waits. The game uses the media
+// library's millisecond counter; tests drive the loop with a clock of their
+// own.
+class FrameClock {
+public:
+    virtual ~FrameClock() = default;
+    virtual uint32_t Now() = 0;
+    virtual void Sleep(uint32_t ms) = 0;
+};
+
+class SdlFrameClock : public FrameClock {
+public:
+    uint32_t Now() override { return SDL_GetTicks(); }
+    void Sleep(uint32_t ms) override { SDL_Delay(ms); }
+};
+
+// The milliseconds the next tick advances by, or 0 when fewer than
+// TickPeriodMs have passed since lastFrameTick (which is then left alone).
+// A step is at most MaxTickStepMs; the counter may wrap around.
+uint32_t NextTickStep(uint32_t now, uint32_t &lastFrameTick);
+
+// Adds step to the window-follow accumulator; true (and the accumulator
+// back at 0) once it reaches WindowFollowPeriodMs.
+bool AdvanceFollowTimer(uint32_t &accumulator, uint32_t step);
+
+// Clips a dirty rectangle to a screen of sw x sh. False when nothing of it
+// is to be copied. The width is kept from the unclipped left edge, so a
+// rectangle reaching left of the screen is copied a little wider.
+bool ClipToScreen(const DirtyRect &rect, int sw, int sh, SDL_Rect &out);
+
+// Draws the scene's changed rectangles and copies them to the display (or
+// flips the whole screen when the scene asked for a full redraw); the frame
+// list is empty afterwards.
+void PresentFrame(LEngine &scene, SDL_Surface *screen);
+
+// What the loop keeps between passes.
+struct ShellState {
+    ShellStage stage = ShellStage::Intro;
+    LEngine *intro = nullptr;
+    LEngine *mainWindow = nullptr;
+    uint32_t lastFrameTick = 0;
+    uint32_t followAccumulator = 0;
+};
+
+// Runs the loop until the last shell screen has closed; the caller owns
+// what remains in state afterwards (nothing, after a normal end).
+void RunMainLoop(ShellState &state, const StageFactories &stages, FrameClock &clock);

@@ -1,0 +1,136 @@
+#include "shell/Shell.h"
+
+#include "audio/LMusic.h"
+#include "audio/LSound.h"
+#include "base/Globals.h"
+#include "base/Log.h"
+#include "base/StartupTables.h"
+#include "BuildConfig.h"
+#include "clips/ClipLib.h"
+#include "shell/Diagnostics.h"
+#include "shell/GlobalsFile.h"
+#include "shell/MainLoop.h"
+#include "shell/Video.h"
+#include "storage/Blowfish.h"
+#include "storage/LDataFile.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int KeyRepeatDelayMs = 500;
+constexpr int KeyRepeatIntervalMs = 30;
+const char *const RuleLine = "================================================================\n";
+
+void SetWindowIcon()
+{
+    unsigned char *bytes = nullptr;
+    int length = DataFile.ReadFileAlloc("../200/icon.bmp", bytes);
+    if (length <= 0 || !bytes) {
+        LDataFile::FreeBuffer(bytes);
+        return;
+    }
+    SDL_Surface *icon = nullptr;
+    if (SDL_RWops *stream = SDL_RWFromMem(bytes, length)) {
+        icon = IMG_Load_RW(stream, 0);
+        SDL_RWclose(stream);
+    }
+    LDataFile::FreeBuffer(bytes);
+    if (icon) {
+        SDL_WM_SetIcon(icon, nullptr);
+        SDL_FreeSurface(icon);
+    }
+}
+
+void QuitMediaAtExit()
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(SDL_Quit);
+    }
+}
+
+}
+
+int RunShell(const ShellOptions &options)
+{
+    SdlFrameClock mediaClock;
+    FrameClock &clock = options.clock ? *options.clock : mediaClock;
+
+    SetKey(GlobalCipher, reinterpret_cast<const unsigned char *>(build::AppTitle),
+           static_cast<int>(std::strlen(build::AppTitle)));
+    DataFile.Open("data.dat", build::AppTitle);
+    WriteSystemInfo();
+    ReadVersionText();
+    logs::Log("GameName=");
+    logs::Log(build::AppTitle);
+    logs::Log("  ver.");
+    // The version text may hold any bytes, a trailing line break included.
+    std::fwrite(Globals.ver.data(), 1, Globals.ver.size(), stderr);
+    logs::Log("\n");
+    LoadGlobals();
+
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        logs::Outf("Unable to initialize SDL (windib): %s\n", SDL_GetError());
+        return 1;
+    }
+    if (SDL_Init(SDL_INIT_AUDIO) < 0) {
+        // Without a sound device the game still runs, silently.
+        logs::Logf("Warning: unable to initialize audio: %s\n", SDL_GetError());
+    }
+    WriteVideoInfo();
+    QuitMediaAtExit();
+    SDL_EnableKeyRepeat(KeyRepeatDelayMs, KeyRepeatIntervalMs);
+
+    SetWindowIcon();
+    SDL_WM_SetCaption(build::AppTitle, build::AppTitle);
+    SDL_GetVideoInfo();
+    WriteVideoInfo();
+
+    if (!InitVideoMode()) {
+        SDL_Quit();
+        return 1;
+    }
+
+    if (!ClipLibrary.Init()) {
+        logs::Log("Error init ClipLib.\n");
+        SDL_Quit();
+        return 1;
+    }
+    FillStartupTables();
+
+    ShellState state;
+    if (options.stages.createIntro)
+        state.intro = options.stages.createIntro(ScreenSurface);
+    if (state.intro)
+        state.intro->Show(&CurrentScene);
+    SDL_Flip(ScreenSurface);
+
+    Sound.Init();
+    Sound.SetVolume(Globals.SoundVolume, -1);
+    Sound.enabled = Globals.SoundOn;
+    Music.SetDirectory("../200/midi/*");
+    Music.SetVolume(Globals.MusicVolume);
+    Music.SetOn(Globals.MusicOn);
+
+    state.lastFrameTick = clock.Now();
+    state.stage = ShellStage::Intro;
+    RunMainLoop(state, options.stages, clock);
+
+    delete state.intro;
+    delete state.mainWindow;
+    SaveGlobals();
+    // Release the mixer's music and samples while the media library is up.
+    Music.Stop();
+    Sound.Close();
+    SDL_Quit();
+    logs::Log(RuleLine);
+    logs::Log("Exit. Ok.\n");
+    logs::Log(RuleLine);
+    return 0;
+}

@@ -1,0 +1,166 @@
+#include "ShellTestSupport.h"
+
+#include "base/Platform.h"
+#include "clips/ClipLib.h"
+#include "shell/EventPump.h"
+#include "shell/GlobalsFile.h"
+#include "shell/Shell.h"
+#include "shell/Video.h"
+
+#include <gtest/gtest.h>
+
+using shelltest::FileExists;
+using shelltest::ReadFile;
+using shelltest::WriteFile;
+
+namespace {
+
+const std::string Rule = "================================================================\n";
+
+// Runs the real start-up, loop and shutdown in a game folder without data:
+// the clip library starts with no rows, and the clock pushes Alt+F4 once the
+// given time has passed, repeating it every second until the loop ends.
+class ShellSmokeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shelltest::UseDummyDrivers();
+        Globals = GlobalSettings();
+        ResetVideoModeForTests();
+        ClipLibrary.UseTable(ClipTable, ClipRowCount, 0);
+        CurrentScene = nullptr;
+        clock.onSleep = [this](uint32_t now) {
+            if (now >= quitAt && (now - quitAt) % 1000 == 0)
+                shelltest::PushAltF4();
+        };
+        options.clock = &clock;
+    }
+    void TearDown() override
+    {
+        ResetVideoModeForTests();
+        ClipLibrary.UseTable(ClipTable, ClipRowCount, ClipPreloadCount);
+        Globals = GlobalSettings();
+        AppInactive = false;
+        WindowDrag = false;
+    }
+
+    int RunCapturingLog(std::string &log)
+    {
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        int code = RunShell(options);
+        out = ::testing::internal::GetCapturedStdout();
+        log = ::testing::internal::GetCapturedStderr();
+        return code;
+    }
+
+    shelltest::GameFolder folder;
+    shelltest::ManualClock clock;
+    ShellOptions options;
+    uint32_t quitAt = 500;
+    std::string out;
+};
+
+}
+
+TEST_F(ShellSmokeTest, RunsTheGameStagesAndEndsCleanlyOnAltF4)
+{
+    std::string log;
+    EXPECT_EQ(0, RunCapturingLog(log));
+    EXPECT_EQ(nullptr, CurrentScene);
+    EXPECT_GE(clock.now, quitAt);
+    EXPECT_EQ("Error load from file [../200/ver.txt]\n"
+              "GameName=RainbowDrops  ver.1.0\n",
+              log.substr(0, log.find("GameName=") + 31));
+    EXPECT_EQ(Rule + "Exit. Ok.\n" + Rule, log.substr(log.size() - 2 * Rule.size() - 10));
+    EXPECT_EQ(0u, out.find("Error open file data.dat\n"
+                           "===================== System info"));
+    size_t firstVideo = out.find("====================== Video info");
+    ASSERT_NE(std::string::npos, firstVideo);
+    EXPECT_NE(std::string::npos, out.find("====================== Video info", firstVideo + 1));
+    EXPECT_TRUE(FileExists(folder.bin + GlobalsFileName()));
+}
+
+TEST_F(ShellSmokeTest, ShowsTheIntroThenTheMainWindowWithTheFocusState)
+{
+    std::vector<std::string> journal;
+    shelltest::RecordingScene *intro = nullptr;
+    options.stages.createIntro = [&](SDL_Surface *screen) {
+        intro = new shelltest::RecordingScene(journal, "intro", screen);
+        intro->onTick = [](shelltest::RecordingScene &scene) {
+            if (scene.ticks == 3) {
+                SDL_Event lost = {};
+                lost.type = SDL_ACTIVEEVENT;
+                lost.active.state = SDL_APPINPUTFOCUS;
+                lost.active.gain = 0;
+                SDL_PushEvent(&lost);
+                scene.Close(0, 0);
+            }
+        };
+        return intro;
+    };
+    options.stages.createMainWindow = [&](SDL_Surface *screen, bool inactive) {
+        journal.push_back(std::string("main created inactive=") + (inactive ? "1" : "0"));
+        EXPECT_EQ(ScreenSurface, screen);
+        return new shelltest::RecordingScene(journal, "main", screen);
+    };
+    quitAt = 200;
+    std::string log;
+    EXPECT_EQ(0, RunCapturingLog(log));
+    ASSERT_GE(journal.size(), 6u);
+    EXPECT_EQ("intro tick 20 20", journal[0]);
+    EXPECT_EQ("intro close 0 0", journal[3]);
+    // The focus loss pumped after the intro closed reaches no scene but is
+    // handed to the main window.
+    EXPECT_EQ("intro deleted", journal[4]);
+    EXPECT_EQ("main created inactive=1", journal[5]);
+    EXPECT_EQ("main close 0 0", journal[journal.size() - 2]);
+    EXPECT_EQ("main deleted", journal.back());
+}
+
+TEST_F(ShellSmokeTest, CarriesTheVersionTextAndTheSettingsAcrossRuns)
+{
+    WriteFile(folder.data + "ver.txt", "2.5\n");
+    WriteFile(folder.bin + GlobalsFileName(), "damaged settings");
+    std::string log;
+    ASSERT_EQ(0, RunCapturingLog(log));
+    EXPECT_EQ(0u, log.find("GameName=RainbowDrops  ver.2.5\n\n")) << log;
+
+    // A setting changed during the run is there at the next start.
+    Globals.Speed = 1;
+    SaveGlobals();
+    Globals = GlobalSettings();
+    ResetVideoModeForTests();
+    ASSERT_EQ(0, RunCapturingLog(log));
+    EXPECT_EQ(1, Globals.Speed);
+    EXPECT_EQ("2.5\n", Globals.ver);
+}
+
+TEST_F(ShellSmokeTest, TheOutputFileHoldsTheBlocksAndTheExitLines)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string path = folder.bin + "stdout.txt";
+    EXPECT_EXIT(
+        {
+            if (!platform::RedirectStdStreams(ExePath("stdout.txt")))
+                std::exit(3);
+            std::exit(RunShell(options));
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::string text = ReadFile(path);
+    const char *inOrder[] = {
+        "===================== System info",
+        "NumberOfProcessors: ",
+        "GameName=RainbowDrops  ver.1.0\n",
+        "====================== Video info",
+        "====================== Video info",
+        "Exit. Ok.\n",
+    };
+    size_t pos = 0;
+    for (const char *piece : inOrder) {
+        size_t found = text.find(piece, pos);
+        ASSERT_NE(std::string::npos, found) << piece << "\n" << text;
+        pos = found + 1;
+    }
+    EXPECT_EQ(Rule + "Exit. Ok.\n" + Rule, text.substr(text.size() - 2 * Rule.size() - 10));
+}
