@@ -26,13 +26,20 @@ void CountFailure(const char *)
     loadFailures++;
 }
 
-// Opens data.dat beside the executable and a 32-bit dummy screen; false with
-// a reason when the archive is not there.
+// Opens the game's data.dat (beside the benchmark, or in bin/ of the build
+// tree) and a 32-bit dummy screen; false with a reason when there is none.
 bool PrepareArchive(benchmark::State &state)
 {
-    std::string archive = platform::ExeFolder() + "data.dat";
-    if (access(archive.c_str(), R_OK) != 0) {
-        state.SkipWithError(("skipped: no data.dat beside the benchmark (" + archive + ")").c_str());
+    std::string folder;
+    for (const char *candidate : {"", "../bin/"}) {
+        std::string path = platform::ExeFolder() + candidate;
+        if (access((path + "data.dat").c_str(), R_OK) == 0) {
+            folder = path;
+            break;
+        }
+    }
+    if (folder.empty()) {
+        state.SkipWithError(("skipped: no data.dat in " + platform::ExeFolder() + " or ../bin/").c_str());
         return false;
     }
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -42,9 +49,14 @@ bool PrepareArchive(benchmark::State &state)
     }
     if (!SDL_GetVideoSurface())
         SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE);
-    if (!DataFile.ArchiveMode() && !DataFile.Open("data.dat", build::AppTitle)) {
-        state.SkipWithError("data.dat does not open");
-        return false;
+    if (!DataFile.ArchiveMode()) {
+        platform::SetExeFolderForTests(folder);
+        bool opened = DataFile.Open("data.dat", build::AppTitle);
+        platform::SetExeFolderForTests("");
+        if (!opened) {
+            state.SkipWithError("data.dat does not open");
+            return false;
+        }
     }
     ClipLib::SetFailureHook(&CountFailure);
     loadFailures = 0;
