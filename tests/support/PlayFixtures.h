@@ -71,6 +71,8 @@ inline bool HasTga(const char *name)
 // Writes a picture (and its grey mask) for every non-empty row of the
 // table under the row's own file names. Pictures named .tga are TGA; all
 // others are BMP, which the image library recognises whatever the name.
+// The blue channel of every pixel is the row number (of the first row with
+// the most frames among those that name the file).
 inline bool WriteClipTableFixtures(const LooseDataFolder &data)
 {
     std::map<std::string, std::pair<int, int>> widest; // file -> frames, row
@@ -93,12 +95,12 @@ inline bool WriteClipTableFixtures(const LooseDataFolder &data)
         if (row == 218)
             picture = MakeFontStrip();
         else if (HasTga(d.File))
-            picture = MakeTga32(w, h, [](int x, int y) {
-                return Rgba{static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 5), 200, 255};
+            picture = MakeTga32(w, h, [row](int x, int y) {
+                return Rgba{static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 5), static_cast<uint8_t>(row), 255};
             });
         else
-            picture = MakeBmp24(w, h, [](int x, int y) {
-                return Rgba{static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 2), 120, 255};
+            picture = MakeBmp24(w, h, [row](int x, int y) {
+                return Rgba{static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 2), static_cast<uint8_t>(row), 255};
             });
         ok = data.Write(d.File, picture) && ok;
         if (d.Mask[0] != '\0')
@@ -201,6 +203,20 @@ public:
             pieceTick(20);
             scene->Tick(20, 20);
         }
+    }
+
+    // Alpha of a pixel of a clip's image; -1 outside it.
+    static int AlphaAt(const LClip *clip, int x, int y)
+    {
+        SDL_Surface *s = clip ? clip->Surface() : nullptr;
+        if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h || s->format->BytesPerPixel != 4)
+            return -1;
+        SDL_LockSurface(s);
+        const Uint32 pixel = static_cast<const Uint32 *>(s->pixels)[y * s->pitch / 4 + x];
+        SDL_UnlockSurface(s);
+        Uint8 r, g, b, a;
+        SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
+        return a;
     }
 
     bool Contains(const LClip *clip) const
