@@ -1,0 +1,143 @@
+#pragma once
+
+#include "clips/LClip.h"
+
+#include <SDL/SDL.h>
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+class LEngine;
+class LClipControl;
+
+// A rectangle to repaint, right and bottom exclusive, in its owner's
+// coordinates.
+struct DirtyRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    LEngine *owner = nullptr;
+
+    bool Empty() const { return left >= right || top >= bottom; }
+};
+
+// The part of a frame rectangle that lies on a screen of the given size, as
+// the display update wants it; false when nothing of it is on the screen.
+bool ClipRectToScreen(const DirtyRect &rect, int screenW, int screenH, SDL_Rect &out);
+
+// A clip kind that moves with a constant velocity when added with AddMover.
+class LMovingClip : public LClip {
+public:
+    double vx = 0; // scene widths per time unit
+    double vy = 0; // scene heights per time unit
+};
+
+// The rectangles of the frame being assembled; the main loop copies them to
+// the display and empties the list.
+extern std::vector<DirtyRect> FrameDirtyList;
+
+// Set by the first control that shows its hover look during one pointer move.
+extern bool HoverClaimed;
+
+// Base of every screen: a background surface, a depth-sorted draw list of
+// clips, controls that take the stylus, dirty-rectangle repainting, and
+// nesting of dialogs through proxy clips in the root scene.
+class LEngine {
+public:
+    LEngine(SDL_Surface *target, int x, int y, int w, int h, bool keepSurface);
+    virtual ~LEngine();
+    LEngine(const LEngine &) = delete;
+    LEngine &operator=(const LEngine &) = delete;
+
+    virtual void StampClip(LClip *clip);
+    virtual void RemoveClip(LClip *clip, bool deleteIt);
+    virtual void RemoveAllClips(bool deleteThem);
+    virtual void AddControl(LClipControl *control);
+    virtual void AddMover(LClip *clip);
+    virtual void AddClip(LClip *clip);
+    virtual void Update(int elapsedMs, int frameMs);
+    virtual void Tick(int elapsedMs, int frameMs);
+    virtual LClipControl *OnMouseMove(int x, int y);
+    virtual int OnRightDown(int x, int y);
+    virtual int OnRightUp(int x, int y);
+    virtual LClipControl *OnLeftDown(int x, int y);
+    virtual LClipControl *OnLeftUp(int x, int y);
+    virtual int OnKeyDown(int keySymbol, int modifiers);
+    virtual int OnKeyUp(int keySymbol, int modifiers);
+    virtual int OnWheelDown(int x, int y);
+    virtual int OnWheelUp(int x, int y);
+    virtual void OnActivate(bool gained);
+    virtual void OnControl(LClipControl *control);
+    // Passes a key notification to every control that takes keys.
+    virtual void ForwardToKeyControls(uint8_t byteValue, int intValue);
+    virtual void OnClipWaypoint(LClip *clip, const Waypoint &waypoint);
+    virtual void OnClipPathDone(LClip *clip, const Waypoint &waypoint);
+    virtual void Show(LEngine **holder);
+    virtual void OnChildClosed(LEngine *child, int result, int detail);
+    virtual void Close(int result, int detail);
+
+    void Reset();
+    void SetRect(int x, int y, int w, int h);
+    void SetPosition(int x, int y);
+    void CreateSurface();
+    void CentreOn(const SDL_Rect *rect);
+    void MarkNeedsSort() { needsSort = true; }
+    void Invalidate(int x, int y, int w, int h);
+    void InvalidateAll();
+    std::vector<DirtyRect> &CollectFrame(int &clipCount);
+    void DrawDirty();
+
+    // The root scene: the end of the parent chain.
+    LEngine *Root();
+
+    bool leftDown = false;
+    int32_t timeUnit = 30; // ms per unit of clip speed
+    LEngine **holder = nullptr;
+    SDL_Surface *target = nullptr;
+    std::vector<DirtyRect> pending;
+    std::list<LClip *> clips;
+    std::list<LClip *> movers;
+    std::list<LClipControl *> controls;
+    LEngine *parent = nullptr;
+    LClip *proxy = nullptr;
+    bool needsSort = true;
+    SDL_Surface *surface = nullptr;
+    int32_t flipState = 2; // 1: the main loop must flip the whole screen
+    int16_t x = 0;
+    int16_t y = 0;
+    uint16_t w = 0;
+    uint16_t h = 0;
+    bool keepSurface = false;
+
+private:
+    class Guard;
+
+    // Removal from the draw list: erases the first entry and queues the area
+    // where the clip was last drawn and where it is now. False when absent.
+    bool TakeOut(LClip *clip);
+    // Takes the clip out of every list and deletes it (later, when a walk
+    // over the lists is running).
+    void Discard(LClip *clip);
+    void Dispose(LClip *clip);
+    template <class T> void EraseEntry(std::list<T *> &list, LClip *clip, bool all);
+    bool IsDoomed(const LClip *clip) const;
+    void Sweep();
+    void SortClips();
+    void ClipDirtyRects();
+    void MergeRect(DirtyRect rect);
+    void Repaint(const DirtyRect &rect, SDL_Surface *dest);
+
+    // While a walk over the lists calls outside code, erased entries become
+    // null and deletions wait in doomed until the outermost walk ends.
+    int busy = 0;
+    std::vector<LClip *> doomed;
+    // Set by the destructor, so that a running call notices that its scene
+    // was deleted by the code it called.
+    bool *goneFlag = nullptr;
+};
+
+// The scene that receives input and ticks; scenes set it through Show and
+// Close.
+extern LEngine *CurrentScene;
