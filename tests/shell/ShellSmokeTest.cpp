@@ -164,3 +164,46 @@ TEST_F(ShellSmokeTest, TheOutputFileHoldsTheBlocksAndTheExitLines)
     }
     EXPECT_EQ(Rule + "Exit. Ok.\n" + Rule, text.substr(text.size() - 2 * Rule.size() - 10));
 }
+
+namespace {
+
+// Points one of the media library's drivers at a name it does not have for
+// the life of the object.
+class MissingDriver {
+public:
+    explicit MissingDriver(const char *variable) : variable(variable)
+    {
+        const char *old = getenv(variable);
+        saved = old ? old : "";
+        setenv(variable, "no-such-driver", 1);
+    }
+    ~MissingDriver() { setenv(variable, saved.empty() ? "dummy" : saved.c_str(), 1); }
+
+private:
+    const char *variable;
+    std::string saved;
+};
+
+}
+
+TEST_F(ShellSmokeTest, WithoutVideoTheProgramEndsWithCodeOneAndSavesNothing)
+{
+    MissingDriver noVideo("SDL_VIDEODRIVER");
+    std::string log;
+    EXPECT_EQ(1, RunCapturingLog(log));
+    EXPECT_NE(std::string::npos, out.find("Unable to initialize SDL (windib): ")) << out;
+    EXPECT_EQ(std::string::npos, log.find("Exit. Ok."));
+    EXPECT_FALSE(FileExists(folder.bin + GlobalsFileName()));
+}
+
+TEST_F(ShellSmokeTest, WithoutAudioTheGameStillRunsSilently)
+{
+    MissingDriver noAudio("SDL_AUDIODRIVER");
+    std::string log;
+    EXPECT_EQ(0, RunCapturingLog(log));
+    // This media library reports a missing audio device when the mixer
+    // opens, not at start-up.
+    EXPECT_NE(std::string::npos, log.find("Warning: Audio could not be setup")) << log;
+    EXPECT_NE(std::string::npos, log.find("Exit. Ok.\n"));
+    EXPECT_TRUE(FileExists(folder.bin + GlobalsFileName()));
+}
