@@ -641,25 +641,18 @@ void LEngine::Repaint(const DirtyRect &rect, SDL_Surface *dest)
     const int top = area.y;
     const int right = area.x + area.w;
     const int bottom = area.y + area.h;
-    for (LClip *clip : clips) {
-        if (!clip || !clip->visible)
-            continue;
-        SDL_Surface *pixels = clip->Surface();
-        if (!pixels)
-            continue;
-        const int cx = Trunc(clip->x) - clip->anchorX;
-        const int cy = Trunc(clip->y) - clip->anchorY;
-        const int l = std::max(left, cx);
-        const int t = std::max(top, cy);
-        const int r = std::min(right, cx + clip->frameWidth);
-        const int b = std::min(bottom, cy + clip->frameHeight);
+    for (const DrawBox &box : boxes) {
+        const int l = std::max(left, box.left);
+        const int t = std::max(top, box.top);
+        const int r = std::min(right, box.right);
+        const int b = std::min(bottom, box.bottom);
         if (l >= r || t >= b)
             continue;
-        SDL_Rect src = {static_cast<Sint16>(l + clip->source.x - cx),
-                        static_cast<Sint16>(t + clip->source.y - cy), static_cast<Uint16>(r - l),
+        SDL_Rect src = {static_cast<Sint16>(l + box.clip->source.x - box.left),
+                        static_cast<Sint16>(t + box.clip->source.y - box.top), static_cast<Uint16>(r - l),
                         static_cast<Uint16>(b - t)};
         SDL_Rect dst = {static_cast<Sint16>(l), static_cast<Sint16>(t), 0, 0};
-        SDL_BlitSurface(pixels, &src, dest, &dst);
+        SDL_BlitSurface(box.pixels, &src, dest, &dst);
     }
 }
 
@@ -669,6 +662,14 @@ void LEngine::DrawDirty()
     if (!dest || !surface)
         return;
     ClipDirtyRects();
+    boxes.clear();
+    for (LClip *clip : clips) {
+        if (!clip || !clip->visible || !clip->Surface())
+            continue;
+        const int cx = Trunc(clip->x) - clip->anchorX;
+        const int cy = Trunc(clip->y) - clip->anchorY;
+        boxes.push_back(DrawBox{clip, clip->Surface(), cx, cy, cx + clip->frameWidth, cy + clip->frameHeight});
+    }
     // A child's rectangles go to the root scene, which holds its proxy clip;
     // positions of every scene shown over others are root coordinates.
     LEngine *root = parent ? Root() : nullptr;

@@ -129,6 +129,15 @@ private:
     void MergeRect(DirtyRect rect);
     void Repaint(const DirtyRect &rect, SDL_Surface *dest);
 
+    // Where each visible clip is drawn this frame, in draw order; filled by
+    // DrawDirty so that every dirty rectangle walks a flat array.
+    struct DrawBox {
+        LClip *clip;
+        SDL_Surface *pixels;
+        int left, top, right, bottom;
+    };
+    std::vector<DrawBox> boxes;
+
     // While a walk over the lists calls outside code, erased entries become
     // null and deletions wait in doomed until the outermost walk ends.
     int busy = 0;
