@@ -140,6 +140,11 @@ TEST_F(ShellSmokeTest, TheOutputFileHoldsTheBlocksAndTheExitLines)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     const std::string path = folder.bin + "stdout.txt";
+    // Plain screens: the file's content is the shell's own.
+    options.stages.createIntro = nullptr;
+    options.stages.createMainWindow = [](SDL_Surface *screen, bool) {
+        return new LEngine(screen, 0, 0, ScreenWidth, ScreenHeight, false);
+    };
     EXPECT_EXIT(
         {
             if (!platform::RedirectStdStreams(ExePath("stdout.txt")))
