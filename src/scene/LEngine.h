@@ -44,6 +44,11 @@ extern bool HoverClaimed;
 // Base of every screen: a background surface, a depth-sorted draw list of
 // clips, controls that take the stylus, dirty-rectangle repainting, and
 // nesting of dialogs through proxy clips in the root scene.
+//
+// Handlers and callbacks may add, remove and delete clips, and even delete
+// the scene: while the scene walks its lists, removed entries are skipped
+// and deletions wait until the walk ends, so no list keeps a pointer to a
+// deleted clip and no clip is deleted while a call on it is running.
 class LEngine {
 public:
     LEngine(SDL_Surface *target, int x, int y, int w, int h, bool keepSurface);
@@ -105,6 +110,8 @@ public:
     bool needsSort = true;
     SDL_Surface *surface = nullptr;
     int32_t flipState = 2; // 1: the main loop must flip the whole screen
+    // Screen position; for a scene shown over another, also the place of its
+    // proxy clip in the root scene.
     int16_t x = 0;
     int16_t y = 0;
     uint16_t w = 0;
