@@ -1,0 +1,227 @@
+#pragma once
+
+#include "clips/BitmapFont.h"
+#include "game/GameBackground.h"
+#include "game/GameField.h"
+#include "game/GameHost.h"
+#include "game/GameState.h"
+#include "pieces/Counter.h"
+#include "pieces/GameTarget.h"
+#include "pieces/PlayContext.h"
+#include "pieces/SkipColors.h"
+#include "pieces/Sparks.h"
+#include "pieces/Tips.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Drop;
+class LClip;
+class LClipControl;
+class LEngine;
+struct LevelRow;
+struct Waypoint;
+
+// One game on the play screen: the field, the tree, the ring of skipped
+// colours, the sky, the tips, the score and every timer of play, run by the
+// rule machine of GameState. The host (the main window) creates it, passes
+// it the stylus, keys and ticks, shows the windows it asks for, and deletes
+// it after saving it.
+class Game : public PlayContext {
+public:
+    // Clip library rows of the game's own clips.
+    static constexpr int DemoPointerRow = 128;
+    static constexpr int DemoTextRow = 129;
+    static constexpr int LightRow = 133;
+    static constexpr int LightGorRow = 134;
+    static constexpr int CloudHintRow = 135;
+    static constexpr int SavingTextRow = 136;
+    static constexpr int ScoreFontRow = 137;
+    static constexpr int ScoreFramesRow = 138;
+    static constexpr int ContinueTextRow = 139;
+    static constexpr int DropsLabelRow = 140;
+    static constexpr int GameOverRow = 141;
+
+    // Key prefix of everything the game saves.
+    static constexpr const char *SavePrefix = "Game.";
+
+    explicit Game(GameHost &host);
+
+    // The operations the host calls, in this order.
+    virtual ~Game();
+    // Resumes the saved game; false when there is none to resume.
+    virtual bool Load();
+    virtual void Save();
+    // The speed setting changed.
+    virtual void ApplySpeed();
+    virtual void Pause();
+    virtual void Resume();
+    // A modal window of the host closed (the map or the help window).
+    virtual void OnWindowClosed(LEngine *window, int result, int detail);
+    // Sets up the level CurrentRound.
+    virtual void StartLevel();
+    virtual int OnKeyDown(int key, int modifiers);
+    virtual int OnPointerMove(int x, int y);
+    virtual int OnLeftUp(int x, int y);
+    // Stops the demonstration, or taps.
+    virtual int OnLeftDown(int x, int y);
+    virtual int OnRightUp(int x, int y);
+    virtual int OnRightDown(int x, int y);
+    virtual int OnWheelDown(int x, int y);
+    virtual int OnWheelUp(int x, int y);
+    // One game tick; called by the host while the game is not paused.
+    virtual void Tick(int ms);
+    virtual void OnOther(LClip *clip, const Waypoint &waypoint);
+    virtual void OnControl(LClipControl *control);
+    virtual int Tap(int x, int y);
+
+    // The start of a game when the host is shown: demonstration off, the
+    // saved game resumed (map first) or a new game, then the begin help.
+    void Begin();
+    // The host's new-game command: demonstration off, NEW_GAME.
+    void NewGameCommand();
+
+    // The rule machine. Enter is false when the game is already in state or
+    // the state refuses; otherwise it runs the state's entry actions.
+    bool Enter(int state);
+    void Finish();
+    void StepState(int ms);
+    void ShowBeginHelp();
+    void ShowMapAfterLoad();
+    void NextLevel();
+    // True when the host may save and stop the game now.
+    bool CanStopNow();
+    void StartDemonstration();
+    void StopDemonstration();
+
+    void SetShown(bool v);
+    // Percent from the field; direction +1 lets only a rise reach the sky,
+    // -1 only a fall, 0 both.
+    void UpdatePercent(int direction);
+    // Redraws the score and drop-count boxes; n < 0: count the field.
+    void RefreshNumbers(int n);
+    // Drops one cloud tap adds; advances the wave counters.
+    int DropsPerCloudTap();
+    // base scaled down by the colours held in the ring.
+    int ScaledDropCount(int base) const;
+    // The level row of CurrentRound (limited to the table).
+    const LevelRow &Level() const;
+    // The cloud's y as drops start from it; 0 without a cloud.
+    int CloudY() const;
+
+    // PlayContext: what the pieces ask of the running game.
+    BandQuad BandPoints(int x) const override;
+    bool ShowTip(int id, int x, int y, bool force) override;
+    bool HideTip(int id) override;
+    Sparks *GameSparks() override;
+
+    GameTarget tree;
+    SkipColors ring;
+    Tips tips;
+    LEngine *scene;  // not owned: the host's play scene
+    bool paused = false;
+    GameField field;
+    Counter tipsTimer;
+    Counter CounterAddBonusLight;
+    Counter CounterRotateSkipDrops;
+    Counter CounterAddBonusDrops;
+    Counter CounterAddBonusLightGor;
+    Counter CounterAddDropWave;
+    Counter CounterAddDropWaveNumber;
+    Counter CounterAddDrop;
+    Counter endWait;
+    Counter demoStep;
+    Counter CounterNumberAddDrop;
+    Counter CounterClickOnCloudBlink;
+    Counter CounterClickOnCloudWait;
+    Counter CounterWaitFirstOnTree;
+    Counter clearTimer;
+    Counter ambientTimer;
+    Counter hintTimer;
+    Drop *rainCarrier = nullptr;  // owned
+    int32_t CurrentRound = 0;
+    Sparks sparks;
+    GameBackground sky;
+    int32_t iGameState = IDLE;
+    int32_t returnState = IDLE;
+    int32_t previousState = IDLE;
+    GameHost &host;
+    bool skipBeginHelp = false;
+    bool NeedNewGame = true;
+    int32_t Percent = 0;
+    LClip *savingText = nullptr;    // owned by the scene
+    LClip *lightClip = nullptr;     // owned
+    LClip *lightGorClip = nullptr;  // owned
+    LClip *cloudHint = nullptr;     // owned
+    LClip *demoPointer = nullptr;   // owned
+    LClip *continueText = nullptr;  // owned by the scene; blink counter on userPointer
+    LClip *demoText = nullptr;      // owned by the scene; blink counter on userPointer
+    LClip *dropsLabel = nullptr;    // owned by the scene
+    int32_t BeginDrops = 0;
+    std::vector<Drop *> flying;     // owned: bonuses flying to the sky
+    bool stopPending = false;
+    bool shown = true;
+    BitmapFont scoreFont;
+    int32_t Score = 0;
+    LClip *scoreFrames = nullptr;   // owned, never in the scene
+    LClip *scoreBox = nullptr;      // owned
+    LClip *dropsBox = nullptr;      // owned
+    LClip *gameOverClip = nullptr;  // owned
+    bool SetREMOVE_COLUMN = false;
+    bool SetPRE_END_LEVEL_BAD_AfterLIGHT = false;
+    std::vector<int32_t> columnsToStrike;
+    bool demo = false;
+    bool demoTapPending = false;
+    int32_t demoTapX = 0;
+    int32_t demoTapY = 0;
+    bool rainbowPending = false;
+    int32_t badTaps = 0;
+    int32_t struckColumn = 0;
+    bool removeLeftColumn = true;
+    int32_t missingColour = 0;
+    bool NeedRotateSkipColors = false;
+
+    // Blink timers of continueText and demoText (hung on their user pointers).
+    Counter continueBlink{1000, true};
+    Counter demoBlink{1000, true};
+
+private:
+    // Entries with actions of their own.
+    void DropToTree(Drop *drop);
+    void SlideDrops();
+    void StartColumnRemoval();
+    void Lightning(int column, bool removal);
+    void HorizontalLightning();
+    void AddDropsFromCloud(int n);
+    void EnterPreEndLevelBad();
+    void EnterPreEndLevelGood();
+    void EnterEndLevelGood();
+    void EnterEndLevelBad();
+    // A lost level: one level back, or a new game from level 0.
+    void LevelLost();
+
+    // Per-state tick actions.
+    void StepOnce(int ms);
+    void StepAdding(int ms);
+    void StepAddNeeded(int ms);
+    bool Blink(LClip *clip, int ms);
+
+    // Parts of the tick.
+    void OfferTips();
+    void StepRainCarrier(int ms, bool &stop);
+    void StepFlying(int ms);
+    void Hover();
+    void ApplyBonus(Drop *bonus);
+    void SendRingDrops();
+    bool AfterAdding();
+    // The level visuals as at a level start (also after a load).
+    void ResetLevelVisuals();
+
+    // The demonstration's step of the tick.
+    void DemoStep(int ms);
+
+    LClip *AddClip(int row, bool visible);
+    void DeleteClip(LClip *&clip);
+    static void PlaySound(int id);
+};

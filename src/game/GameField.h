@@ -1,0 +1,121 @@
+#pragma once
+
+#include "base/Random.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Drop;
+class Game;
+class LClip;
+class LEngine;
+
+// Shuffles a list in place (Fisher-Yates on the game's generator), so that
+// a session replays exactly from the same seed.
+template <class T>
+void ShuffleList(std::vector<T> &list)
+{
+    for (size_t i = list.size(); i > 1; --i) {
+        const size_t j = static_cast<size_t>(rnd::Next()) % i;
+        std::swap(list[i - 1], list[j]);
+    }
+}
+
+// The grid of drops in the lower part of the play screen: ten rows of as
+// many columns as the level gives, filled from the bottom. It owns the
+// drops in its cells, chooses where and in which colour a new drop falls,
+// lets columns settle and slide, answers taps and performs the field side
+// of the bonuses. It never changes the game's state itself.
+class GameField {
+public:
+    static constexpr int FieldRows = 10;
+    static constexpr int CellWidth = 18;
+    static constexpr int CellHeight = 14;
+    static constexpr int FieldTop = 84;
+    // The field is centred within screen x 0 .. FieldAreaW - 1.
+    static constexpr int FieldAreaX = 6;
+    static constexpr int FieldAreaW = 228;
+    // FindMovablePoint's answer when no top drop can go to the tree.
+    static constexpr int NoPoint = -100;
+
+    GameField(LEngine *scene, bool shown);
+    ~GameField();
+    GameField(const GameField &) = delete;
+    GameField &operator=(const GameField &) = delete;
+
+    // Set-up.
+    void Setup(Game *game, int columns);
+    void Clear();
+    void SetShown(bool v);
+    void ClearSatellites();
+
+    // Queries.
+    bool Contains(int x, int y) const;
+    // The cell of a point in the field; false outside.
+    bool CellAt(int x, int y, int &column, int &row) const;
+    // The row just above the column's top drop; 9 when empty, -1 when full.
+    int LandingRow(int column) const;
+    // The row of the column's top drop; 10 when empty.
+    int TopRow(int column) const;
+    bool IsEmpty() const;
+    // Also tells every drop its depth in its column (SetStackDepth).
+    int CountDrops();
+    // Colours 0..6 of which no drop lies in the field, increasing.
+    std::vector<int> MissingColours() const;
+    bool AllSettled() const;
+    bool AnyBorn() const;
+    bool IsUnbalanced() const;
+    // A point on a top drop the tree accepts, (NoPoint, NoPoint) if none.
+    std::pair<int, int> FindMovablePoint(bool jitter) const;
+    Drop *HintDrop() const;
+
+    // Changes.
+    // colour < 0: free choice among the colours not in ringColours.
+    bool AddDrop(int startY, int minSpread, int colour, const std::vector<int> &ringColours);
+    bool AddDropOfColour(int startY, int minSpread, int colour);
+    bool RefreshCovered(int needA, int needB);
+    void HoverAt(int column, int row, int needA, int needB);
+    // The drop, taken out of its cell, when it may go to the tree; else
+    // null, counting a refused tap in badTaps (hints from the third on).
+    Drop *PickDrop(int column, int row, int &badTaps);
+    bool LaunchTopBonuses(std::vector<Drop *> &flying);
+    void StrikeColumn(int column);
+    void AbsorbBottomRow();
+    void CloseGap(int index);
+    void SlideOne();
+    void RemoveEdgeColumn(bool left);
+    void RaiseRandomTopDrop();
+    bool RemoveVanished();
+    // Takes over a dissolving mist clip (already in the scene).
+    void AddFadingMist(LClip *mist);
+    void Tick(int ms);
+
+    // Keys under prefix + "GameField.".
+    void Save(const std::string &prefix);
+    bool Load(const std::string &prefix);
+
+    // The drop in cell (column, row), null when empty or outside.
+    Drop *At(int column, int row) const;
+    int Index(int column, int row) const { return column + row * FieldW; }
+    int CellX(int column) const { return Field_LeftX + CellWidth * column; }
+    static int CellY(int row) { return FieldTop + CellHeight * row; }
+
+    Game *game = nullptr;                // not owned
+    LEngine *scene;                      // not owned
+    std::vector<Drop *> cells;           // owned, FieldW x 10, row-major
+    std::vector<LClip *> fadingMists;    // owned
+    int32_t FieldW = 0;
+    int32_t Field_LeftX = 0;
+    bool full = false;
+    bool shown;
+    std::vector<int32_t> columnDepths;
+
+private:
+    std::vector<int> LowestColumns(int minSpread) const;
+    // Index of each non-empty column's top drop, left to right.
+    std::vector<int> TopCells() const;
+    bool Matches(const Drop &drop, int needA, int needB) const;
+    void DeleteDrop(int index, bool burst);
+};
