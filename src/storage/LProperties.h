@@ -19,6 +19,7 @@ class LProperties
 public:
     // The context that enciphers the files; it must outlive this object.
     explicit LProperties(const BlowfishContext &cipher = GlobalCipher);
+    LProperties(BlowfishContext &&) = delete;
     LProperties(const LProperties &) = delete;
     LProperties &operator=(const LProperties &) = delete;
 

@@ -224,7 +224,8 @@ TEST_F(PropertiesTest, DamagedOrForeignFilesLoadNoPairs)
         EXPECT_EQ(value, "none");
     }
     WriteBytes(Bin("saved.sav"), good);
-    LProperties otherKey(KeyContext("Another title"));
+    const BlowfishContext another = KeyContext("Another title");
+    LProperties otherKey(another);
     EXPECT_FALSE(otherKey.Load("saved.sav"));
 }
 
