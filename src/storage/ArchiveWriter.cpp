@@ -19,7 +19,7 @@ namespace {
 BlowfishContext KeyedContext(const std::string &key)
 {
     BlowfishContext ctx;
-    SetKey(ctx, reinterpret_cast<const unsigned char *>(key.data()), static_cast<int>(key.size()));
+    SetKey(ctx, key.c_str());
     return ctx;
 }
 

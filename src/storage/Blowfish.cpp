@@ -118,6 +118,11 @@ int SetKey(BlowfishContext &ctx, const unsigned char *key, int len)
     return SetKey(ctx, key, len, GameInitialP);
 }
 
+int SetKey(BlowfishContext &ctx, const char *text)
+{
+    return SetKey(ctx, reinterpret_cast<const unsigned char *>(text), text != nullptr ? int(std::strlen(text)) : 0);
+}
+
 void EncipherBlock(const BlowfishContext &ctx, uint32_t &L, uint32_t &R)
 {
     Encipher(ctx, L, R);

@@ -36,6 +36,8 @@ constexpr long long FramedSize(long long n)
 // byte of 0x80 or more sets the high bits of its word. A key of length 0
 // (or a null key) leaves the P-array unmixed. Returns 1.
 int SetKey(BlowfishContext &ctx, const unsigned char *key, int len);
+// Keys ctx with every byte of a text (the application title); null is empty.
+int SetKey(BlowfishContext &ctx, const char *text);
 // The same schedule starting from another initial P-array.
 int SetKey(BlowfishContext &ctx, const unsigned char *key, int len, const uint32_t initialP[18]);
 

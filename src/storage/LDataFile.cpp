@@ -47,7 +47,7 @@ void LDataFile::Close()
 bool LDataFile::Open(const char *name, const char *key)
 {
     Close();
-    SetKey(cipher, reinterpret_cast<const unsigned char *>(key), key != nullptr ? int(std::strlen(key)) : 0);
+    SetKey(cipher, key);
     archive = std::fopen(ExePath(name), "rb");
     if (archive == nullptr) {
         logs::Outf("Error open file %s\n", name);

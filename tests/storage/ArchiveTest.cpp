@@ -15,7 +15,7 @@ const char *const Key = "RainbowDrops";
 BlowfishContext KeyContext(const char *key = Key)
 {
     BlowfishContext ctx;
-    SetKey(ctx, reinterpret_cast<const unsigned char *>(key), static_cast<int>(std::strlen(key)));
+    SetKey(ctx, key);
     return ctx;
 }
 

@@ -42,7 +42,7 @@ void PutBig(std::vector<unsigned char> &out, uint32_t v)
 BlowfishContext GameContext(const char *key = GameKey)
 {
     BlowfishContext ctx;
-    SetKey(ctx, reinterpret_cast<const unsigned char *>(key), static_cast<int>(std::strlen(key)));
+    SetKey(ctx, key);
     return ctx;
 }
 

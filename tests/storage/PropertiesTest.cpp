@@ -11,7 +11,7 @@ namespace {
 BlowfishContext KeyContext(const char *key)
 {
     BlowfishContext ctx;
-    SetKey(ctx, reinterpret_cast<const unsigned char *>(key), static_cast<int>(std::strlen(key)));
+    SetKey(ctx, key);
     return ctx;
 }
 
@@ -328,7 +328,7 @@ TEST_F(PropertiesTest, FailedRenameRemovesTheTemporary)
 
 TEST_F(PropertiesTest, GlobalInstanceUsesTheGlobalCipher)
 {
-    SetKey(GlobalCipher, reinterpret_cast<const unsigned char *>("RainbowDrops"), 12);
+    SetKey(GlobalCipher, "RainbowDrops");
     ASSERT_TRUE(Properties.Create("globals.sav"));
     int volume = 64;
     Properties.ExchangeInt("Globals.", "SoundVolume", volume, 1);

@@ -34,7 +34,7 @@ const BlowfishContext &BenchContext()
 {
     static BlowfishContext ctx = [] {
         BlowfishContext keyed;
-        SetKey(keyed, reinterpret_cast<const unsigned char *>(BenchKey), int(std::strlen(BenchKey)));
+        SetKey(keyed, BenchKey);
         return keyed;
     }();
     return ctx;

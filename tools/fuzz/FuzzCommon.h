@@ -25,7 +25,7 @@ constexpr uint8_t EncipheredText = 0; // the bytes are plain text the harness fr
 inline BlowfishContext GameContext()
 {
     BlowfishContext ctx;
-    SetKey(ctx, reinterpret_cast<const unsigned char *>(build::AppTitle), int(std::strlen(build::AppTitle)));
+    SetKey(ctx, build::AppTitle);
     return ctx;
 }
 
