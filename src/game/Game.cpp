@@ -1,0 +1,542 @@
+#include "game/Game.h"
+
+#include "audio/LSound.h"
+#include "base/Globals.h"
+#include "base/Random.h"
+#include "clips/ClipLib.h"
+#include "clips/LClip.h"
+#include "game/LevelTable.h"
+#include "pieces/Drop.h"
+#include "pieces/SatellitePool.h"
+#include "scene/LEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Tips the game offers in its batch while it waits for the player.
+constexpr int TipMovableDrop = 4;
+constexpr int TipCloud = 8;
+constexpr int TipScore = 9;
+constexpr int TipDropCount = 10;
+constexpr int TipsWithoutPoint[] = {16, 13, 14, 15};
+constexpr int ScoreTipX = 245;
+constexpr int ScoreTipY = 221;
+constexpr int DropCountTipX = 273;
+constexpr int DropCountTipY = 220;
+
+constexpr int ScoreBoxX = 65;
+constexpr int ScoreBoxY = 220;
+constexpr int DropsBoxX = 200;
+constexpr int DropsBoxY = 221;
+constexpr int NumberBoxZ = -30;
+
+constexpr int AmbientFirstSound = SoundNull14;
+constexpr int AmbientSoundCount = 7;
+constexpr int AmbientMaxMs = 120000;
+
+constexpr int TipsPeriodMs = 20000;
+constexpr int HintPeriodMs = 10000;
+
+} // namespace
+
+Game::Game(GameHost &gameHost)
+    : tree(&gameHost.PlayScene(), true),
+      ring(&gameHost.PlayScene(), true),
+      tips(&gameHost.PlayScene()),
+      scene(&gameHost.PlayScene()),
+      field(&gameHost.PlayScene(), true),
+      sky(&gameHost.PlayScene(), true),
+      host(gameHost)
+{
+    for (Counter *c : {&tipsTimer, &CounterAddBonusLight, &CounterRotateSkipDrops, &CounterAddBonusDrops,
+                       &CounterAddBonusLightGor, &CounterAddDropWave, &CounterAddDropWaveNumber, &endWait,
+                       &demoStep, &CounterNumberAddDrop, &CounterClickOnCloudBlink, &CounterClickOnCloudWait,
+                       &CounterWaitFirstOnTree, &clearTimer, &ambientTimer, &hintTimer})
+        c->Set(0, true);
+    CounterAddDrop.Set(100, true);
+    CurrentPlay = this;
+    skipBeginHelp = Globals.DontShowBeginHelp;
+
+    ApplySpeed();
+    hintTimer.Set(HintPeriodMs, true);
+    ambientTimer.Set(rnd::Next() % AmbientMaxMs, true);
+    tipsTimer.Set(TipsPeriodMs, true);
+
+    lightClip = AddClip(LightRow, false);
+    lightGorClip = AddClip(LightGorRow, false);
+    demoPointer = AddClip(DemoPointerRow, false);
+    cloudHint = AddClip(CloudHintRow, false);
+    scoreFrames = ClipLibrary.Load(ScoreFramesRow, false);
+    continueText = AddClip(ContinueTextRow, false);
+    if (continueText)
+        continueText->userPointer = &continueBlink;
+    demoText = AddClip(DemoTextRow, false);
+    if (demoText)
+        demoText->userPointer = &demoBlink;
+    dropsLabel = AddClip(DropsLabelRow, true);
+
+    rainCarrier = new Drop(scene, true);
+    rainCarrier->InitRainCarrier();
+    rainCarrier->SetState(Drop::Resting);
+
+    scoreFont.FromRow(ScoreFontRow, GlyphOrderDigits);
+    const int boxW = scoreFrames ? scoreFrames->frameWidth : 0;
+    const int boxH = scoreFrames ? scoreFrames->frameHeight : 0;
+    for (LClip **box : {&scoreBox, &dropsBox}) {
+        LClip *clip = new LClip();
+        clip->frameWidth = boxW;
+        clip->frameHeight = boxH;
+        clip->MakeCanvas(true);
+        clip->z = NumberBoxZ;
+        scene->AddClip(clip);
+        *box = clip;
+    }
+    scoreBox->SetPosition(ScoreBoxX, ScoreBoxY);
+    dropsBox->SetPosition(DropsBoxX, DropsBoxY);
+
+    tree.Build();
+    ring.Reset();
+    savingText = AddClip(SavingTextRow, false);
+    scene->MarkNeedsSort();
+}
+
+Game::~Game()
+{
+    field.Clear();
+    tree.Clear();
+    for (Drop *bonus : flying)
+        delete bonus;
+    flying.clear();
+    delete rainCarrier;
+    rainCarrier = nullptr;
+    for (LClip **clip : {&lightClip, &lightGorClip, &cloudHint, &demoPointer, &scoreBox, &dropsBox, &continueText,
+                         &demoText, &dropsLabel, &savingText, &gameOverClip})
+        DeleteClip(*clip);
+    delete scoreFrames;
+    scoreFrames = nullptr;
+    sparks.ReleaseAll();
+    if (CurrentPlay == this)
+        CurrentPlay = nullptr;
+}
+
+LClip *Game::AddClip(int row, bool visible)
+{
+    LClip *clip = ClipLibrary.Load(row, false);
+    if (!clip)
+        return nullptr;
+    clip->SetVisible(visible);
+    scene->AddClip(clip);
+    return clip;
+}
+
+void Game::DeleteClip(LClip *&clip)
+{
+    if (clip)
+        scene->RemoveClip(clip, true);
+    clip = nullptr;
+}
+
+void Game::PlaySound(int id)
+{
+    Sound.Play(id, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Settings and visibility
+
+void Game::ApplySpeed()
+{
+    if (Globals.Speed == 0) {
+        MaxSatellites = 3;
+        SatellitesPool.Init(scene, SatellitePoolFull);
+    } else {
+        MaxSatellites = 1;
+        SatellitesPool.Init(scene, SatellitePoolFast);
+        if (Globals.Speed == 1) {
+            field.ClearSatellites();
+            tree.ClearSatellites();
+            ring.ClearSatellites();
+        }
+    }
+    sparks.Init(scene, Globals.Speed == 0 ? SparkPoolFull : SparkPoolFast);
+}
+
+void Game::Pause()
+{
+    if (!stopPending)
+        paused = true;
+}
+
+void Game::Resume()
+{
+    paused = false;
+}
+
+void Game::SetShown(bool v)
+{
+    shown = v;
+    if (lightClip)
+        lightClip->SetVisible(v && lightClip->visible);
+    if (cloudHint)
+        cloudHint->SetVisible(v && cloudHint->visible);
+    rainCarrier->SetShown(v);
+    field.SetShown(v);
+    tree.SetShown(v);
+    for (Drop *bonus : flying)
+        bonus->SetShown(v);
+    sky.SetShown(v);
+    if (v)
+        sparks.Init(scene, Globals.Speed != 0 ? SparkPoolFast : SparkPoolFull);
+    else
+        sparks.ReleaseAll();
+}
+
+// ---------------------------------------------------------------------------
+// Level start
+
+const LevelRow &Game::Level() const
+{
+    return Levels.Row(CurrentRound);
+}
+
+void Game::ResetLevelVisuals()
+{
+    NeedRotateSkipColors = false;
+    SetShown(true);
+    if (savingText)
+        savingText->SetVisible(false);
+    DeleteClip(gameOverClip);
+    rainCarrier->SetState(Drop::Resting);
+    rainCarrier->ClearSatellites();
+    SetREMOVE_COLUMN = false;
+    removeLeftColumn = rnd::Next() % 2 != 0;
+    SetPRE_END_LEVEL_BAD_AfterLIGHT = false;
+    badTaps = 0;
+    for (LClip *clip : {lightClip, lightGorClip, continueText, demoText})
+        if (clip)
+            clip->SetVisible(false);
+    for (LClip *clip : {dropsLabel, dropsBox})
+        if (clip)
+            clip->SetVisible(true);
+    sparks.HideAll();
+}
+
+void Game::StartLevel()
+{
+    const int round = Levels.Limit(CurrentRound);
+    CounterAddDropWave.Set(Levels.Row(round).DropWave(), true);
+    CounterAddDropWaveNumber.Set(4, true);
+    badTaps = 0;
+    CounterRotateSkipDrops.Set(60000 + rnd::Next() % 39999, true);
+    ResetLevelVisuals();
+    Percent = 0;
+    Score = 0;
+    if (demo)
+        CurrentRound = rnd::Next() % 5;
+    CurrentRound = Levels.Limit(CurrentRound);
+    // A bonus still on its way from the last level must not strike this one.
+    for (Drop *bonus : flying)
+        delete bonus;
+    flying.clear();
+    tips.StartLevel(CurrentRound);
+    field.Setup(this, Level().FieldW());
+    tree.Build();
+    ring.Reset();
+    if (shown)
+        sky.PrepareLevel(CurrentRound);
+    RefreshNumbers(-1);
+}
+
+// ---------------------------------------------------------------------------
+// Score, Percent and the number boxes
+
+void Game::UpdatePercent(int direction)
+{
+    const int n = field.CountDrops();
+    const int base = Level().BeginDrops();
+    const int old = Percent;
+    if (n < base && base > 0)
+        Percent = std::clamp(100 - (n * 100) / base, 0, 100);
+    else
+        Percent = 0;
+    const int change = Percent - old;
+    const int sign = change > 0 ? 1 : (change < 0 ? -1 : 0);
+    if (direction == 0 || direction == sign)
+        sky.FollowPercent(Percent);
+    RefreshNumbers(n);
+}
+
+void Game::RefreshNumbers(int n)
+{
+    if (!shown)
+        return;
+    if (n == -1)
+        n = field.CountDrops();
+    int digits = 1;
+    for (int s = Score; s >= 10; s /= 10)
+        ++digits;
+    if (!scoreFrames || !scoreBox || !dropsBox)
+        return;
+    scoreFrames->SetStep(std::min(digits, std::max(scoreFrames->FrameCount(), 1)) - 1);
+    scoreBox->BlitFrom(*scoreFrames, true);
+    dropsBox->BlitFrom(*scoreFrames, true);
+    if (scoreFont.IsReady() && scoreBox->Surface() && dropsBox->Surface()) {
+        const int y = (scoreBox->frameHeight - scoreFont.Height()) / 2 + 2;
+        scoreFont.DrawNumber(scoreBox->Surface(), y, Score, 0);
+        scoreFont.DrawNumber(dropsBox->Surface(), y, n, 0);
+    }
+    scoreBox->changed = 1;
+    dropsBox->changed = 1;
+}
+
+int Game::CloudY() const
+{
+    double x = 0;
+    double y = 0;
+    if (!sky.CloudPosition(x, y))
+        return 0;
+    return static_cast<int>(y);
+}
+
+// ---------------------------------------------------------------------------
+// The tick
+
+void Game::Tick(int ms)
+{
+    if (iGameState == WAIT_PLAYER && tipsTimer.Advance(ms))
+        OfferTips();
+    tips.Tick(ms);
+    if (ambientTimer.Advance(ms)) {
+        PlaySound(AmbientFirstSound + rnd::Next() % AmbientSoundCount);
+        ambientTimer.Set(rnd::Next() % AmbientMaxMs, true);
+    }
+    if (demo)
+        DemoStep(ms);
+    if (stopPending) {
+        if (iGameState == PRE_END_LEVEL_BAD || iGameState == END_LEVEL_BAD)
+            Enter(NEW_GAME);
+        else if (iGameState == PRE_END_LEVEL_GOOD || iGameState == END_LEVEL_GOOD)
+            NextLevel();
+    }
+    sparks.Tick();
+    rainCarrier->Tick(ms);
+    bool stop = false;
+    StepRainCarrier(ms, stop);
+    if (stop)
+        return;
+    StepFlying(ms);
+    field.Tick(ms);
+    tree.Tick(ms);
+    ring.Tick(ms);
+    sky.Tick(ms);
+    StepState(ms);
+    Hover();
+}
+
+void Game::OfferTips()
+{
+    tree.ShowNeeded(false);
+    const std::pair<int, int> movable = field.FindMovablePoint(false);
+    tips.Show(TipMovableDrop, movable.first, movable.second, nullptr, false);
+    double cx = 0;
+    double cy = 0;
+    sky.CloudPosition(cx, cy);
+    tips.Show(TipCloud, static_cast<int>(cx), static_cast<int>(cy), nullptr, false);
+    tips.Show(TipScore, ScoreTipX, ScoreTipY, nullptr, false);
+    tips.Show(TipDropCount, DropCountTipX, DropCountTipY, nullptr, false);
+    for (int id : TipsWithoutPoint)
+        tips.Show(id, TipNoPoint, TipNoPoint, nullptr, false);
+}
+
+void Game::StepRainCarrier(int, bool &stop)
+{
+    switch (rainCarrier->state) {
+    case Drop::Done:
+        if (NeedRotateSkipColors) {
+            ring.StartTurning();
+            NeedRotateSkipColors = false;
+        }
+        rainCarrier->SetState(Drop::Resting);
+        if (iGameState != END_LEVEL_GOOD && ring.CountDrops() > 5) {
+            EnterPreEndLevelGood();
+            stop = true;
+        }
+        break;
+    case Drop::Bursting:
+        if (rainbowPending) {
+            UpdatePercent(+1);
+            PlaySound(SoundAddRain);
+            rainbowPending = false;
+        }
+        break;
+    case Drop::RisingToRainbow: {
+        const int inTree = tree.CountDrops();
+        const double speed = inTree == 6 ? 0.03 : (inTree == 7 ? 0.12 : 0.0);
+        if (speed > 0) {
+            if (rainCarrier->clip)
+                rainCarrier->clip->SetFrontWaypointSpeed(speed);
+            if (rainCarrier->mistClip)
+                rainCarrier->mistClip->SetFrontWaypointSpeed(speed);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Game::StepFlying(int ms)
+{
+    for (size_t i = 0; i < flying.size();) {
+        Drop *bonus = flying[i];
+        if (bonus->state == Drop::InSky) {
+            flying.erase(flying.begin() + static_cast<std::ptrdiff_t>(i));
+            ApplyBonus(bonus);
+            bonus->ReleaseClips(false);
+            delete bonus;
+        } else {
+            bonus->Tick(ms);
+            ++i;
+        }
+    }
+}
+
+void Game::Hover()
+{
+    int x = 0;
+    int y = 0;
+    if (demo) {
+        if (!demoPointer)
+            return;
+        x = static_cast<int>(demoPointer->x);
+        y = static_cast<int>(demoPointer->y);
+    } else if (!host.PointerPosition(x, y)) {
+        return;
+    }
+    int column = 0;
+    int row = 0;
+    if (field.CellAt(x, y, column, row)) {
+        const NeededPair need = tree.NeededColours();
+        field.HoverAt(column, row, need.needA, need.needB);
+    }
+    tree.HoverAt(x, y);
+    ring.HoverAt(x, y);
+}
+
+// ---------------------------------------------------------------------------
+// Host events
+
+void Game::Begin()
+{
+    if (demoPointer)
+        demoPointer->SetVisible(false);
+    if (demoText)
+        demoText->SetVisible(false);
+    demo = false;
+    tips.SetDemo(false);
+    if (Load())
+        ShowMapAfterLoad();
+    else
+        Enter(NEW_GAME);
+    ShowBeginHelp();
+}
+
+void Game::NewGameCommand()
+{
+    if (demoPointer)
+        demoPointer->SetVisible(false);
+    if (demoText)
+        demoText->SetVisible(false);
+    demo = false;
+    tips.SetDemo(false);
+    Enter(NEW_GAME);
+}
+
+void Game::OnWindowClosed(LEngine *window, int, int)
+{
+    const GameHost::Window kind = host.KindOf(window);
+    if (kind != GameHost::Window::Map && kind != GameHost::Window::Help)
+        return;
+    if (kind == GameHost::Window::Help)
+        Globals.DontShowBeginHelp = host.HelpDontShowAgain();
+    host.SetPaused(false);
+    Finish();
+}
+
+int Game::OnKeyDown(int, int)
+{
+    return 0;
+}
+
+int Game::OnPointerMove(int, int)
+{
+    return 0;
+}
+
+int Game::OnLeftUp(int, int)
+{
+    return 0;
+}
+
+int Game::OnLeftDown(int x, int y)
+{
+    if (demo)
+        StopDemonstration();
+    else
+        Tap(x, y);
+    return 0;
+}
+
+int Game::OnRightUp(int, int)
+{
+    return 0;
+}
+
+int Game::OnRightDown(int, int)
+{
+    return 0;
+}
+
+int Game::OnWheelDown(int, int)
+{
+    return 0;
+}
+
+int Game::OnWheelUp(int, int)
+{
+    return 0;
+}
+
+void Game::OnOther(LClip *, const Waypoint &)
+{
+}
+
+void Game::OnControl(LClipControl *)
+{
+}
+
+// ---------------------------------------------------------------------------
+// What the pieces ask of the game
+
+BandQuad Game::BandPoints(int x) const
+{
+    return sky.BandPoints(x);
+}
+
+bool Game::ShowTip(int id, int x, int y, bool force)
+{
+    return tips.Show(id, x, y, nullptr, force);
+}
+
+bool Game::HideTip(int id)
+{
+    return tips.Hide(id);
+}
+
+Sparks *Game::GameSparks()
+{
+    return &sparks;
+}
