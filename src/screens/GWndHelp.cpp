@@ -1,0 +1,76 @@
+#include "screens/GWndHelp.h"
+
+#include "audio/LSound.h"
+#include "base/Globals.h"
+#include "clips/BitmapFont.h"
+#include "clips/ClipLib.h"
+#include "scene/LClipButton.h"
+#include "scene/LClipCheckBox.h"
+#include "screens/ScreenKeys.h"
+
+#include <string>
+
+namespace {
+
+constexpr int RowSmallFont = 0;
+constexpr int RowHelpBackground = 116;
+constexpr int RowDontShowBox = 115;
+constexpr int RowHelpOk = 117;
+constexpr int VersionY = 230;
+
+}
+
+GWndHelp::GWndHelp(SDL_Surface *screen, int x, int y, int w, int h)
+    : LEngine(screen, x, y, w, h, false)
+{
+    okButton = MakeButton(RowHelpOk, SoundClick, this, false);
+    dontShowBox = MakeCheckBox(RowDontShowBox, SoundClick, this, false);
+}
+
+void GWndHelp::SyncDontShow(bool &value, int direction)
+{
+    if (!dontShowBox)
+        return;
+    if (direction == 1)
+        dontShowBox->SetChecked(value);
+    else
+        value = dontShowBox->checked != 0;
+}
+
+void GWndHelp::Show(LEngine **newHolder)
+{
+    LEngine::Show(newHolder);
+    StampClip(ClipLibrary.Load(RowHelpBackground, false));
+
+    const LClip *smallFont = ClipLibrary.Get(RowSmallFont);
+    if (!smallFont || !surface)
+        return;
+    BitmapFont font;
+    if (font.FromSurface(smallFont->Surface(), GlyphOrderAscii)) {
+        const std::string version = "V. " + Globals.ver;
+        font.DrawCentered(surface, VersionY, version.c_str(), 0);
+    }
+}
+
+void GWndHelp::OnControl(LClipControl *control)
+{
+    if (!control)
+        return;
+    if (control == okButton) {
+        SyncDontShow(Globals.DontShowBeginHelp, 0);
+        Close(0, 0);
+    } else if (control == dontShowBox) {
+        dontShowBox->Toggle();
+    }
+}
+
+int GWndHelp::OnKeyDown(int keySymbol, int modifiers)
+{
+    if (keySymbol == keys::Enter || keySymbol == keys::PadEnter) {
+        SyncDontShow(Globals.DontShowBeginHelp, 0);
+        Close(DialogAccepted, 0);
+    } else if (keySymbol == keys::Escape) {
+        Close(DialogCancelled, 0);
+    }
+    return LEngine::OnKeyDown(keySymbol, modifiers);
+}

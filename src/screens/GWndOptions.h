@@ -1,0 +1,63 @@
+#pragma once
+
+#include "scene/LEngine.h"
+
+#include <cstdint>
+
+class BitmapFont;
+class GVolume;
+class LClipButton;
+class LClipCheckBox;
+
+// The options dialog: the sound volume slider, the tips check box, the speed
+// pair (normal or fast) and OK and Cancel. While it is open, moving the
+// slider changes the sound bank's volume at once and plays a sample.
+class GWndOptions : public LEngine {
+public:
+    // Below this slider value sound counts as switched off.
+    static constexpr int OffThreshold = 4;
+
+    GWndOptions(SDL_Surface *screen, BitmapFont *font, int x, int y, int w, int h, int okRow, int cancelRow);
+    ~GWndOptions() override;
+
+    // Fills the controls from the settings. Sound or music that is switched
+    // off has its volume set to 0 in the settings themselves.
+    void LoadSettings(int &soundVolume, int &musicVolume, bool &fullScreen, bool &showTips, int &speed,
+                      bool &soundOn, bool &musicOn);
+    // Writes the controls' values into the settings.
+    void StoreSettings(int &soundVolume, int &musicVolume, bool &fullScreen, bool &showTips, int &speed,
+                       bool &soundOn, bool &musicOn);
+
+    void Show(LEngine **holder) override;
+    void Update(int elapsedMs, int frameMs) override;
+    LClipControl *OnMouseMove(int x, int y) override;
+    LClipControl *OnLeftDown(int x, int y) override;
+    void OnControl(LClipControl *control) override;
+    int OnKeyDown(int keySymbol, int modifiers) override;
+
+    GVolume *soundSlider = nullptr;
+    GVolume *musicSlider = nullptr; // none in this game
+    BitmapFont *font = nullptr;     // lent by the main window
+    LClipButton *okButton = nullptr;
+    LClipButton *cancelButton = nullptr;
+    LClipCheckBox *fullScreenBox = nullptr; // none in this game
+    LClipCheckBox *speedFastBox = nullptr;   // checked: speed setting 1
+    LClipCheckBox *speedNormalBox = nullptr; // checked: speed setting 0
+    LClipCheckBox *tipsBox = nullptr;
+
+    // What the preview last applied to the sound bank and the music.
+    int32_t previewSoundVolume = 0;
+    uint8_t previewSoundOn = 0;
+    int32_t previewMusicVolume = 0;
+    uint8_t previewMusicOn = 0;
+    // The settings as the dialog found them; Cancel puts them back.
+    int32_t savedSoundVolume = 0;
+    uint8_t savedSoundOn = 0;
+    int32_t savedMusicVolume = 0;
+    uint8_t savedMusicOn = 0;
+
+private:
+    void Preview();
+    // Puts the sound and music back as they were when the dialog opened.
+    void RestorePreview();
+};
