@@ -122,14 +122,15 @@ void PaintDrop(cairo_t *cr, int colour, const DropLook &look)
         cairo_set_line_width(cr, 0.8);
         cairo_stroke(cr);
     }
-    // The symbol, white with a thin dark edge so it reads on every colour.
+    // The symbol: white over a soft dark shadow, so that it reads on every colour.
     if (look.symbolAlpha > 0)
     {
+        // Only the ring has a hole; the cross's arms overlap.
+        cairo_set_fill_rule(cr, colour == 1 ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        SymbolPath(cr, colour, cx + 0.9, cy + 1.6);
+        Source(cr, Darken(base, 0.65), 0.6 * look.symbolAlpha);
+        cairo_fill(cr);
         SymbolPath(cr, colour, cx + 0.4, cy + 1.0);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-        Source(cr, Darken(base, 0.6), 0.5 * look.symbolAlpha);
-        cairo_set_line_width(cr, 0.9);
-        cairo_stroke_preserve(cr);
         Source(cr, White, look.symbolAlpha);
         cairo_fill(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
@@ -569,8 +570,8 @@ void MakeDrops(AssetSet &assets)
         assets.Row(172 + c, GroundFrames(c));
         assets.Row(179 + c, DropFrame(c, DropLook{}));
         DropLook under;
-        under.brightness = 0.82;
-        under.desaturate = 0.35;
+        under.brightness = 0.84;
+        under.desaturate = 0.22;
         under.symbolAlpha = 0.75;
         assets.Row(186 + c, DropFrame(c, under));
         assets.Row(193 + c, ActiveOkFrames(c));

@@ -14,7 +14,7 @@
 namespace
 {
 
-constexpr int SheetWidth = 1960;
+constexpr int SheetWidth = 2600;
 constexpr int Zoom = 2;
 constexpr int Gap = 12;
 constexpr int LabelHeight = 16;
