@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -183,21 +184,42 @@ Image FrameLayer()
         cairo_t *k = crown.Cr();
         const double cx = 246;
         const double cy = 38;
-        for (int i = 0; i < 26; ++i)
+        struct Clump
+        {
+            double x;
+            double y;
+            double r;
+        };
+        std::vector<Clump> clumps;
+        for (int i = 0; i < 24; ++i)
         {
             double a = rng.Range(0, 2 * Pi);
-            double d = rng.Range(8, 24);
-            double x = cx + std::cos(a) * d * 1.15;
-            double y = cy + std::sin(a) * d * 0.95;
-            double r = rng.Range(7, 11);
-            cairo_pattern_t *g = cairo_pattern_create_radial(x - r * 0.4, y - r * 0.5, 0, x, y, r);
-            Col c = Mix(Leaf, Rgb(120, 190, 80), rng.Unit());
-            Stop(g, 0, Lighten(c, 0.35));
-            Stop(g, 1, Darken(c, 0.2));
-            Circle(k, x, y, r);
+            double d = rng.Range(6, 23);
+            clumps.push_back(Clump{cx + std::cos(a) * d * 1.15, cy + std::sin(a) * d * 0.95, rng.Range(7, 10.5)});
+        }
+        // Shadowed masses first, then sunlit leaves on their upper left.
+        for (const Clump &c : clumps)
+        {
+            cairo_pattern_t *g = cairo_pattern_create_radial(c.x - c.r * 0.4, c.y - c.r * 0.5, 0, c.x, c.y, c.r);
+            Stop(g, 0, Lighten(Mix(Leaf, Rgb(120, 190, 80), 0.5), 0.15));
+            Stop(g, 1, Darken(Leaf, 0.12));
+            Circle(k, c.x, c.y, c.r);
             cairo_set_source(k, g);
             cairo_fill(k);
             cairo_pattern_destroy(g);
+        }
+        for (const Clump &c : clumps)
+        {
+            for (int j = 0; j < 5; ++j)
+            {
+                double a = rng.Range(0, 2 * Pi);
+                double d = rng.Range(0, c.r * 0.7);
+                double x = c.x + std::cos(a) * d;
+                double y = c.y + std::sin(a) * d;
+                double lit = std::clamp(0.5 - (x - cx) / 60 - (y - cy) / 50, 0.0, 1.0);
+                Col col = Mix(Leaf, Rgb(185, 230, 110), lit * rng.Range(0.6, 1.0));
+                LeafShape(k, x, y, rng.Range(4.5, 6.5), rng.Range(0, 2 * Pi), col, 0.95);
+            }
         }
         // Blossoms.
         for (int i = 0; i < 12; ++i)
@@ -210,11 +232,11 @@ Image FrameLayer()
         }
         // A darker hollow where the ring's drops rest.
         cairo_pattern_t *hollow = cairo_pattern_create_radial(249, 42, 4, 249, 42, 20);
-        Stop(hollow, 0, Darken(Leaf, 0.45), 0.55);
+        Stop(hollow, 0, Darken(Leaf, 0.4), 0.3);
         Stop(hollow, 1, Darken(Leaf, 0.45), 0.0);
         cairo_set_source(k, hollow);
         cairo_paint(k);
-        crown.Blur(0.6);
+        crown.Blur(0.3);
         canvas.Draw(crown, 0, 0);
     }
     return canvas.ToImage();
