@@ -13,6 +13,7 @@
 #include "pieces/Tips.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,11 +183,18 @@ public:
     int32_t missingColour = 0;
     bool NeedRotateSkipColors = false;
 
+    // Called with (old, new) at every change of iGameState; for logs and
+    // tests, empty by default.
+    std::function<void(int, int)> onStateChange;
+
     // Blink timers of continueText and demoText (hung on their user pointers).
     Counter continueBlink{1000, true};
     Counter demoBlink{1000, true};
 
 private:
+    // Changes iGameState without entry actions.
+    void SetStateDirect(int state);
+
     // Entries with actions of their own.
     void DropToTree(Drop *drop);
     void SlideDrops();

@@ -180,8 +180,16 @@ bool Game::Enter(int state)
     }
 
     previousState = iGameState;
-    iGameState = state;
+    SetStateDirect(state);
     return true;
+}
+
+void Game::SetStateDirect(int state)
+{
+    const int old = iGameState;
+    iGameState = state;
+    if (onStateChange && old != state)
+        onStateChange(old, state);
 }
 
 // ---------------------------------------------------------------------------
@@ -212,7 +220,7 @@ void Game::Finish()
         break;
     case SHOW_MAP_AFTER_LOAD:
     case BEGIN_HELP:
-        iGameState = returnState;
+        SetStateDirect(returnState);
         break;
     case NEW_GAME:
     case NEXT_LEVEL:
@@ -255,7 +263,7 @@ void Game::Finish()
     case LIGHT:
         if (SetREMOVE_COLUMN) {
             SetREMOVE_COLUMN = false;
-            iGameState = REMOVE_COLUMN;
+            SetStateDirect(REMOVE_COLUMN);
             Finish();
             break;
         }
@@ -749,7 +757,7 @@ int Game::Tap(int x, int y)
     } else if (iGameState == WAIT_CLOUD) {
         Finish();
     } else if (iGameState == PRE_END_LEVEL_GOOD || iGameState == END_LEVEL_GOOD) {
-        iGameState = END_LEVEL_GOOD;
+        SetStateDirect(END_LEVEL_GOOD);
         Finish();
     } else if (iGameState == PRE_END_LEVEL_BAD || iGameState == END_LEVEL_BAD || SetPRE_END_LEVEL_BAD_AfterLIGHT) {
         LevelLost();
