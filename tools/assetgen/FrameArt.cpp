@@ -235,7 +235,9 @@ Image FrameLayer()
         Stop(hollow, 0, Darken(Leaf, 0.4), 0.3);
         Stop(hollow, 1, Darken(Leaf, 0.45), 0.0);
         cairo_set_source(k, hollow);
+        cairo_set_operator(k, CAIRO_OPERATOR_ATOP);
         cairo_paint(k);
+        cairo_pattern_destroy(hollow);
         crown.Blur(0.3);
         canvas.Draw(crown, 0, 0);
     }
@@ -263,6 +265,7 @@ Image GroundStrip()
     Stop(g, 1, Rgb(92, 68, 48));
     cairo_set_source(cr, g);
     cairo_fill(cr);
+    cairo_pattern_destroy(g);
     // Pebbles and soil texture.
     for (int i = 0; i < 70; ++i)
     {

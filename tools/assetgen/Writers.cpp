@@ -2,7 +2,6 @@
 
 #include <gif_lib.h>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 #include <cstring>

@@ -25,6 +25,14 @@
 
 namespace fs = std::filesystem;
 
+// SDL_mixer 1.2 keeps a copy of every MIDI file it loads (when its FluidSynth
+// attempt fails it never frees the buffer): a fault of the library, not of the
+// data, so the leak checker of the sanitizer build is told to pass over it.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libSDL_mixer-1.2.so\n";
+}
+
 namespace
 {
 
@@ -312,8 +320,7 @@ TEST_F(MixerTest, EveryMusicTrackPlaysAudiblyThroughTheMixer)
         OpenMixer("disk");
         const Bytes b = ReadAll(file);
         ASSERT_TRUE(HasMagic(b, "MThd"));
-        SDL_RWops *rw = SDL_RWFromConstMem(b.data(), int(b.size()));
-        Mix_Music *music = Mix_LoadMUS_RW(rw);
+        Mix_Music *music = Mix_LoadMUS(file.c_str());
         ASSERT_NE(music, nullptr) << Mix_GetError();
         // The device thread writes silence from the moment the mixer opens, so
         // the music is looked for after the point where it was started.
