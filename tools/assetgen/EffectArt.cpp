@@ -121,16 +121,16 @@ void StrokeBolt(cairo_t *cr, const std::vector<std::pair<double, double>> &pts, 
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     path();
-    Source(cr, Rgb(170, 200, 255), 0.35 * brightness);
-    cairo_set_line_width(cr, width * 4);
+    Source(cr, Rgb(110, 140, 255), 0.35 * brightness);
+    cairo_set_line_width(cr, width * 5);
     cairo_stroke(cr);
     path();
-    Source(cr, Rgb(230, 240, 255), 0.7 * brightness);
-    cairo_set_line_width(cr, width * 1.8);
+    Source(cr, Rgb(180, 200, 255), 0.75 * brightness);
+    cairo_set_line_width(cr, width * 2.4);
     cairo_stroke(cr);
     path();
-    Source(cr, White, brightness);
-    cairo_set_line_width(cr, width * 0.8);
+    Source(cr, Rgb(255, 255, 235), brightness);
+    cairo_set_line_width(cr, width * 1.1);
     cairo_stroke(cr);
 }
 
@@ -159,7 +159,7 @@ Image VerticalLightning()
         cairo_pattern_destroy(halo);
         glowLayer.Blur(2);
         c.Draw(glowLayer, 0, 0);
-        StrokeBolt(c.Cr(), main, 1.3, bright[f]);
+        StrokeBolt(c.Cr(), main, 1.6, bright[f]);
         // Small forks.
         for (int b = 0; b < 2; ++b)
         {
@@ -196,12 +196,12 @@ Image HorizontalLightning()
         cairo_fill(g);
         glowLayer.Blur(4);
         c.Draw(glowLayer, 0, 0);
-        StrokeBolt(c.Cr(), trunk, 1.6, bright[f]);
+        StrokeBolt(c.Cr(), trunk, 2.0, bright[f]);
         auto part = [&](const std::vector<std::pair<double, double>> &pts) {
             size_t n = size_t(std::lround(spread[f] * (pts.size() - 1))) + 1;
             if (n >= 2)
             {
-                StrokeBolt(c.Cr(), std::vector<std::pair<double, double>>(pts.begin(), pts.begin() + long(n)), 1.2,
+                StrokeBolt(c.Cr(), std::vector<std::pair<double, double>>(pts.begin(), pts.begin() + long(n)), 1.6,
                            bright[f]);
             }
         };
