@@ -17,6 +17,15 @@ constexpr int ButtonRight = 3;
 constexpr int WheelUp = 4;
 constexpr int WheelDown = 5;
 
+// Set from Alt+Enter until the Enter key is released: key repeat sends the
+// same key again, and one press must switch the mode only once.
+bool enterSwitched = false;
+
+bool IsEnter(SDLKey key)
+{
+    return key == SDLK_RETURN || key == SDLK_KP_ENTER;
+}
+
 }
 
 bool DispatchEvent(const SDL_Event &event)
@@ -35,6 +44,13 @@ bool DispatchEvent(const SDL_Event &event)
         break;
 
     case SDL_KEYDOWN:
+        if (IsEnter(event.key.keysym.sym) && (event.key.keysym.mod & KMOD_ALT)) {
+            // Never reaches the scene: a dialog would take it for OK.
+            if (enterSwitched)
+                break;
+            enterSwitched = true;
+            return ToggleFullScreen();
+        }
         if (event.key.keysym.sym == SDLK_F4) {
             if (event.key.keysym.mod & KMOD_ALT)
                 return false;
@@ -47,18 +63,29 @@ bool DispatchEvent(const SDL_Event &event)
         break;
 
     case SDL_KEYUP:
+        if (IsEnter(event.key.keysym.sym) && enterSwitched) {
+            enterSwitched = false;
+            break;
+        }
         if (CurrentScene)
             CurrentScene->OnKeyUp(event.key.keysym.sym, event.key.keysym.mod);
         break;
 
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
+        int x = 0;
+        int y = 0;
+        DisplayToScreenClamped(CurrentDisplayGeometry(), event.motion.x, event.motion.y, x, y);
         if (CurrentScene)
-            CurrentScene->OnMouseMove(event.motion.x, event.motion.y);
+            CurrentScene->OnMouseMove(x, y);
         break;
+    }
 
     case SDL_MOUSEBUTTONDOWN: {
-        int x = event.button.x;
-        int y = event.button.y;
+        int x = 0;
+        int y = 0;
+        // A press on the border around the enlarged screen touches nothing.
+        if (!DisplayToScreen(CurrentDisplayGeometry(), event.button.x, event.button.y, x, y))
+            break;
         switch (event.button.button) {
         case ButtonLeft:
             if (y < DragStripHeight) {
@@ -86,20 +113,24 @@ bool DispatchEvent(const SDL_Event &event)
         break;
     }
 
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
+        // A release on the border still ends the press, at the screen's edge.
+        int x = 0;
+        int y = 0;
+        DisplayToScreenClamped(CurrentDisplayGeometry(), event.button.x, event.button.y, x, y);
         if (event.button.button == ButtonLeft) {
             if (CurrentScene)
-                CurrentScene->OnLeftUp(event.button.x, event.button.y);
+                CurrentScene->OnLeftUp(x, y);
             WindowDrag = false;
         } else if (event.button.button == ButtonRight) {
             if (CurrentScene)
-                CurrentScene->OnRightUp(event.button.x, event.button.y);
+                CurrentScene->OnRightUp(x, y);
         }
         break;
+    }
 
     case SDL_VIDEOEXPOSE:
-        if (ScreenSurface)
-            SDL_Flip(ScreenSurface);
+        PresentWholeScreen();
         break;
 
     case SDL_QUIT:
@@ -115,6 +146,9 @@ bool DispatchEvent(const SDL_Event &event)
 
 bool PumpEvents()
 {
+    // Without a display the run ends, one scene after another.
+    if (DisplayLost())
+        return false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (!DispatchEvent(event))

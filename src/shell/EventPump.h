@@ -15,13 +15,17 @@ extern bool WindowDrag;
 extern int DragRefX;
 extern int DragRefY;
 
-// Turns one media-library event into calls on CurrentScene. Returns false
-// for Alt+F4 and for the system's quit request, true otherwise.
+// Turns one media-library event into calls on CurrentScene, with pointer
+// positions mapped from the display back to the 320x240 screen (presses on
+// the border around it are dropped). Alt+Enter switches between full screen
+// and a window and is not passed on. Returns false for Alt+F4, for the
+// system's quit request and when a mode switch left no display; true
+// otherwise.
 bool DispatchEvent(const SDL_Event &event);
 
 // Dispatches every queued event. Returns false at once when DispatchEvent
-// does, leaving the rest of the queue for the next pass; true once the
-// queue is empty.
+// does, leaving the rest of the queue for the next pass (and on every pass
+// once the display is lost); true once the queue is empty.
 bool PumpEvents();
 
 // One window-follow step of a drag: moves the stored window position by the

@@ -55,13 +55,16 @@ void PresentFrame(LEngine &scene, SDL_Surface *screen)
     if (screen) {
         if (scene.flipState == 1) {
             scene.flipState = 2;
-            SDL_Flip(screen);
+            PresentWholeScreen();
         } else {
+            static std::vector<SDL_Rect> areas;
+            areas.clear();
             for (const DirtyRect &rect : frame) {
                 SDL_Rect area;
                 if (ClipToScreen(rect, screen->w, screen->h, area))
-                    SDL_UpdateRect(screen, area.x, area.y, area.w, area.h);
+                    areas.push_back(area);
             }
+            PresentScreenRects(areas.data(), static_cast<int>(areas.size()));
         }
     }
     frame.clear();
@@ -127,8 +130,7 @@ void RunMainLoop(ShellState &state, const StageFactories &stages, FrameClock &cl
                     scene->InvalidateAll();
                 }
             }
-            if (ScreenSurface)
-                SDL_Flip(ScreenSurface);
+            PresentWholeScreen();
             RedrawAll = false;
         }
     }

@@ -41,9 +41,10 @@ bool AdvanceFollowTimer(uint32_t &accumulator, uint32_t step);
 // rectangle reaching left of the screen is copied a little wider.
 bool ClipToScreen(const DirtyRect &rect, int sw, int sh, SDL_Rect &out);
 
-// Draws the scene's changed rectangles and copies them to the display (or
-// flips the whole screen when the scene asked for a full redraw); the frame
-// list is empty afterwards.
+// Draws the scene's changed rectangles into screen (the game's screen
+// surface, whose size they are clipped to) and puts them on the display,
+// enlarged (Video.h); the whole screen when the scene asked for a full
+// redraw. The frame list is empty afterwards.
 void PresentFrame(LEngine &scene, SDL_Surface *screen);
 
 // What the loop keeps between passes.

@@ -3,12 +3,172 @@
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "BuildConfig.h"
+#include "shell/Scaler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 SDL_Surface *ScreenSurface = nullptr;
 bool RedrawAll = false;
 
 namespace {
+
 bool videoModeSet = false;
+bool displayLost = false;
+// The real display; null while the screen surface is the display itself.
+SDL_Surface *display = nullptr;
+DisplayGeometry geometry;
+bool displayFullScreen = false;
+int desktopW = 0;
+int desktopH = 0;
+int forcedScale = 0;
+int testDesktopW = 0;
+int testDesktopH = 0;
+// The screen converted to the display's format, only when a later mode
+// came with a format other than the screen's.
+SDL_Surface *staging = nullptr;
+// Set when the player placed the window through the media library's own
+// variables; the stored position is then not forced on it.
+bool playerPlacesWindow = false;
+std::vector<SDL_Rect> updateRects;
+
+// The desktop as the media library reports it before any mode is set (once
+// a mode is set some versions report the mode instead). When it reports no
+// size, the largest full-screen mode stands in for it.
+void ReadDesktopSize()
+{
+    desktopW = testDesktopW;
+    desktopH = testDesktopH;
+    if (desktopW > 0 && desktopH > 0)
+        return;
+    const SDL_VideoInfo *info = SDL_GetVideoInfo();
+    if (info && info->current_w > 0 && info->current_h > 0) {
+        desktopW = info->current_w;
+        desktopH = info->current_h;
+        return;
+    }
+    SDL_Rect **modes = SDL_ListModes(nullptr, SDL_FULLSCREEN);
+    if (modes && modes != reinterpret_cast<SDL_Rect **>(-1) && modes[0]) {
+        desktopW = modes[0]->w;
+        desktopH = modes[0]->h;
+    }
+}
+
+void ReadForcedScale()
+{
+    const char *text = std::getenv(ScaleVariable);
+    forcedScale = ParseScaleText(text);
+    if (text && *text && forcedScale == 0)
+        logs::Logf("Ignoring %s=%s: expected a whole number from 1 to %d\n", ScaleVariable, text,
+                   MaxDisplayScale);
+}
+
+bool SameFormat(const SDL_PixelFormat *a, const SDL_PixelFormat *b)
+{
+    return a->BitsPerPixel == b->BitsPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask
+           && a->Bmask == b->Bmask && a->Amask == b->Amask;
+}
+
+SDL_Surface *CreateScreenSized(const SDL_PixelFormat *format)
+{
+    SDL_Surface *surface = SDL_CreateRGBSurface(SDL_SWSURFACE, ScreenWidth, ScreenHeight,
+                                                format->BitsPerPixel, format->Rmask, format->Gmask,
+                                                format->Bmask, format->Amask);
+    if (surface && format->palette)
+        SDL_SetColors(surface, format->palette->colors, 0, format->palette->ncolors);
+    return surface;
+}
+
+// Window position to ask for when the window is created; the stored
+// position goes through the same checks as PlaceMainWindow.
+void PresetWindowPosition(const DisplayGeometry &window)
+{
+    if (playerPlacesWindow || desktopW <= 0 || desktopH <= 0)
+        return;
+    bool keep = Globals.MainWindowPosX != -1 && Globals.MainWindowPosY != -1
+                && Globals.MainWindowPosX < desktopW && Globals.MainWindowPosY < desktopH;
+    int x = keep ? Globals.MainWindowPosX : (desktopW - window.width) / 2;
+    int y = keep ? Globals.MainWindowPosY : (desktopH - window.height) / 2;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d,%d", x, y);
+    setenv("SDL_VIDEO_WINDOW_POS", text, 1);
+}
+
+// Asks for one display mode; on success it becomes the display and the
+// geometry follows the size actually granted.
+bool TryMode(const DisplayGeometry &wanted, bool fullScreen, int depth)
+{
+    if (!fullScreen)
+        PresetWindowPosition(wanted);
+    SDL_Surface *surface = SDL_SetVideoMode(wanted.width, wanted.height, depth,
+                                            fullScreen ? SDL_FULLSCREEN : SDL_NOFRAME);
+    if (!surface) {
+        display = nullptr;
+        return false;
+    }
+    display = surface;
+    displayFullScreen = fullScreen;
+    geometry = wanted;
+    geometry.width = surface->w;
+    geometry.height = surface->h;
+    geometry.offsetX = (surface->w - ScreenWidth * wanted.scale) / 2;
+    geometry.offsetY = (surface->h - ScreenHeight * wanted.scale) / 2;
+    logs::Logf("Display %dx%d %s, screen enlarged %d times at (%d, %d)\n", geometry.width,
+               geometry.height, fullScreen ? "full screen" : "window", geometry.scale,
+               geometry.offsetX, geometry.offsetY);
+    return true;
+}
+
+// Full screen in one try; a window at the chosen size and, failing that,
+// at the bare screen size.
+bool OpenDisplay(bool fullScreen, int depth)
+{
+    const DisplayGeometry wanted = ChooseDisplayGeometry(fullScreen, desktopW, desktopH, forcedScale);
+    if (TryMode(wanted, fullScreen, depth))
+        return true;
+    if (fullScreen || wanted.scale == 1)
+        return false;
+    return TryMode(ChooseDisplayGeometry(false, 0, 0, 1), false, depth);
+}
+
+// Makes the screen surface on the first display and keeps the staging
+// surface in step with the display's format afterwards.
+bool FitScreenToDisplay()
+{
+    if (!ScreenSurface) {
+        ScreenSurface = CreateScreenSized(display->format);
+        if (!ScreenSurface) {
+            logs::Outf("Unable to create the screen surface: %s\n", SDL_GetError());
+            return false;
+        }
+    }
+    if (staging) {
+        SDL_FreeSurface(staging);
+        staging = nullptr;
+    }
+    if (!SameFormat(ScreenSurface->format, display->format))
+        staging = CreateScreenSized(display->format);
+    return true;
+}
+
+SDL_Surface *PresentSource(SDL_Rect area)
+{
+    if (!staging)
+        return ScreenSurface;
+    SDL_BlitSurface(ScreenSurface, &area, staging, &area);
+    return staging;
+}
+
+// The display size a window has, or would have after a switch.
+DisplayGeometry WindowGeometry()
+{
+    if (display && !displayFullScreen)
+        return geometry;
+    return ChooseDisplayGeometry(false, desktopW, desktopH, forcedScale);
+}
+
 }
 
 bool InitVideoMode()
@@ -17,38 +177,157 @@ bool InitVideoMode()
         return true;
     videoModeSet = true;
 
+    ReadDesktopSize();
+    ReadForcedScale();
+    playerPlacesWindow = std::getenv("SDL_VIDEO_WINDOW_POS") || std::getenv("SDL_VIDEO_CENTERED");
+    // The compatibility layer over the newer media library scales on its
+    // own when asked for a size other than its window's; it is asked for
+    // exact sizes, and should it scale anyway, sharp pixels.
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
+
     const SDL_VideoInfo *info = SDL_GetVideoInfo();
     int bpp = info && info->vfmt ? info->vfmt->BitsPerPixel : 32;
 
-    ScreenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, 0, SDL_FULLSCREEN);
-    if (!ScreenSurface) {
-        logs::Outf("Unable to set video mode: %s\n", SDL_GetError());
-        Globals.FullScreen = false;
-        ScreenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, bpp, SDL_NOFRAME);
-        if (!ScreenSurface) {
+    bool opened = false;
+    if (Globals.FullScreen) {
+        opened = OpenDisplay(true, 0);
+        if (!opened) {
+            logs::Outf("Unable to set video mode: %s\n", SDL_GetError());
+            Globals.FullScreen = false;
+        }
+    }
+    if (!opened) {
+        if (!OpenDisplay(false, bpp)) {
             logs::Outf("Second probe. Unable to set video mode: %s\n", SDL_GetError());
             return false;
         }
         PlaceMainWindow();
     }
+    if (!FitScreenToDisplay())
+        return false;
+    SDL_FillRect(ScreenSurface, nullptr, 0);
     RedrawAll = true;
     return true;
 }
 
-void PlaceMainWindow()
+bool ToggleFullScreen()
 {
-    const SDL_VideoInfo *info = SDL_GetVideoInfo();
-    int w = info ? info->current_w : -1;
-    int h = info ? info->current_h : -1;
-    if (w != -1 && h != -1) {
-        bool keep = Globals.MainWindowPosX != -1 && Globals.MainWindowPosY != -1
-                    && Globals.MainWindowPosX < w && Globals.MainWindowPosY < h;
-        if (!keep) {
-            Globals.MainWindowPosX = (w - ScreenWidth) / 2;
-            Globals.MainWindowPosY = (h - ScreenHeight) / 2;
+    if (!display)
+        return !displayLost;
+    const bool wanted = !displayFullScreen;
+    const int depth = ScreenSurface->format->BitsPerPixel;
+    if (!OpenDisplay(wanted, depth)) {
+        logs::Outf("Unable to set video mode: %s\n", SDL_GetError());
+        if (!OpenDisplay(!wanted, depth)) {
+            logs::Outf("Second probe. Unable to set video mode: %s\n", SDL_GetError());
+            displayLost = true;
+            return false;
         }
     }
-    MoveMainWindow(Globals.MainWindowPosX, Globals.MainWindowPosY, ScreenWidth, ScreenHeight);
+    Globals.FullScreen = displayFullScreen;
+    if (!displayFullScreen)
+        PlaceMainWindow();
+    if (!FitScreenToDisplay()) {
+        displayLost = true;
+        display = nullptr;
+        return false;
+    }
+    PresentWholeScreen();
+    return true;
+}
+
+bool DisplayLost()
+{
+    return displayLost;
+}
+
+const DisplayGeometry &CurrentDisplayGeometry()
+{
+    static const DisplayGeometry identity;
+    return display ? geometry : identity;
+}
+
+SDL_Surface *DisplaySurface()
+{
+    return display;
+}
+
+int DesktopWidth()
+{
+    return desktopW;
+}
+
+int DesktopHeight()
+{
+    return desktopH;
+}
+
+void PresentScreenRects(const SDL_Rect *rects, int count)
+{
+    if (!ScreenSurface || count <= 0)
+        return;
+    if (!display) {
+        if (ScreenSurface == SDL_GetVideoSurface())
+            SDL_UpdateRects(ScreenSurface, count, const_cast<SDL_Rect *>(rects));
+        return;
+    }
+    updateRects.clear();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect out = ScaleArea(PresentSource(rects[i]), rects[i], display, geometry.scale,
+                                 geometry.offsetX, geometry.offsetY);
+        if (out.w != 0 && out.h != 0)
+            updateRects.push_back(out);
+    }
+    if (!updateRects.empty())
+        SDL_UpdateRects(display, static_cast<int>(updateRects.size()), updateRects.data());
+}
+
+void PresentWholeScreen()
+{
+    if (!ScreenSurface)
+        return;
+    if (!display) {
+        if (ScreenSurface == SDL_GetVideoSurface())
+            SDL_Flip(ScreenSurface);
+        return;
+    }
+    const int pictureW = ScreenWidth * geometry.scale;
+    const int pictureH = ScreenHeight * geometry.scale;
+    const Uint32 black = SDL_MapRGB(display->format, 0, 0, 0);
+    // Top, bottom, left and right borders; the fill clips what lies off
+    // the display.
+    SDL_Rect borders[4] = {
+        {0, 0, static_cast<Uint16>(geometry.width), static_cast<Uint16>(std::max(geometry.offsetY, 0))},
+        {0, static_cast<Sint16>(geometry.offsetY + pictureH), static_cast<Uint16>(geometry.width),
+         static_cast<Uint16>(std::max(geometry.height - geometry.offsetY - pictureH, 0))},
+        {0, 0, static_cast<Uint16>(std::max(geometry.offsetX, 0)), static_cast<Uint16>(geometry.height)},
+        {static_cast<Sint16>(geometry.offsetX + pictureW), 0,
+         static_cast<Uint16>(std::max(geometry.width - geometry.offsetX - pictureW, 0)),
+         static_cast<Uint16>(geometry.height)},
+    };
+    for (SDL_Rect &border : borders) {
+        if (border.w != 0 && border.h != 0)
+            SDL_FillRect(display, &border, black);
+    }
+    SDL_Rect whole = {0, 0, ScreenWidth, ScreenHeight};
+    ScaleArea(PresentSource(whole), whole, display, geometry.scale, geometry.offsetX,
+              geometry.offsetY);
+    SDL_Flip(display);
+}
+
+void PlaceMainWindow()
+{
+    if (desktopW > 0 && desktopH > 0) {
+        bool keep = Globals.MainWindowPosX != -1 && Globals.MainWindowPosY != -1
+                    && Globals.MainWindowPosX < desktopW && Globals.MainWindowPosY < desktopH;
+        if (!keep) {
+            const DisplayGeometry window = WindowGeometry();
+            Globals.MainWindowPosX = (desktopW - window.width) / 2;
+            Globals.MainWindowPosY = (desktopH - window.height) / 2;
+        }
+    }
+    const DisplayGeometry window = WindowGeometry();
+    MoveMainWindow(Globals.MainWindowPosX, Globals.MainWindowPosY, window.width, window.height);
 }
 
 void *FindMainWindow()
@@ -65,7 +344,27 @@ void MoveMainWindow(int, int, int, int)
 
 void ResetVideoModeForTests()
 {
+    if (display && ScreenSurface)
+        SDL_FreeSurface(ScreenSurface);
+    if (staging)
+        SDL_FreeSurface(staging);
+    staging = nullptr;
+    display = nullptr;
+    geometry = DisplayGeometry();
+    displayFullScreen = false;
+    displayLost = false;
+    desktopW = 0;
+    desktopH = 0;
+    forcedScale = 0;
+    testDesktopW = 0;
+    testDesktopH = 0;
     videoModeSet = false;
     ScreenSurface = nullptr;
     RedrawAll = false;
+}
+
+void SetDesktopSizeForTests(int w, int h)
+{
+    testDesktopW = w;
+    testDesktopH = h;
 }

@@ -1,35 +1,77 @@
 #pragma once
 
+#include "shell/DisplayGeometry.h"
+
 #include <SDL/SDL.h>
 
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 240;
 
-// The display surface; root scenes draw into it. Null until the video mode
-// is set.
+// The game's 320x240 screen in the display's pixel format; root scenes draw
+// into it. Once InitVideoMode has run it is a surface of its own that keeps
+// its address for the whole run: the present step enlarges it onto the real
+// display, whatever mode that display is in. Null until the mode is set.
 extern SDL_Surface *ScreenSurface;
 // Set when the video mode has been established: the main loop then
 // re-targets and repaints every shell scene and flips the screen once.
 extern bool RedrawAll;
 
-// Sets the 320x240 mode once per process: full screen at the display's
-// depth, or a frameless window when full screen is refused (which clears
-// Globals.FullScreen). Later calls do nothing. Returns false when no mode
-// could be set; the caller then ends the program with exit code 1.
+// Names the variable through which a player forces the scale factor.
+constexpr const char *ScaleVariable = "RAINBOWDROPS_SCALE";
+
+// Opens the display once per process: full screen at the desktop's own
+// resolution with the screen enlarged by the largest whole factor that
+// fits, or, when full screen is not the stored choice or is refused (which
+// clears Globals.FullScreen), a frameless window of the screen enlarged.
+// Later calls do nothing. Returns false when no mode could be set; the
+// caller then ends the program with exit code 1.
 bool InitVideoMode();
 
+// Switches between full screen and a window at once and stores the choice
+// in Globals.FullScreen. When the other mode is refused the current one is
+// set again and true is returned. False when not even that succeeds: no
+// display is left, and DisplayLost() tells the event pump to end the run.
+bool ToggleFullScreen();
+
+// True after a mode switch left the program without a display.
+bool DisplayLost();
+
+// Where the screen sits on the display. Scale 1 at (0, 0) while the screen
+// surface is the display itself (before InitVideoMode, and in tests that
+// set ScreenSurface to a video surface of their own).
+const DisplayGeometry &CurrentDisplayGeometry();
+
+// The real display surface, or null when there is none of its own.
+SDL_Surface *DisplaySurface();
+
+// The desktop size read before the first mode was set; 0 when unknown.
+int DesktopWidth();
+int DesktopHeight();
+
+// Puts these rectangles of the screen (screen coordinates, inside it) on
+// the display, enlarged, and updates them there.
+void PresentScreenRects(const SDL_Rect *rects, int count);
+
+// Puts the whole screen on the display with black borders around it and
+// flips the display.
+void PresentWholeScreen();
+
 // Moves the window to the stored position, or centres it when the position
-// is unset or off the display.
+// is unset or off the desktop.
 void PlaceMainWindow();
 
 // Sets the window and icon captions to the application title and returns
-// the native window, or null where windows cannot be found and moved
-// (always, on this platform).
+// the native window, or null where windows cannot be found and moved.
 void *FindMainWindow();
 
 // Places the window found by FindMainWindow; nothing when there is none.
 void MoveMainWindow(int x, int y, int w, int h);
 
 // Forgets the mode so that a later InitVideoMode sets it again (tests that
-// start and quit the media library more than once).
+// start and quit the media library more than once), and any desktop size
+// given below.
 void ResetVideoModeForTests();
+
+// The desktop size the next InitVideoMode works with in place of the one
+// the media library reports (its headless driver reports none).
+void SetDesktopSizeForTests(int w, int h);

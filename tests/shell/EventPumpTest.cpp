@@ -1,6 +1,8 @@
 #include "ShellTestSupport.h"
 
+#include "scene/LClipButton.h"
 #include "shell/EventPump.h"
+#include "shell/Video.h"
 
 #include <gtest/gtest.h>
 
@@ -182,4 +184,191 @@ TEST_F(EventPumpTest, EventsWithoutAScenePassHarmlessly)
     EXPECT_FALSE(Globals.FullScreen);
     EXPECT_TRUE(AppInactive);
     EXPECT_TRUE(journal.empty());
+}
+
+namespace {
+
+// A root scene with one 20x10 button at (100, 50), on the real shell display
+// of a 1366x768 desktop: full screen enlarges three times at (203, 24).
+class ScaledPointerTest : public ::testing::Test {
+protected:
+    class ButtonScene : public LEngine {
+    public:
+        explicit ButtonScene(SDL_Surface *screen) : LEngine(screen, 0, 0, 320, 240, false) {}
+        void OnControl(LClipControl *control) override { clicks.push_back(control); }
+        LClipControl *OnLeftDown(int x, int y) override
+        {
+            presses.push_back({x, y});
+            return LEngine::OnLeftDown(x, y);
+        }
+        LClipControl *OnMouseMove(int x, int y) override
+        {
+            moves.push_back({x, y});
+            return LEngine::OnMouseMove(x, y);
+        }
+        int OnKeyDown(int key, int mod) override
+        {
+            keys.push_back(key);
+            return LEngine::OnKeyDown(key, mod);
+        }
+        int OnKeyUp(int key, int) override
+        {
+            keys.push_back(-key);
+            return 0;
+        }
+        std::vector<LClipControl *> clicks;
+        std::vector<std::pair<int, int>> presses;
+        std::vector<std::pair<int, int>> moves;
+        std::vector<int> keys;
+    };
+
+    void SetUp() override
+    {
+        shelltest::UseDummyDrivers();
+        Globals = GlobalSettings();
+        WindowDrag = false;
+        ResetVideoModeForTests();
+        ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
+        SetDesktopSizeForTests(1366, 768);
+        ASSERT_TRUE(InitVideoMode());
+        shelltest::DrainEvents();
+        scene = new ButtonScene(ScreenSurface);
+        button = new LClipButton;
+        button->frameWidth = 20 * 3;
+        button->frameHeight = 10;
+        button->MakeCanvas(false);
+        SDL_FillRect(button->Surface(), nullptr, SDL_MapRGB(button->Surface()->format, 200, 60, 60));
+        button->frameWidth = 20;
+        button->image->frameCount = 3;
+        button->source.w = 20;
+        button->anchors.assign(3, AnchorPoint{});
+        button->SetPosition(100, 50);
+        button->SetLook(0);
+        scene->AddControl(button);
+        scene->Show(&CurrentScene);
+    }
+    void TearDown() override
+    {
+        CurrentScene = nullptr;
+        delete scene;
+        WindowDrag = false;
+        ResetVideoModeForTests();
+        SDL_Quit();
+        Globals = GlobalSettings();
+    }
+
+    static void Click(int x, int y)
+    {
+        PushButton(SDL_MOUSEBUTTONDOWN, 1, x, y);
+        PushButton(SDL_MOUSEBUTTONUP, 1, x, y);
+    }
+    static void PushButton(Uint8 type, Uint8 which, int x, int y)
+    {
+        SDL_Event event = {};
+        event.type = type;
+        event.button.type = type;
+        event.button.button = which;
+        event.button.x = static_cast<Uint16>(x);
+        event.button.y = static_cast<Uint16>(y);
+        SDL_PushEvent(&event);
+    }
+
+    ButtonScene *scene = nullptr;
+    LClipButton *button = nullptr;
+};
+
+}
+
+TEST_F(ScaledPointerTest, APressOnTheEnlargedButtonClicksIt)
+{
+    // The button covers display pixels 503..562 x 174..203.
+    Click(503, 174);
+    EXPECT_TRUE(PumpEvents());
+    ASSERT_EQ(1u, scene->clicks.size());
+    EXPECT_EQ(button, scene->clicks[0]);
+    EXPECT_EQ((std::pair<int, int>(100, 50)), scene->presses.back());
+
+    Click(562, 203);
+    EXPECT_TRUE(PumpEvents());
+    EXPECT_EQ(2u, scene->clicks.size());
+    EXPECT_EQ((std::pair<int, int>(119, 59)), scene->presses.back());
+
+    // Just right of the enlarged button: the screen pixel (120, 59).
+    Click(563, 203);
+    EXPECT_TRUE(PumpEvents());
+    EXPECT_EQ(2u, scene->clicks.size());
+    EXPECT_EQ((std::pair<int, int>(120, 59)), scene->presses.back());
+}
+
+TEST_F(ScaledPointerTest, APressOnTheBorderDoesNothing)
+{
+    const std::pair<int, int> border[] = {{100, 300}, {202, 24}, {203, 23}, {1163, 500},
+                                          {600, 744}, {1365, 767}, {0, 0}};
+    for (const auto &at : border) {
+        Click(at.first, at.second);
+        PushButton(SDL_MOUSEBUTTONDOWN, 3, at.first, at.second);
+        PushButton(SDL_MOUSEBUTTONDOWN, 4, at.first, at.second);
+    }
+    // Even in the drag strip's rows, a press on the border starts no drag.
+    PushButton(SDL_MOUSEBUTTONDOWN, 1, 100, 25);
+    EXPECT_TRUE(PumpEvents());
+    EXPECT_TRUE(scene->presses.empty());
+    EXPECT_TRUE(scene->clicks.empty());
+    EXPECT_FALSE(WindowDrag);
+
+    // The top strip of the enlarged screen does start one.
+    PushButton(SDL_MOUSEBUTTONDOWN, 1, 300, 24 + 3 * 16 - 1);
+    EXPECT_TRUE(PumpEvents());
+    EXPECT_TRUE(WindowDrag);
+    EXPECT_EQ((std::pair<int, int>(32, 15)), scene->presses.back());
+}
+
+TEST_F(ScaledPointerTest, AReleaseOnTheBorderEndsThePressWithoutAClick)
+{
+    PushButton(SDL_MOUSEBUTTONDOWN, 1, 510, 180);
+    EXPECT_TRUE(PumpEvents());
+    EXPECT_TRUE(button->pressed);
+
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 1300;
+    motion.motion.y = 10;
+    SDL_PushEvent(&motion);
+    PushButton(SDL_MOUSEBUTTONUP, 1, 1300, 10);
+    EXPECT_TRUE(PumpEvents());
+    EXPECT_EQ((std::pair<int, int>(319, 0)), scene->moves.back());
+    EXPECT_FALSE(button->pressed);
+    EXPECT_FALSE(scene->leftDown);
+    EXPECT_TRUE(scene->clicks.empty());
+}
+
+TEST_F(ScaledPointerTest, AltEnterSwitchesTheModeOnceAndIsNotDelivered)
+{
+    PushKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+    PushKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT); // key repeat while held
+    EXPECT_TRUE(PumpEvents());
+    ASSERT_NE(nullptr, DisplaySurface());
+    EXPECT_EQ(640, DisplaySurface()->w);
+    EXPECT_FALSE(Globals.FullScreen);
+    PushKey(SDL_KEYUP, SDLK_RETURN, KMOD_LALT);
+    EXPECT_TRUE(PumpEvents());
+    EXPECT_TRUE(scene->keys.empty());
+
+    // In the window, twice enlarged at (0, 0), the button is where it shows.
+    Click(2 * 105, 2 * 55);
+    EXPECT_TRUE(PumpEvents());
+    EXPECT_EQ(1u, scene->clicks.size());
+
+    PushKey(SDL_KEYDOWN, SDLK_KP_ENTER, KMOD_RALT);
+    PushKey(SDL_KEYUP, SDLK_KP_ENTER, KMOD_NONE);
+    EXPECT_TRUE(PumpEvents());
+    EXPECT_EQ(1366, DisplaySurface()->w);
+    EXPECT_TRUE(Globals.FullScreen);
+
+    // Enter alone is the scene's.
+    PushKey(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE);
+    PushKey(SDL_KEYUP, SDLK_RETURN, KMOD_NONE);
+    EXPECT_TRUE(PumpEvents());
+    EXPECT_EQ((std::vector<int>{SDLK_RETURN, -SDLK_RETURN}), scene->keys);
+    EXPECT_EQ(1366, DisplaySurface()->w);
 }
