@@ -1,41 +1,9 @@
 #include "shell/ShellStages.h"
 
 #include "scene/LEngine.h"
+#include "screens/GMainWindow.h"
+#include "screens/GWndIntro.h"
 #include "shell/Video.h"
-
-namespace {
-
-// A plain full-screen scene standing in for a screen that is not built
-// yet: the intro one closes itself on its first tick, the main window one
-// stays until it is closed (Alt+F4).
-class PlaceholderScene : public LEngine {
-public:
-    PlaceholderScene(SDL_Surface *screen, bool closeOnFirstTick, Uint8 r, Uint8 g, Uint8 b)
-        : LEngine(screen, 0, 0, ScreenWidth, ScreenHeight, false),
-          closeOnFirstTick(closeOnFirstTick), r(r), g(g), b(b)
-    {
-    }
-
-    void Show(LEngine **holder) override
-    {
-        LEngine::Show(holder);
-        if (surface)
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, r, g, b));
-    }
-
-    void Tick(int elapsedMs, int frameMs) override
-    {
-        LEngine::Tick(elapsedMs, frameMs);
-        if (closeOnFirstTick && CurrentScene == this)
-            Close(0, 0);
-    }
-
-private:
-    bool closeOnFirstTick;
-    Uint8 r, g, b;
-};
-
-}
 
 StageFactories GameStages()
 {
@@ -47,10 +15,14 @@ StageFactories GameStages()
 
 LEngine *CreateIntroScene(SDL_Surface *screen)
 {
-    return new PlaceholderScene(screen, true, 0, 0, 0);
+    return new GWndIntro(screen, 0, 0, ScreenWidth, ScreenHeight);
 }
 
-LEngine *CreateMainWindowScene(SDL_Surface *screen, bool)
+LEngine *CreateMainWindowScene(SDL_Surface *screen, bool appInactive)
 {
-    return new PlaceholderScene(screen, false, 40, 90, 160);
+    auto *window = new GMainWindow(screen, 0, 0, ScreenWidth, ScreenHeight);
+    // The focus state at creation: with no game yet this pauses nothing;
+    // later focus losses pause the game.
+    window->SetPaused(appInactive);
+    return window;
 }

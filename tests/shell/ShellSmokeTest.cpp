@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 using shelltest::FileExists;
 using shelltest::ReadFile;
 using shelltest::WriteFile;
@@ -16,6 +19,18 @@ using shelltest::WriteFile;
 namespace {
 
 const std::string Rule = "================================================================\n";
+
+// A full-screen scene that closes itself on its first tick.
+class ClosingScene : public LEngine {
+public:
+    explicit ClosingScene(SDL_Surface *screen) : LEngine(screen, 0, 0, ScreenWidth, ScreenHeight, false) {}
+    void Tick(int elapsedMs, int frameMs) override
+    {
+        LEngine::Tick(elapsedMs, frameMs);
+        if (CurrentScene == this)
+            Close(0, 0);
+    }
+};
 
 // Runs the real start-up, loop and shutdown in a game folder without data:
 // the clip library starts with no rows, and the clock pushes Alt+F4 once the
@@ -54,6 +69,28 @@ protected:
         return code;
     }
 
+    // Plain root scenes in place of the game's screens, which need the
+    // game's pictures: the intro closes on its first tick.
+    void UsePlainScreens()
+    {
+        options.stages.createIntro = [](SDL_Surface *screen) -> LEngine * { return new ClosingScene(screen); };
+        options.stages.createMainWindow = [](SDL_Surface *screen, bool) {
+            return new LEngine(screen, 0, 0, ScreenWidth, ScreenHeight, false);
+        };
+    }
+
+    // Links the archive the build generated (bin/ beside the folder of the
+    // test executable) into the game folder; false when there is none.
+    bool UseBuiltArchive()
+    {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const std::string archive = platform::FolderOfExePath(self.c_str(), self.size()) + "../bin/data.dat";
+        if (access(archive.c_str(), R_OK) != 0)
+            return false;
+        std::filesystem::create_symlink(std::filesystem::absolute(archive), folder.bin + "data.dat");
+        return true;
+    }
+
     shelltest::GameFolder folder;
     shelltest::ManualClock clock;
     ShellOptions options;
@@ -65,6 +102,30 @@ protected:
 
 TEST_F(ShellSmokeTest, RunsTheGameStagesAndEndsCleanlyOnAltF4)
 {
+    // The game's own screens need the game's pictures.
+    if (!UseBuiltArchive())
+        GTEST_SKIP() << "no data.dat beside the build's tests";
+    // The intro closes by itself once every picture is loaded; the first
+    // Alt+F4 then closes the level map over the main window, the next one
+    // the main window.
+    quitAt = 6000;
+    std::string log;
+    EXPECT_EQ(0, RunCapturingLog(log));
+    EXPECT_EQ(nullptr, CurrentScene);
+    EXPECT_GE(clock.now, quitAt + 1000);
+    EXPECT_EQ(0u, log.find("GameName=RainbowDrops  ver." + Globals.ver)) << log;
+    EXPECT_EQ(std::string::npos, log.find("Error")) << log;
+    EXPECT_EQ(Rule + "Exit. Ok.\n" + Rule, log.substr(log.size() - 2 * Rule.size() - 10));
+    EXPECT_EQ(std::string::npos, out.find("Error loading file")) << out;
+    size_t firstVideo = out.find("====================== Video info");
+    ASSERT_NE(std::string::npos, firstVideo);
+    EXPECT_NE(std::string::npos, out.find("====================== Video info", firstVideo + 1));
+    EXPECT_TRUE(FileExists(folder.bin + GlobalsFileName()));
+}
+
+TEST_F(ShellSmokeTest, WithoutDataTheStartUpReportsTheMissingFilesAndEndsCleanly)
+{
+    UsePlainScreens();
     std::string log;
     EXPECT_EQ(0, RunCapturingLog(log));
     EXPECT_EQ(nullptr, CurrentScene);
@@ -120,6 +181,7 @@ TEST_F(ShellSmokeTest, ShowsTheIntroThenTheMainWindowWithTheFocusState)
 
 TEST_F(ShellSmokeTest, CarriesTheVersionTextAndTheSettingsAcrossRuns)
 {
+    UsePlainScreens();
     WriteFile(folder.data + "ver.txt", "2.5\n");
     WriteFile(folder.bin + GlobalsFileName(), "damaged settings");
     std::string log;
@@ -204,6 +266,7 @@ TEST_F(ShellSmokeTest, WithoutVideoTheProgramEndsWithCodeOneAndSavesNothing)
 TEST_F(ShellSmokeTest, WithoutAudioTheGameStillRunsSilently)
 {
     MissingDriver noAudio("SDL_AUDIODRIVER");
+    UsePlainScreens();
     std::string log;
     EXPECT_EQ(0, RunCapturingLog(log));
     // This media library reports a missing audio device when the mixer

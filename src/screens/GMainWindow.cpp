@@ -1,0 +1,407 @@
+#include "screens/GMainWindow.h"
+
+#include "audio/LMusic.h"
+#include "audio/LSound.h"
+#include "base/Globals.h"
+#include "clips/BitmapFont.h"
+#include "clips/ClipLib.h"
+#include "game/Game.h"
+#include "pieces/SatellitePool.h"
+#include "scene/LClipButton.h"
+#include "screens/GWndHelp.h"
+#include "screens/GWndMap.h"
+#include "screens/GWndMessage.h"
+#include "screens/GWndOptions.h"
+#include "screens/ScreenKeys.h"
+
+namespace {
+
+// The frame around the play area and behind the buttons, drawn as clips at
+// their rows' places.
+constexpr int FrameRows[] = {61, 62, 63, 64, 65, 66};
+
+constexpr int RowPauseText = 220;
+constexpr int RowWindowFont = 126;
+
+constexpr int RowLogo = 74;
+constexpr int RowLogoBelow = 75;
+constexpr int RowNewGame = 67;
+constexpr int RowOptions = 71;
+constexpr int RowDemo = 69;
+constexpr int RowHelp = 73;
+constexpr int RowQuit = 72;
+
+constexpr int RowOptionsOk = 95;
+constexpr int RowOptionsCancel = 96;
+constexpr int RowYes = 111;
+constexpr int RowNo = 112;
+constexpr int RowNewGameHeader = 110;
+
+constexpr int OptionsW = 160;
+constexpr int OptionsH = 200;
+constexpr int MessageW = 160;
+constexpr int MessageH = 100;
+
+}
+
+const char GMainWindow::NewGameQuestion[] = "Start new game?";
+
+GMainWindow::GMainWindow(SDL_Surface *screen, int x, int y, int w, int h)
+    : LEngine(screen, x, y, w, h, false)
+{
+    for (int row : FrameRows)
+        AddClip(ClipLibrary.Load(row, false));
+
+    pauseText = ClipLibrary.Load(RowPauseText, false);
+    if (pauseText) {
+        AddClip(pauseText);
+        pauseText->SetVisible(false);
+    }
+
+    windowFont = std::make_unique<BitmapFont>();
+    if (const LClip *strip = ClipLibrary.Get(RowWindowFont))
+        windowFont->FromSurface(strip->Surface(), GlyphOrderAscii);
+
+    optionsWindow = std::make_unique<GWndOptions>(screen, windowFont.get(), 0, 0, OptionsW, OptionsH, RowOptionsOk,
+                                                  RowOptionsCancel);
+    optionsWindow->CentreOn(&FieldArea);
+    helpWindow = std::make_unique<GWndHelp>(screen, 0, 0, w, h);
+    mapWindow = std::make_unique<GWndMap>(screen, 0, 0, w, h);
+    messageWindow = std::make_unique<GWndMessage>(screen, windowFont.get(), MessageW, MessageH);
+    helpWindow->CentreOn(nullptr);
+    mapWindow->CentreOn(nullptr);
+    messageWindow->CentreOn(nullptr);
+
+    logoButton = MakeButton(RowLogo, SoundClick, this, false);
+    logoButton2 = MakeButton(RowLogoBelow, SoundClick, this, false);
+    newGameButton = MakeButton(RowNewGame, SoundClick, this, false);
+    optionsButton = MakeButton(RowOptions, SoundClick, this, false);
+    demoButton = MakeButton(RowDemo, SoundClick, this, false);
+    helpButton = MakeButton(RowHelp, SoundClick, this, false);
+    quitButton = MakeButton(RowQuit, SoundClick, this, false);
+    MarkNeedsSort();
+}
+
+GMainWindow::~GMainWindow()
+{
+    for (LClipButton *button : {logoButton, logoButton2, newGameButton, optionsButton, demoButton, helpButton,
+                                quitButton}) {
+        if (button)
+            RemoveClip(button, true);
+    }
+    // A dialog still up must not stay the current scene once it is gone.
+    for (LEngine *dialog : {static_cast<LEngine *>(mapWindow.get()), static_cast<LEngine *>(optionsWindow.get()),
+                            static_cast<LEngine *>(messageWindow.get()), static_cast<LEngine *>(helpWindow.get())}) {
+        if (dialog && dialog->holder && *dialog->holder == dialog)
+            *dialog->holder = nullptr;
+    }
+    mapWindow.reset();
+    optionsWindow.reset();
+    messageWindow.reset();
+    helpWindow.reset();
+    // The game's clips live in this scene: it goes before the scene does.
+    if (game) {
+        game->Save();
+        game.reset();
+    }
+    // The pool's clips were made for this scene.
+    SatellitesPool.ReleaseAll();
+    windowFont.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Pause and the windows
+
+void GMainWindow::SetPaused(bool on)
+{
+    const uint8_t value = on ? 1 : 0;
+    if (value == paused || !game || game->stopPending)
+        return;
+    paused = value;
+    if (pauseText)
+        pauseText->SetVisible(on);
+    if (on)
+        game->Pause();
+    else
+        game->Resume();
+}
+
+void GMainWindow::OpenMap(int level)
+{
+    SetPaused(true);
+    mapWindow->ShowLevels(&CurrentScene, level);
+}
+
+void GMainWindow::OpenHelp()
+{
+    SetPaused(true);
+    helpWindow->SyncDontShow(Globals.DontShowBeginHelp, 1);
+    helpWindow->Show(&CurrentScene);
+}
+
+void GMainWindow::OpenOptions()
+{
+    SetPaused(true);
+    optionsWindow->LoadSettings(Globals.SoundVolume, Globals.MusicVolume, Globals.FullScreen, Globals.ShowTips,
+                                Globals.Speed, Globals.SoundOn, Globals.MusicOn);
+    optionsWindow->Show(&CurrentScene);
+}
+
+void GMainWindow::AskNewGame()
+{
+    SetPaused(true);
+    messageWindow->Ask(&CurrentScene, RowYes, RowNo, RowNewGameHeader, NewGameQuestion, nullptr);
+}
+
+void GMainWindow::StopGame()
+{
+    if (game->savingText)
+        game->savingText->SetVisible(true);
+    game->stopPending = true;
+    game->SetShown(false);
+}
+
+void GMainWindow::RequestDemo()
+{
+    if (!game)
+        return;
+    StopGame();
+    demoRequested = 1;
+}
+
+void GMainWindow::QuitRequest(int result)
+{
+    if (!game) {
+        Close(result, 0);
+        return;
+    }
+    StopGame();
+    quitRequested = 1;
+}
+
+GameHost::Window GMainWindow::KindOf(const LEngine *window) const
+{
+    if (window && window == mapWindow.get())
+        return Window::Map;
+    if (window && window == helpWindow.get())
+        return Window::Help;
+    return Window::Other;
+}
+
+bool GMainWindow::HelpDontShowAgain() const
+{
+    bool value = Globals.DontShowBeginHelp;
+    helpWindow->SyncDontShow(value, 0);
+    return value;
+}
+
+bool GMainWindow::PointerPosition(int &px, int &py) const
+{
+    if (!pointerKnown)
+        return false;
+    px = pointerX;
+    py = pointerY;
+    return true;
+}
+
+void GMainWindow::NotePointer(int sx, int sy)
+{
+    pointerKnown = true;
+    pointerX = sx - x;
+    pointerY = sy - y;
+}
+
+// ---------------------------------------------------------------------------
+// Showing, ticking and closing
+
+void GMainWindow::Show(LEngine **newHolder)
+{
+    LEngine::Show(newHolder);
+    if (game) {
+        game->Save();
+        game.reset();
+    }
+    game = std::make_unique<Game>(*this);
+    game->Begin();
+}
+
+void GMainWindow::Update(int elapsedMs, int frameMs)
+{
+    if (!paused)
+        LEngine::Update(elapsedMs, frameMs);
+
+    // Quitting during the demonstration: the player's own game was saved
+    // when the demonstration began.
+    if (quitRequested && game && game->demo) {
+        game->Save();
+        game.reset();
+        Close(DialogAccepted, 0);
+        return;
+    }
+
+    if ((demoRequested || quitRequested) && game && game->CanStopNow()) {
+        game->Save();
+        if (demoRequested) {
+            game->StartDemonstration();
+            demoRequested = 0;
+        } else {
+            game.reset();
+            // Closing the root scene ends the main-window stage.
+            Close(DialogAccepted, 0);
+            return;
+        }
+    }
+
+    if (!paused && game)
+        game->Tick(elapsedMs);
+}
+
+void GMainWindow::OnChildClosed(LEngine *child, int result, int detail)
+{
+    SetPaused(false);
+    if (game)
+        game->OnWindowClosed(child, result, detail);
+
+    if (child == optionsWindow.get()) {
+        if (result == DialogAccepted) {
+            ApplyOptions();
+        } else {
+            // The dialog may have switched the music for its preview.
+            Music.SetVolume(Globals.MusicVolume);
+            Music.SetOn(Globals.MusicOn);
+        }
+    } else if (child == messageWindow.get()) {
+        if (messageWindow->Question() == NewGameQuestion && result == DialogAccepted && game)
+            game->NewGameCommand();
+    }
+}
+
+void GMainWindow::ApplyOptions()
+{
+    const int oldSpeed = Globals.Speed;
+    optionsWindow->StoreSettings(Globals.SoundVolume, Globals.MusicVolume, Globals.FullScreen, Globals.ShowTips,
+                                 Globals.Speed, Globals.SoundOn, Globals.MusicOn);
+    // The video mode is chosen once at start-up; a changed full-screen
+    // setting takes effect at the next start.
+    if (game && Globals.Speed != oldSpeed)
+        game->ApplySpeed();
+    Sound.SetVolume(Globals.SoundVolume, -1);
+    Sound.enabled = Globals.SoundOn;
+}
+
+// ---------------------------------------------------------------------------
+// Input
+
+int GMainWindow::OnKeyDown(int keySymbol, int modifiers)
+{
+    if (paused) {
+        // While paused a key only resumes.
+        SetPaused(false);
+        return 0;
+    }
+    LEngine::OnKeyDown(keySymbol, modifiers);
+    if (keySymbol == keys::Space)
+        SetPaused(true);
+    if (!game)
+        return 0;
+    if (keySymbol == keys::F1)
+        game->ShowBeginHelp();
+    game->OnKeyDown(keySymbol, modifiers);
+    return 0;
+}
+
+LClipControl *GMainWindow::OnLeftDown(int sx, int sy)
+{
+    NotePointer(sx, sy);
+    // A button under the stylus is pressed even when the press resumes.
+    LClipControl *control = LEngine::OnLeftDown(sx, sy);
+    if (paused) {
+        SetPaused(false);
+        return nullptr;
+    }
+    if (control)
+        return control;
+    if (game)
+        game->OnLeftDown(sx, sy);
+    return nullptr;
+}
+
+LClipControl *GMainWindow::OnLeftUp(int sx, int sy)
+{
+    NotePointer(sx, sy);
+    LClipControl *control = LEngine::OnLeftUp(sx, sy);
+    if (!control && game)
+        game->OnLeftUp(sx, sy);
+    return nullptr;
+}
+
+LClipControl *GMainWindow::OnMouseMove(int sx, int sy)
+{
+    NotePointer(sx, sy);
+    if (game)
+        game->OnPointerMove(sx, sy);
+    return LEngine::OnMouseMove(sx, sy);
+}
+
+int GMainWindow::OnRightDown(int sx, int sy)
+{
+    if (paused)
+        SetPaused(false);
+    else if (game)
+        game->OnRightDown(sx, sy);
+    return 0;
+}
+
+int GMainWindow::OnRightUp(int sx, int sy)
+{
+    if (game)
+        game->OnRightUp(sx, sy);
+    return 0;
+}
+
+int GMainWindow::OnWheelDown(int sx, int sy)
+{
+    if (game)
+        game->OnWheelDown(sx, sy);
+    return 0;
+}
+
+int GMainWindow::OnWheelUp(int sx, int sy)
+{
+    if (game)
+        game->OnWheelUp(sx, sy);
+    return 0;
+}
+
+void GMainWindow::OnActivate(bool gained)
+{
+    if (!gained)
+        SetPaused(true);
+}
+
+void GMainWindow::OnClipPathDone(LClip *clip, const Waypoint &waypoint)
+{
+    if (game)
+        game->OnOther(clip, waypoint);
+}
+
+void GMainWindow::OnControl(LClipControl *control)
+{
+    if (game)
+        game->OnControl(control);
+    if (!control)
+        return;
+    if (control == newGameButton) {
+        AskNewGame();
+    } else if (control == optionsButton) {
+        OpenOptions();
+    } else if (control == demoButton) {
+        RequestDemo();
+    } else if (control == helpButton) {
+        if (game)
+            game->ShowBeginHelp();
+    } else if (control == quitButton) {
+        QuitRequest(0);
+    }
+    // The logo buttons do nothing.
+}

@@ -1,0 +1,484 @@
+// The play screen headless with the real archive: the main window, its
+// game and its dialogs driven by synthetic presses, keys and 20 ms ticks.
+
+#include "support/ImageFixtures.h"
+#include "support/PlayFixtures.h"
+
+#include "BuildConfig.h"
+#include "audio/LMusic.h"
+#include "audio/LSound.h"
+#include "base/Globals.h"
+#include "base/Platform.h"
+#include "base/Random.h"
+#include "base/StartupTables.h"
+#include "clips/ClipLib.h"
+#include "game/Game.h"
+#include "game/GameState.h"
+#include "pieces/SatellitePool.h"
+#include "scene/LClipButton.h"
+#include "scene/LClipCheckBox.h"
+#include "screens/GMainWindow.h"
+#include "screens/GVolume.h"
+#include "screens/GWndHelp.h"
+#include "screens/GWndMap.h"
+#include "screens/GWndMessage.h"
+#include "screens/GWndOptions.h"
+#include "screens/ScreenKeys.h"
+#include "storage/LDataFile.h"
+
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The folder where the build puts data.dat, seen from a test executable.
+std::string ArchiveFolder()
+{
+    return platform::ExeFolder() + "../bin/";
+}
+
+// The main window shown as the program shows it, over the generated
+// archive (linked into a fresh executable folder, so that nothing is
+// written beside the build's own files), with a new game and no help.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string archive = ArchiveFolder() + "data.dat";
+        if (access(archive.c_str(), R_OK) != 0)
+            GTEST_SKIP() << "no data.dat in " << ArchiveFolder();
+        ASSERT_TRUE(fixtures::EnsureVideo32());
+        folder = std::make_unique<fixtures::LooseDataFolder>();
+        std::filesystem::create_symlink(std::filesystem::absolute(archive), folder->root + "/bin/data.dat");
+        ASSERT_TRUE(DataFile.Open("data.dat", build::AppTitle));
+        opened = true;
+
+        saved = Globals;
+        Globals = GlobalSettings();
+        Globals.DontShowBeginHelp = true;
+        Globals.PlayerName = "ScreenTest";
+        previousHook = ClipLib::SetFailureHook(&fixtures::RecordClipFailure);
+        fixtures::ClipFailures().clear();
+        ClipLibrary.Init();
+        while (!ClipLibrary.IsDone())
+            ClipLibrary.LoadNext();
+        rnd::Reset();
+        FillStartupTables();
+        FrameDirtyList.clear();
+        HoverClaimed = false;
+        CurrentScene = nullptr;
+        Music.SetDirectory("../200/midi/*");
+
+        window = std::make_unique<GMainWindow>(SDL_GetVideoSurface(), 0, 0, 320, 240);
+        window->SetPaused(false);
+        window->Show(&CurrentScene);
+        ASSERT_NE(window->CurrentGame(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (!opened)
+            return;
+        EXPECT_TRUE(fixtures::ClipFailures().empty()) << fixtures::ClipFailures().front();
+        CurrentScene = nullptr;
+        window.reset();
+        SatellitesPool.ReleaseAll();
+        ClipLibrary.Clear();
+        ClipLib::SetFailureHook(previousHook);
+        Music.on = false;
+        Music.ready = false;
+        Sound.enabled = true;
+        DataFile.Close();
+        folder.reset();
+        Globals = saved;
+        FrameDirtyList.clear();
+    }
+
+    Game &TheGame() { return *window->CurrentGame(); }
+
+    // One main-loop pass: the tick of the current scene, then the frame.
+    void Step(int ms = 20)
+    {
+        ASSERT_NE(CurrentScene, nullptr);
+        CurrentScene->Tick(ms, 20);
+        if (CurrentScene) {
+            int count = 0;
+            CurrentScene->CollectFrame(count);
+        }
+        FrameDirtyList.clear();
+    }
+
+    bool StepUntil(const std::function<bool()> &done, int maxSteps)
+    {
+        for (int i = 0; i < maxSteps && !done(); ++i) {
+            if (!CurrentScene)
+                return done();
+            Step();
+        }
+        return done();
+    }
+
+    static void PressAt(int sx, int sy)
+    {
+        CurrentScene->OnMouseMove(sx, sy);
+        CurrentScene->OnLeftDown(sx, sy);
+    }
+
+    static void ReleaseAt(int sx, int sy)
+    {
+        if (CurrentScene)
+            CurrentScene->OnLeftUp(sx, sy);
+    }
+
+    // Centre of a control on the screen, through the scene it belongs to.
+    static void CentreOf(const LEngine &scene, const LClipControl *control, int &sx, int &sy)
+    {
+        sx = scene.x + static_cast<int>(control->x) + control->frameWidth / 2;
+        sy = scene.y + static_cast<int>(control->y) + control->frameHeight / 2;
+    }
+
+    static void Click(const LEngine &scene, const LClipControl *control)
+    {
+        ASSERT_NE(control, nullptr);
+        ASSERT_EQ(CurrentScene, &scene) << "the control's scene takes the input";
+        int sx = 0;
+        int sy = 0;
+        CentreOf(scene, control, sx, sy);
+        PressAt(sx, sy);
+        ReleaseAt(sx, sy);
+    }
+
+    static void Key(int key)
+    {
+        ASSERT_NE(CurrentScene, nullptr);
+        CurrentScene->OnKeyDown(key, 0);
+    }
+
+    // From the start: the map of the first level comes up; OK starts the
+    // level and the initial drops fall until the game waits for the player.
+    void PlayFirstLevel()
+    {
+        ASSERT_TRUE(StepUntil([&] { return CurrentScene == window->mapWindow.get(); }, 10));
+        Click(*window->mapWindow, window->mapWindow->okButton);
+        ASSERT_EQ(CurrentScene, window.get());
+        ASSERT_TRUE(StepUntil([&] { return TheGame().iGameState == WAIT_PLAYER; }, 3000))
+            << GameStateName(TheGame().iGameState);
+    }
+
+    std::unique_ptr<fixtures::LooseDataFolder> folder;
+    bool opened = false;
+    GlobalSettings saved;
+    ClipLib::FailureHook previousHook = nullptr;
+    std::unique_ptr<GMainWindow> window;
+};
+
+bool HasClipAt(const LEngine &scene, int x, int y, int z)
+{
+    for (const LClip *clip : scene.clips)
+        if (static_cast<int>(clip->x) == x && static_cast<int>(clip->y) == y && clip->z == z)
+            return true;
+    return false;
+}
+
+}
+
+TEST_F(MainWindowTest, LaysOutTheFrameButtonsAndDialogsFromTheClipRows)
+{
+    const struct {
+        int x, y, z;
+    } frame[] = {{0, 0, -7}, {0, 127, -7}, {0, 210, -20}, {69, 0, -7}, {214, 0, -7}, {239, 127, -7}};
+    for (const auto &piece : frame)
+        EXPECT_TRUE(HasClipAt(*window, piece.x, piece.y, piece.z)) << piece.x << "," << piece.y;
+
+    const struct {
+        const LClipButton *button;
+        int x, y, z;
+    } buttons[] = {
+        {window->newGameButton, 284, 106, -11}, {window->optionsButton, 273, 129, -11},
+        {window->demoButton, 284, 144, -11},    {window->helpButton, 278, 161, -11},
+        {window->quitButton, 290, 207, -21},    {window->logoButton, 266, 1, -1201},
+        {window->logoButton2, 278, 1229, -1201},
+    };
+    for (const auto &b : buttons) {
+        ASSERT_NE(b.button, nullptr);
+        EXPECT_EQ(b.button->x, b.x);
+        EXPECT_EQ(b.button->y, b.y);
+        EXPECT_EQ(b.button->z, b.z);
+        EXPECT_EQ(b.button->clickSound, SoundClick);
+        EXPECT_EQ(b.button->playClickSound, 1);
+        EXPECT_EQ(b.button->pixelExact, 0);
+    }
+
+    ASSERT_NE(window->pauseText, nullptr);
+    EXPECT_FALSE(window->pauseText->visible);
+    EXPECT_EQ(window->pauseText->x, 64);
+    EXPECT_EQ(window->pauseText->y, 80);
+    EXPECT_EQ(window->pauseText->z, -5000);
+
+    EXPECT_EQ(window->optionsWindow->x, 40);
+    EXPECT_EQ(window->optionsWindow->y, 20);
+    EXPECT_EQ(window->messageWindow->x, 80);
+    EXPECT_EQ(window->messageWindow->y, 70);
+    EXPECT_EQ(window->helpWindow->x, 0);
+    EXPECT_EQ(window->mapWindow->x, 0);
+    EXPECT_TRUE(window->windowFont->IsReady());
+}
+
+TEST_F(MainWindowTest, ANewGameShowsTheMapOfTheFirstLevelAndOkStartsIt)
+{
+    Step();
+    ASSERT_EQ(CurrentScene, window->mapWindow.get());
+    EXPECT_TRUE(window->Paused());
+    EXPECT_EQ(TheGame().iGameState, SHOW_MAP);
+    EXPECT_EQ(window->mapWindow->markers[0]->userValue, -1) << "level 1 is the current sun";
+    const int state = TheGame().iGameState;
+    Step();
+    Step();
+    EXPECT_EQ(TheGame().iGameState, state) << "the game stands still behind the map";
+
+    PlayFirstLevel();
+    EXPECT_FALSE(window->Paused());
+    EXPECT_FALSE(window->pauseText->visible);
+}
+
+TEST_F(MainWindowTest, SpacePausesAnyKeyResumesAndTheGameStandsStill)
+{
+    PlayFirstLevel();
+    Key(keys::Space);
+    ASSERT_TRUE(window->Paused());
+    EXPECT_TRUE(window->pauseText->visible);
+    EXPECT_TRUE(TheGame().paused);
+
+    const int hintCount = TheGame().hintTimer.Count;
+    for (int i = 0; i < 20; ++i)
+        Step();
+    EXPECT_EQ(TheGame().hintTimer.Count, hintCount) << "no ticks reach a paused game";
+
+    Key('a');
+    EXPECT_FALSE(window->Paused());
+    EXPECT_FALSE(window->pauseText->visible);
+    EXPECT_FALSE(TheGame().paused);
+    Step();
+    EXPECT_NE(TheGame().hintTimer.Count, hintCount);
+
+    // A press on the field only resumes: it is no tap.
+    Key(keys::Space);
+    const int badTaps = TheGame().badTaps;
+    PressAt(100, 200);
+    ReleaseAt(100, 200);
+    EXPECT_FALSE(window->Paused());
+    EXPECT_EQ(TheGame().badTaps, badTaps);
+    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+
+    // So does the right button.
+    Key(keys::Space);
+    window->OnRightDown(100, 100);
+    EXPECT_FALSE(window->Paused());
+}
+
+TEST_F(MainWindowTest, LosingTheFocusPausesAndGainingItDoesNotResume)
+{
+    PlayFirstLevel();
+    window->OnActivate(false);
+    EXPECT_TRUE(window->Paused());
+    EXPECT_TRUE(window->pauseText->visible);
+    window->OnActivate(true);
+    EXPECT_TRUE(window->Paused());
+}
+
+TEST_F(MainWindowTest, ThePressThatResumesAlsoPressesTheButtonWhoseReleaseAsksForANewGame)
+{
+    PlayFirstLevel();
+    Key(keys::Space);
+    int sx = 0;
+    int sy = 0;
+    CentreOf(*window, window->newGameButton, sx, sy);
+    PressAt(sx, sy);
+    EXPECT_FALSE(window->Paused());
+    EXPECT_EQ(window->newGameButton->pressed, 1);
+    ReleaseAt(sx, sy);
+    ASSERT_EQ(CurrentScene, window->messageWindow.get());
+    EXPECT_TRUE(window->Paused()) << "the question pauses the game";
+    EXPECT_STREQ(window->messageWindow->Question(), "Start new game?");
+}
+
+TEST_F(MainWindowTest, TheNewGameQuestionStartsAgainOnYesOnly)
+{
+    PlayFirstLevel();
+    Click(*window, window->newGameButton);
+    ASSERT_EQ(CurrentScene, window->messageWindow.get());
+    Click(*window->messageWindow, window->messageWindow->noButton);
+    EXPECT_EQ(CurrentScene, window.get());
+    EXPECT_FALSE(window->Paused());
+    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+
+    Click(*window, window->newGameButton);
+    Click(*window->messageWindow, window->messageWindow->yesButton);
+    EXPECT_EQ(TheGame().iGameState, NEW_GAME);
+    Step();
+    EXPECT_EQ(CurrentScene, window->mapWindow.get()) << "the new game opens with the map";
+}
+
+TEST_F(MainWindowTest, OptionsShowThePauseBehindThemAndStoreTheSlider)
+{
+    PlayFirstLevel();
+    struct Case {
+        int value;
+        int volume;
+        bool on;
+    };
+    const Case cases[] = {{3, 0, false}, {4, 4, true}};
+    for (const Case &c : cases) {
+        Click(*window, window->optionsButton);
+        GWndOptions &options = *window->optionsWindow;
+        ASSERT_EQ(CurrentScene, &options);
+        EXPECT_TRUE(window->Paused());
+        EXPECT_TRUE(window->pauseText->visible) << "behind the dialog";
+
+        // Put the handle on the first pixel that reads the value.
+        GVolume &slider = *options.soundSlider;
+        slider.SetValue(0);
+        while (slider.Value() < c.value)
+            slider.handle->SetPosition(slider.handle->x + 1, slider.handle->y);
+        ASSERT_EQ(slider.Value(), c.value);
+        Step();
+        Click(options, options.okButton);
+        EXPECT_EQ(CurrentScene, window.get());
+        EXPECT_FALSE(window->Paused());
+        EXPECT_FALSE(window->pauseText->visible);
+        EXPECT_EQ(Globals.SoundVolume, c.volume) << c.value;
+        EXPECT_EQ(Globals.SoundOn, c.on) << c.value;
+        EXPECT_EQ(Sound.enabled, c.on) << c.value;
+    }
+}
+
+TEST_F(MainWindowTest, CancellingTheOptionsRestoresTheMusicFromTheSettings)
+{
+    PlayFirstLevel();
+    Globals.MusicVolume = 90;
+    Globals.MusicOn = true;
+    Click(*window, window->optionsButton);
+    // Whatever the dialog did to the music while it was open...
+    Music.SetVolume(10);
+    Music.SetOn(false);
+    Click(*window->optionsWindow, window->optionsWindow->cancelButton);
+    EXPECT_EQ(Music.volume, 90);
+    EXPECT_TRUE(Music.on);
+    EXPECT_EQ(Globals.MusicVolume, 90);
+
+    Click(*window, window->optionsButton);
+    Music.SetVolume(10);
+    Key(keys::Escape);
+    EXPECT_EQ(Music.volume, 90) << "Escape cancels too";
+}
+
+TEST_F(MainWindowTest, TheSpeedChoiceReachesTheRunningGame)
+{
+    PlayFirstLevel();
+    Globals.Speed = 0;
+    Click(*window, window->optionsButton);
+    Click(*window->optionsWindow, window->optionsWindow->speedFastBox);
+    Click(*window->optionsWindow, window->optionsWindow->okButton);
+    EXPECT_EQ(Globals.Speed, 1);
+    EXPECT_EQ(MaxSatellites, 1);
+    EXPECT_EQ(SatellitesPool.Size(), SatellitePoolFast);
+}
+
+TEST_F(MainWindowTest, HelpOpensFromTheButtonAndF1AfterTheStartSkippedIt)
+{
+    Step();
+    EXPECT_NE(CurrentScene, window->helpWindow.get()) << "no help at the start";
+    PlayFirstLevel();
+
+    Click(*window, window->helpButton);
+    ASSERT_EQ(CurrentScene, window->helpWindow.get());
+    EXPECT_TRUE(window->Paused());
+    EXPECT_EQ(window->helpWindow->dontShowBox->checked, 1) << "the box shows the setting";
+    Click(*window->helpWindow, window->helpWindow->dontShowBox);
+    Click(*window->helpWindow, window->helpWindow->okButton);
+    EXPECT_EQ(CurrentScene, window.get());
+    EXPECT_FALSE(window->Paused());
+    EXPECT_FALSE(Globals.DontShowBeginHelp);
+    ASSERT_TRUE(StepUntil([&] { return TheGame().iGameState == WAIT_PLAYER; }, 10));
+
+    Key(keys::F1);
+    ASSERT_EQ(CurrentScene, window->helpWindow.get());
+    Key(keys::Enter);
+    EXPECT_EQ(CurrentScene, window.get());
+    EXPECT_FALSE(window->Paused());
+}
+
+TEST_F(MainWindowTest, QuitHidesTheGameShowsSavingAndClosesWhenTheTurnIsDone)
+{
+    PlayFirstLevel();
+    Click(*window, window->quitButton);
+    EXPECT_TRUE(TheGame().stopPending);
+    EXPECT_FALSE(TheGame().shown);
+    ASSERT_NE(TheGame().savingText, nullptr);
+    EXPECT_TRUE(TheGame().savingText->visible);
+
+    // A pause is refused while the game is stopping.
+    Key(keys::Space);
+    EXPECT_FALSE(window->Paused());
+
+    ASSERT_TRUE(StepUntil([&] { return CurrentScene == nullptr; }, 50));
+    EXPECT_EQ(window->CurrentGame(), nullptr);
+}
+
+TEST_F(MainWindowTest, QuitDuringTheInitialDropsWaitsForTheTurnToFinish)
+{
+    Step();
+    Click(*window->mapWindow, window->mapWindow->okButton);
+    Step();
+    ASSERT_NE(TheGame().iGameState, WAIT_PLAYER);
+    Click(*window, window->quitButton);
+    ASSERT_TRUE(StepUntil([&] { return CurrentScene == nullptr; }, 200));
+    EXPECT_EQ(window->CurrentGame(), nullptr);
+}
+
+TEST_F(MainWindowTest, DemoTwiceMakesOneRequest)
+{
+    PlayFirstLevel();
+    Click(*window, window->demoButton);
+    Click(*window, window->demoButton);
+    EXPECT_EQ(window->demoRequested, 1);
+    EXPECT_TRUE(TheGame().stopPending);
+    EXPECT_TRUE(TheGame().savingText->visible);
+    ASSERT_TRUE(StepUntil([&] { return window->demoRequested == 0; }, 50));
+    EXPECT_EQ(CurrentScene, window.get()) << "the demonstration runs in the window";
+    EXPECT_NE(window->CurrentGame(), nullptr);
+}
+
+TEST_F(MainWindowTest, WithoutAGameQuitClosesAtOnceAndPauseIsRefused)
+{
+    window->game.reset();
+    window->SetPaused(true);
+    EXPECT_FALSE(window->Paused());
+    window->OpenOptions();
+    ASSERT_EQ(CurrentScene, window->optionsWindow.get());
+    Key(keys::Escape);
+    EXPECT_EQ(CurrentScene, window.get());
+    window->QuitRequest(-1);
+    EXPECT_EQ(CurrentScene, nullptr);
+}
+
+TEST_F(MainWindowTest, TheHostTellsTheGameItsWindowsAndTheStylus)
+{
+    EXPECT_EQ(window->KindOf(window->mapWindow.get()), GameHost::Window::Map);
+    EXPECT_EQ(window->KindOf(window->helpWindow.get()), GameHost::Window::Help);
+    EXPECT_EQ(window->KindOf(window->optionsWindow.get()), GameHost::Window::Other);
+    EXPECT_EQ(&window->PlayScene(), window.get());
+    int px = 0;
+    int py = 0;
+    EXPECT_FALSE(window->PointerPosition(px, py));
+    window->OnMouseMove(120, 150);
+    ASSERT_TRUE(window->PointerPosition(px, py));
+    EXPECT_EQ(px, 120);
+    EXPECT_EQ(py, 150);
+}
