@@ -1,0 +1,264 @@
+#include "support/GameDriver.h"
+
+#include <gtest/gtest.h>
+
+using gamedriver::GameDriver;
+using gamedriver::PutDrop;
+using gamedriver::StackColumn;
+
+namespace {
+
+class GameObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(driver.ready); }
+
+    // n drops of colour 0 in the field, bottom rows first.
+    void FillDrops(Game &game, int n)
+    {
+        game.field.Setup(&game, game.Level().FieldW());
+        for (int i = 0; i < n; ++i) {
+            const int c = i % game.field.FieldW;
+            const int r = 9 - i / game.field.FieldW;
+            PutDrop(game, c, r, i % 7);
+        }
+    }
+
+    int ClipsInScene() const
+    {
+        int n = 0;
+        for (const LClip *clip : driver.host->clips)
+            if (clip)
+                ++n;
+        return n;
+    }
+
+    GameDriver driver{GameDriver::Data::Fixtures};
+};
+
+TEST_F(GameObjectTest, ConstructionSetsUpThePlayScreen)
+{
+    Game &game = driver.Create();
+    EXPECT_EQ(CurrentPlay, &game);
+    EXPECT_EQ(game.GameSparks(), &game.sparks);
+    EXPECT_EQ(game.iGameState, IDLE);
+    EXPECT_TRUE(game.NeedNewGame);
+    EXPECT_TRUE(game.removeLeftColumn);
+    EXPECT_TRUE(game.shown);
+    EXPECT_EQ(game.CounterAddDrop.SignalVal, 100);
+    EXPECT_TRUE(game.CounterAddDrop.loop);
+    EXPECT_EQ(game.hintTimer.SignalVal, 10000);
+    EXPECT_EQ(game.tipsTimer.SignalVal, 20000);
+    EXPECT_LT(game.ambientTimer.SignalVal, 120000);
+    EXPECT_EQ(static_cast<int>(game.scoreBox->x), 65);
+    EXPECT_EQ(static_cast<int>(game.scoreBox->y), 220);
+    EXPECT_EQ(static_cast<int>(game.dropsBox->x), 200);
+    EXPECT_EQ(static_cast<int>(game.dropsBox->y), 221);
+    EXPECT_EQ(game.scoreBox->z, -30);
+    EXPECT_EQ(game.scoreBox->frameWidth, game.scoreFrames->frameWidth);
+    for (const LClip *hidden : {game.lightClip, game.lightGorClip, game.cloudHint, game.demoPointer,
+                                game.continueText, game.demoText, game.savingText})
+        EXPECT_FALSE(hidden->visible);
+    EXPECT_EQ(game.continueText->userPointer, &game.continueBlink);
+    EXPECT_EQ(game.rainCarrier->state, Drop::Resting);
+    EXPECT_EQ(MaxSatellites, 3);
+    EXPECT_EQ(SatellitesPool.Size(), SatellitePoolFull);
+    EXPECT_EQ(game.sparks.Size(), SparkPoolFull);
+    EXPECT_EQ(game.tree.markers.size(), 7u);
+}
+
+TEST_F(GameObjectTest, DeletedGameLeavesNothingInTheScene)
+{
+    const int before = ClipsInScene();
+    Game &game = driver.StartAtLevel(2);
+    driver.PlayUntil([&] { return game.Score >= 3; }, 3000);
+    EXPECT_GE(game.Score, 3);
+    driver.DeleteGame();
+    EXPECT_EQ(CurrentPlay, nullptr);
+    EXPECT_EQ(ClipsInScene(), before);
+    EXPECT_EQ(SatellitesPool.LentCount(), 0);
+}
+
+TEST_F(GameObjectTest, PercentFollowsTheFieldOneWayAtATime)
+{
+    Game &game = driver.Create();
+    game.CurrentRound = 4; // 10 x 9 = 90 initial drops
+    game.StartLevel();
+    struct Case {
+        int drops;
+        int percent;
+    };
+    for (const Case &c : {Case{45, 50}, Case{90, 0}, Case{100, 0}, Case{0, 100}, Case{89, 2}}) {
+        FillDrops(game, c.drops);
+        game.UpdatePercent(0);
+        EXPECT_EQ(game.Percent, c.percent) << c.drops;
+        EXPECT_EQ(game.sky.rainbowTarget, c.percent);
+    }
+
+    // The direction compares the new Percent with the previous one.
+    struct Step {
+        int drops;
+        int direction;
+        int percent;
+        int skyTarget;
+    };
+    FillDrops(game, 45);
+    game.UpdatePercent(0);
+    for (const Step &s : {Step{27, -1, 70, 50}, Step{63, +1, 30, 50}, Step{27, +1, 70, 70}, Step{63, -1, 30, 30},
+                          Step{63, 0, 30, 30}, Step{45, -1, 50, 30}}) {
+        FillDrops(game, s.drops);
+        game.UpdatePercent(s.direction);
+        EXPECT_EQ(game.Percent, s.percent);
+        EXPECT_EQ(game.sky.rainbowTarget, s.skyTarget) << s.drops << " drops, direction " << s.direction;
+    }
+}
+
+TEST_F(GameObjectTest, ScoreBoxWidensWithTheScore)
+{
+    Game &game = driver.Create();
+    struct Case {
+        int score;
+        int frame;
+    };
+    for (const Case &c : {Case{0, 0}, Case{9, 0}, Case{10, 1}, Case{999, 2}, Case{123456, 5}, Case{99999999, 5}}) {
+        game.Score = c.score;
+        game.scoreBox->changed = 0;
+        game.dropsBox->changed = 0;
+        game.RefreshNumbers(-1);
+        EXPECT_EQ(game.scoreFrames->position, c.frame) << c.score;
+        EXPECT_EQ(game.scoreBox->changed, 1);
+        EXPECT_EQ(game.dropsBox->changed, 1);
+    }
+    game.SetShown(false);
+    game.scoreBox->changed = 0;
+    game.RefreshNumbers(-1);
+    EXPECT_EQ(game.scoreBox->changed, 0) << "a hidden game draws nothing";
+}
+
+TEST_F(GameObjectTest, FasterSpeedClearsEverySwarmAtOnce)
+{
+    Game &game = driver.StartAtLevel(0);
+    ASSERT_TRUE(driver.RunUntilState(WAIT_PLAYER, 2000));
+    driver.Run(50);
+    int withSatellites = 0;
+    for (const Drop *d : game.field.cells)
+        if (d && !d->satellites.list.empty())
+            ++withSatellites;
+    ASSERT_GT(withSatellites, 0);
+
+    Globals.Speed = 1;
+    game.ApplySpeed();
+    EXPECT_EQ(MaxSatellites, 1);
+    EXPECT_EQ(SatellitesPool.Size(), SatellitePoolFast);
+    EXPECT_EQ(game.sparks.Size(), SparkPoolFast);
+    for (const Drop *d : game.field.cells) {
+        if (d) {
+            EXPECT_TRUE(d->satellites.list.empty());
+        }
+    }
+
+    driver.Run(500);
+    withSatellites = 0;
+    for (const Drop *d : game.field.cells)
+        if (d && !d->satellites.list.empty())
+            ++withSatellites;
+    EXPECT_GT(withSatellites, 0) << "the swarms grow back";
+
+    Globals.Speed = 0;
+    game.ApplySpeed();
+    EXPECT_EQ(MaxSatellites, 3);
+    EXPECT_EQ(SatellitesPool.Size(), SatellitePoolFull);
+}
+
+TEST_F(GameObjectTest, HiddenGameKeepsItsClipsOffTheScreen)
+{
+    Game &game = driver.StartAtLevel(0);
+    ASSERT_TRUE(driver.RunUntilState(WAIT_PLAYER, 2000));
+    game.SetShown(false);
+    EXPECT_FALSE(game.sky.shown);
+    EXPECT_EQ(game.sparks.Size(), 0);
+    EXPECT_FALSE(game.field.shown);
+    for (const Drop *d : game.field.cells) {
+        if (d && d->clip) {
+            EXPECT_FALSE(d->clip->visible);
+        }
+    }
+    game.SetShown(true);
+    EXPECT_EQ(game.sparks.Size(), SparkPoolFull);
+}
+
+TEST_F(GameObjectTest, LevelStartLimitsTheLevelAndResetsTheCounts)
+{
+    Game &game = driver.Create();
+    struct Case {
+        int round;
+        int limited;
+        int columns;
+    };
+    for (const Case &c : {Case{7, 5, 10}, Case{-3, 0, 11}, Case{2, 2, 11}, Case{1, 1, 10}}) {
+        game.CurrentRound = c.round;
+        game.Percent = 40;
+        game.Score = 12;
+        game.badTaps = 4;
+        game.StartLevel();
+        EXPECT_EQ(game.CurrentRound, c.limited);
+        EXPECT_EQ(game.field.FieldW, c.columns);
+        EXPECT_EQ(game.Percent, 0);
+        EXPECT_EQ(game.Score, 0);
+        EXPECT_EQ(game.badTaps, 0);
+        EXPECT_EQ(game.tips.CurrLevel, c.limited);
+        EXPECT_EQ(game.CounterAddDropWave.SignalVal, Levels.Row(c.limited).DropWave());
+        EXPECT_GE(game.CounterRotateSkipDrops.SignalVal, 60000);
+        EXPECT_LT(game.CounterRotateSkipDrops.SignalVal, 99999);
+        EXPECT_TRUE(game.dropsBox->visible);
+        EXPECT_TRUE(game.dropsLabel->visible);
+    }
+}
+
+TEST_F(GameObjectTest, HoverFollowsTheStylus)
+{
+    Game &game = driver.Create();
+    game.StartLevel();
+    StackColumn(game, 3, {2, 5});
+    game.field.RefreshCovered(AnyColour, AnyColour);
+    driver.Step();
+    EXPECT_EQ(game.field.At(3, 8)->state, Drop::Idle) << "no stylus yet";
+    driver.MoveTo(game.field.CellX(3) + 4, GameField::CellY(8) + 4);
+    driver.Step();
+    EXPECT_EQ(game.field.At(3, 8)->state, Drop::ActiveOk);
+    driver.MoveTo(game.field.CellX(3) + 4, GameField::CellY(9) + 4);
+    driver.Step();
+    EXPECT_EQ(game.field.At(3, 9)->state, Drop::ActiveBad);
+}
+
+TEST_F(GameObjectTest, TipsAreOfferedOnlyWhileThePlayerIsAwaited)
+{
+    Game &game = driver.Create();
+    game.StartLevel();
+    StackColumn(game, 3, {2, 5});
+    game.iGameState = IDLE;
+    game.Tick(19000);
+    game.Tick(19000);
+    EXPECT_EQ(game.tipsTimer.Count, 0);
+    for (const ShownTip &t : game.tips.OnScreen())
+        ADD_FAILURE() << "tip " << t.id;
+    game.iGameState = WAIT_PLAYER;
+    game.hintTimer.Set(0, true); // no hint tip in the way
+    game.Tick(19000);
+    EXPECT_TRUE(game.tips.OnScreen().empty());
+    game.Tick(1000);
+    EXPECT_FALSE(game.tips.OnScreen().empty());
+}
+
+TEST_F(GameObjectTest, PauseIsRefusedWhileStopping)
+{
+    Game &game = driver.Create();
+    game.Pause();
+    EXPECT_TRUE(game.paused);
+    game.Resume();
+    EXPECT_FALSE(game.paused);
+    game.stopPending = true;
+    game.Pause();
+    EXPECT_FALSE(game.paused);
+}
+
+}
