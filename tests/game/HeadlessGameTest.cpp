@@ -1,0 +1,276 @@
+// Whole levels played headless through the real game, scene and data.
+
+#include "support/GameDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using gamedriver::GameDriver;
+
+namespace {
+
+// Generous bounds in ticks of 20 ms: a level takes a few minutes of play.
+constexpr long LevelTicks = 60000;
+
+bool Waiting(const Game &g)
+{
+    return g.iGameState == WAIT_PLAYER || g.iGameState == WAIT_CLOUD;
+}
+
+// Plays only by tapping the cloud until pred holds.
+bool TapOnlyTheCloud(GameDriver &d, const std::function<bool()> &pred, long maxSteps)
+{
+    const long end = d.ticks + maxSteps;
+    while (d.ticks < end && !pred()) {
+        if (Waiting(*d.game))
+            d.TapCloud();
+        d.Step();
+    }
+    return pred();
+}
+
+TEST(HeadlessGame, BotWinsTheFirstLevel)
+{
+    GameDriver d;
+    ASSERT_TRUE(d.ready);
+    Game &g = d.Start();
+
+    // What each column removal did, and the ring when the level was won.
+    struct Removal {
+        int widthBefore;
+        int widthAfter;
+        int ringBefore;
+        int ringAfter;
+        bool colourInRing;
+    };
+    std::vector<Removal> removals;
+    int ringAtWin = -1;
+    int rainbows = 0;
+    int sentByPlayer = -1;
+    int treeAtWin = 0;
+    d.game->onStateChange = [&](int from, int to) {
+        d.transitions.push_back({d.ticks, from, to});
+        if (to == REMOVE_COLUMN && from != LIGHT)
+            removals.push_back({g.field.FieldW, 0, g.ring.CountDrops(), 0, false});
+        if (from == REMOVE_COLUMN && !removals.empty()) {
+            Removal &r = removals.back();
+            r.widthAfter = g.field.FieldW;
+            r.ringAfter = g.ring.CountDrops();
+            const std::vector<int> held = g.ring.HeldColours();
+            r.colourInRing = std::find(held.begin(), held.end(), g.missingColour) != held.end();
+        }
+        if (to == RAINBOW)
+            ++rainbows;
+        if (to == PRE_END_LEVEL_GOOD) {
+            ringAtWin = g.ring.CountDrops();
+            sentByPlayer = g.Score;
+            treeAtWin = g.tree.CountDrops();
+        }
+    };
+
+    ASSERT_TRUE(d.PlayUntil([&] { return g.iGameState == END_LEVEL_GOOD; }, LevelTicks))
+        << "state " << GameStateName(g.iGameState) << " after " << d.ticks << " ticks";
+    EXPECT_FALSE(d.Entered(PRE_END_LEVEL_BAD));
+    EXPECT_TRUE(d.Saw(PRE_END_LEVEL_GOOD, END_LEVEL_GOOD));
+    EXPECT_GE(ringAtWin, 6);
+    EXPECT_GT(rainbows, 0);
+    EXPECT_TRUE(g.field.IsEmpty()) << "the remaining drops rose into the rainbow";
+    EXPECT_EQ(g.Percent, 100);
+
+    // Every missing colour cost one edge column and entered the ring.
+    ASSERT_GE(removals.size(), 6u);
+    for (const Removal &r : removals) {
+        EXPECT_EQ(r.widthAfter, r.widthBefore - 1);
+        EXPECT_EQ(r.ringAfter, r.ringBefore + 1);
+        EXPECT_TRUE(r.colourInRing);
+    }
+    // More drops reached the tree than the player sent: the ring gave some.
+    EXPECT_GT(7 * rainbows + treeAtWin, sentByPlayer);
+
+    // Nobody taps: after 30 s the next level's map is asked for.
+    const size_t maps = d.host->mapRequests.size();
+    const long wonAt = d.ticks;
+    d.autoClose = false;
+    ASSERT_TRUE(d.RunUntil([&] { return d.host->mapRequests.size() > maps; }, 2000));
+    EXPECT_GE(d.ticks - wonAt, 30000 / 20 - 1);
+    EXPECT_EQ(d.host->mapRequests.back(), 1);
+    EXPECT_EQ(g.CurrentRound, 1);
+    d.autoClose = true;
+    d.Step();
+    EXPECT_EQ(g.field.FieldW, Levels.Row(1).FieldW());
+    EXPECT_EQ(g.iGameState, BEGIN_DROPS);
+    EXPECT_TRUE(fixtures::ClipFailures().empty());
+}
+
+TEST(HeadlessGame, CloudOnlyPlayerLosesTheLevel)
+{
+    struct Case {
+        int level;
+        int nextState;
+        int nextMap;
+    };
+    for (const Case &c : {Case{2, NEXT_LEVEL, 1}, Case{0, NEW_GAME, 0}}) {
+        GameDriver d;
+        ASSERT_TRUE(d.ready);
+        d.draw = c.level == 0; // also repaint every frame once
+        Game &g = d.StartAtLevel(c.level);
+        g.Score = 5;
+        int widthAtLoss = -1;
+        d.game->onStateChange = [&](int from, int to) {
+            d.transitions.push_back({d.ticks, from, to});
+            if (to == PRE_END_LEVEL_BAD && widthAtLoss < 0)
+                widthAtLoss = g.field.FieldW;
+        };
+        ASSERT_TRUE(TapOnlyTheCloud(d, [&] { return g.SetPRE_END_LEVEL_BAD_AfterLIGHT; }, LevelTicks));
+        EXPECT_TRUE(g.field.full);
+        EXPECT_FALSE(g.dropsBox->visible);
+        ASSERT_TRUE(d.RunUntilState(END_LEVEL_BAD, 5000));
+        int lights = 0;
+        for (const gamedriver::Transition &t : d.transitions)
+            if (t.from == PRE_END_LEVEL_BAD && t.to == LIGHT)
+                ++lights;
+        EXPECT_EQ(lights, widthAtLoss) << "lightning on every column";
+        EXPECT_TRUE(g.field.IsEmpty());
+        ASSERT_NE(g.gameOverClip, nullptr);
+        EXPECT_NE(std::find(d.host->clips.begin(), d.host->clips.end(), g.gameOverClip), d.host->clips.end());
+
+        // The player taps the game-over picture: one level back.
+        d.autoClose = false;
+        const size_t maps = d.host->mapRequests.size();
+        d.Tap(120, 120);
+        EXPECT_EQ(g.iGameState, c.nextState);
+        d.Step();
+        ASSERT_EQ(d.host->mapRequests.size(), maps + 1);
+        EXPECT_EQ(d.host->mapRequests.back(), c.nextMap);
+        if (c.nextState == NEW_GAME) {
+            EXPECT_EQ(g.Score, 0);
+            EXPECT_EQ(g.gameOverClip, nullptr);
+        }
+        EXPECT_TRUE(fixtures::ClipFailures().empty());
+    }
+}
+
+TEST(HeadlessGame, BonusesReachTheSkyAndTakeEffect)
+{
+    GameDriver d;
+    ASSERT_TRUE(d.ready);
+    Game &g = d.StartAtLevel(3);
+    // A bonus takes effect when it arrives while a move or a bonus flight
+    // is under way (other lights come from column removals, other cloud
+    // additions from taps). Each effect is measured on the field: drops
+    // before the effect and after it.
+    struct Effect {
+        int seen = 0;
+        int changed = 0; // effects that changed the drop count the right way
+        int dropsAtStart = -1;
+    };
+    Effect light, lightGor, rain;
+    Effect *running = nullptr;
+    d.game->onStateChange = [&](int from, int to) {
+        d.transitions.push_back({d.ticks, from, to});
+        if (running) {
+            const int now = g.field.CountDrops();
+            const bool added = running == &rain;
+            if (added ? now > running->dropsAtStart : now < running->dropsAtStart)
+                ++running->changed;
+            running = nullptr;
+        }
+        if (from != BONUS_FLIGHT && from != DROP_TO_TREE)
+            return;
+        Effect *e = to == LIGHT ? &light : to == LIGHT_GOR ? &lightGor : to == ADD_DROPS_CLOUD ? &rain : nullptr;
+        if (!e)
+            return;
+        ++e->seen;
+        e->dropsAtStart = g.field.CountDrops();
+        running = e;
+    };
+    const bool all = d.PlayUntil(
+        [&] {
+            if (g.iGameState == END_LEVEL_GOOD || g.iGameState == END_LEVEL_BAD) {
+                // Level 3 again (a lost level would go back to 2).
+                g.CurrentRound = 2;
+                g.NextLevel();
+            }
+            return light.changed > 0 && lightGor.changed > 0 && rain.changed > 0;
+        },
+        4 * LevelTicks);
+    EXPECT_TRUE(all) << "light " << light.seen << "/" << light.changed << ", horizontal light " << lightGor.seen
+                     << "/" << lightGor.changed << ", bonus drop " << rain.seen << "/" << rain.changed << " after "
+                     << d.ticks << " ticks";
+    EXPECT_TRUE(fixtures::ClipFailures().empty());
+}
+
+TEST(HeadlessGame, FirstLevelsHaveNoBonusOfTheKindsTheyLack)
+{
+    GameDriver d;
+    ASSERT_TRUE(d.ready);
+    Game &g = d.StartAtLevel(0);
+    ASSERT_TRUE(d.PlayUntil([&] { return g.Score >= 40 || g.iGameState == END_LEVEL_GOOD; }, LevelTicks));
+    EXPECT_FALSE(d.Entered(BONUS_FLIGHT));
+    EXPECT_FALSE(d.Entered(LIGHT_GOR));
+}
+
+// A snapshot of what a session leaves behind.
+struct Outcome {
+    std::vector<int> cells; // colour per cell, -1 when empty
+    int fieldW;
+    int leftX;
+    std::vector<int> tree;
+    std::vector<int> ring;
+    int percent;
+    int score;
+    int state;
+    int round;
+    size_t transitions;
+
+    bool operator==(const Outcome &o) const
+    {
+        return cells == o.cells && fieldW == o.fieldW && leftX == o.leftX && tree == o.tree && ring == o.ring &&
+               percent == o.percent && score == o.score && state == o.state && round == o.round &&
+               transitions == o.transitions;
+    }
+};
+
+Outcome PlayScriptedSession()
+{
+    GameDriver d;
+    Outcome o{};
+    if (!d.ready)
+        return o;
+    Game &g = d.StartAtLevel(1);
+    // The bot's moves, and a cloud tap at fixed ticks.
+    while (d.ticks < 6000) {
+        if (d.ticks % 900 < 20 && g.iGameState == WAIT_PLAYER)
+            d.TapCloud();
+        if (!d.BotMove())
+            d.Step();
+    }
+    for (const Drop *drop : g.field.cells)
+        o.cells.push_back(drop ? drop->colour : -1);
+    o.fieldW = g.field.FieldW;
+    o.leftX = g.field.Field_LeftX;
+    for (int c = 0; c < GameTarget::SlotCount; ++c)
+        o.tree.push_back(g.tree.Slot(c) ? 1 : 0);
+    o.ring = g.ring.HeldColours();
+    o.percent = g.Percent;
+    o.score = g.Score;
+    o.state = g.iGameState;
+    o.round = g.CurrentRound;
+    o.transitions = d.transitions.size();
+    return o;
+}
+
+TEST(HeadlessGame, SameSessionFromTheSameSeedEndsTheSame)
+{
+    const Outcome first = PlayScriptedSession();
+    const Outcome second = PlayScriptedSession();
+    ASSERT_FALSE(first.cells.empty());
+    EXPECT_GT(first.score, 0);
+    EXPECT_TRUE(first == second) << "score " << first.score << " / " << second.score << ", percent "
+                                 << first.percent << " / " << second.percent << ", state "
+                                 << GameStateName(first.state) << " / " << GameStateName(second.state);
+}
+
+}
