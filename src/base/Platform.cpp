@@ -1,19 +1,37 @@
 #include "base/Platform.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
+
+// The data folder of an install, as seen from the executable's folder, and
+// the one of the configured install prefix; both end in '/'. The build sets
+// them from its install layout.
+#ifndef RD_DATA_FROM_EXE
+#define RD_DATA_FROM_EXE "../share/games/rainbowdrops/"
+#endif
+#ifndef RD_DATA_INSTALLED
+#define RD_DATA_INSTALLED ""
+#endif
 
 namespace platform {
 namespace {
 
 std::string overrideFolder;
+std::string installDataOverride;
+std::string userFolderOverride;
+
+// The folder under the XDG data home that holds the player's files.
+const char *const UserFolderName = "rainbowdrops";
 
 std::string ReadExeFolder()
 {
@@ -24,8 +42,9 @@ std::string ReadExeFolder()
     return FolderOfExePath(path, static_cast<size_t>(length));
 }
 
-// The redirected output file, for the check at exit.
-char redirectPath[PathBufferSize];
+// The redirected output file, for the check at exit. It may lie in the
+// player's folder, so it gets room for any path.
+char redirectPath[PATH_MAX];
 dev_t redirectDevice = 0;
 ino_t redirectInode = 0;
 
@@ -68,6 +87,79 @@ std::string Trim(const std::string &text)
     return text.substr(begin, end - begin + 1);
 }
 
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+bool IsRegularFile(const std::string &path)
+{
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsFolder(const std::string &path)
+{
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Judged with the effective ids, as the files are opened with them; a
+// read-only file system counts as not writable.
+bool IsWritableFolder(const std::string &path)
+{
+    return IsFolder(path) && faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// An installed copy has its data folder beside its own folder; the build
+// tree and portable copies keep everything in one folder.
+bool IsInstalledCopy()
+{
+    const std::string &exe = ExeFolder();
+    return !exe.empty() && RD_DATA_FROM_EXE[0] != '\0' && IsFolder(exe + RD_DATA_FROM_EXE);
+}
+
+// Creates folder and every missing parent with mode 0700, as the XDG rules
+// ask for folders made on the user's behalf. Existing ones are left as they
+// are. True when folder exists afterwards.
+bool MakeFolders(const std::string &folder)
+{
+    for (size_t end = 1; end <= folder.size(); ++end) {
+        if (end < folder.size() && folder[end] != '/')
+            continue;
+        std::string part = folder.substr(0, end);
+        if (mkdir(part.c_str(), 0700) == 0)
+            chmod(part.c_str(), 0700); // whatever the umask took away
+        else if (!IsFolder(part))
+            return false;
+    }
+    return IsFolder(folder);
+}
+
+// Names of the game's own files are plain names: nothing that could lead
+// the path into another folder.
+bool IsPlainName(const char *name)
+{
+    return name != nullptr && name[0] != '\0' && std::strchr(name, '/') == nullptr
+           && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+// Where the game writes name; empty when the name is refused.
+std::string UserPath(const char *name, bool create)
+{
+    if (!IsPlainName(name))
+        return std::string();
+    if (WritesBesideExe())
+        return ExePath(name);
+    std::string folder = UserDataFolder();
+    // A folder that cannot be made shows as the open's own error.
+    if (create)
+        MakeFolders(folder);
+    return folder + name;
+}
+
 bool ParseInt(const std::string &text, long long &value)
 {
     if (text.empty())
@@ -91,6 +183,87 @@ void SetExeFolderForTests(const std::string &folder)
     overrideFolder = folder;
     if (!overrideFolder.empty() && overrideFolder.back() != '/')
         overrideFolder += '/';
+}
+
+std::vector<std::string> DataFolders()
+{
+    std::vector<std::string> folders;
+    auto add = [&folders](const std::string &folder) {
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    };
+    const std::string &exe = ExeFolder();
+    add(exe);
+    if (!exe.empty())
+        add(exe + RD_DATA_FROM_EXE);
+    if (!installDataOverride.empty())
+        add(installDataOverride);
+    else if (overrideFolder.empty())
+        add(RD_DATA_INSTALLED);
+    return folders;
+}
+
+const char *DataFolderFromExe()
+{
+    return RD_DATA_FROM_EXE;
+}
+
+std::string FindDataFile(const char *name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return std::string();
+    for (const std::string &folder : DataFolders()) {
+        std::string path = folder + name;
+        if (IsRegularFile(path))
+            return path;
+    }
+    return std::string();
+}
+
+void SetInstallDataFolderForTests(const std::string &folder)
+{
+    installDataOverride = WithSlash(folder);
+}
+
+std::string UserDataFolderFrom(const char *xdgDataHome, const char *home)
+{
+    std::string base;
+    // Relative values are invalid by the XDG rules and are ignored.
+    if (xdgDataHome != nullptr && xdgDataHome[0] == '/')
+        base = xdgDataHome;
+    else if (home != nullptr && home[0] == '/')
+        base = WithSlash(home) + ".local/share";
+    else
+        return std::string();
+    return WithSlash(base) + UserFolderName + "/";
+}
+
+std::string UserDataFolder()
+{
+    if (!userFolderOverride.empty())
+        return userFolderOverride;
+    if (!overrideFolder.empty())
+        return std::string();
+    const char *home = std::getenv("HOME");
+    std::string fromPasswd;
+    if (home == nullptr || home[0] != '/') {
+        if (const passwd *entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
+            fromPasswd = entry->pw_dir;
+        home = fromPasswd.c_str();
+    }
+    return UserDataFolderFrom(std::getenv("XDG_DATA_HOME"), home);
+}
+
+void SetUserDataFolderForTests(const std::string &folder)
+{
+    userFolderOverride = WithSlash(folder);
+}
+
+bool WritesBesideExe()
+{
+    if (UserDataFolder().empty())
+        return true;
+    return IsWritableFolder(ExeFolder()) && !IsInstalledCopy();
 }
 
 std::string FolderOfExePath(const char *path, size_t length)
@@ -282,4 +455,32 @@ const char *ExePath(const char *name)
     std::memcpy(buffer, folder.data(), folder.size());
     std::memcpy(buffer + folder.size(), name, std::strlen(name) + 1);
     return buffer;
+}
+
+const char *UserFilePath(const char *name)
+{
+    static std::string path;
+    path = platform::UserPath(name, true);
+    return path.c_str();
+}
+
+const char *UserFileReadPath(const char *name)
+{
+    static std::string path;
+    path = platform::UserPath(name, false);
+    if (!path.empty() && !platform::WritesBesideExe() && !platform::IsRegularFile(path)) {
+        std::string beside = ExePath(name);
+        if (platform::IsRegularFile(beside))
+            path = beside;
+    }
+    return path.c_str();
+}
+
+const char *DataFilePath(const char *name)
+{
+    static std::string path;
+    path = platform::FindDataFile(name);
+    if (path.empty())
+        path = ExePath(name);
+    return path.c_str();
 }

@@ -72,7 +72,73 @@ ScreenInfo ParseFrameBuffer(const std::string &virtualSize, const std::string &b
 // Gathers everything from /proc, /sys and uname.
 SystemInfo ReadSystemInfo();
 
+// Where the game finds its read-only data. The folders are searched in this
+// order, each given with a trailing '/':
+// 1. the executable's folder (the build tree and portable copies);
+// 2. the installed data folder reached from the executable's folder
+//    ("../share/games/rainbowdrops/" in the default layout), so that an
+//    install under any prefix, a staging folder included, finds its data;
+// 3. the data folder of the install prefix the game was configured with.
+// Folders that cannot be known are left out; so is the third one while a
+// test has moved the executable's folder and named none.
+std::vector<std::string> DataFolders();
+
+// Item 2 of that list as seen from the executable's folder, with a trailing
+// '/' ("../share/games/rainbowdrops/" unless configured otherwise).
+const char *DataFolderFromExe();
+
+// The full path of the first data folder that holds name as a regular file;
+// empty when none does.
+std::string FindDataFile(const char *name);
+
+// Overrides the install prefix's data folder (tests); an empty text returns
+// to the configured one.
+void SetInstallDataFolderForTests(const std::string &folder);
+
+// The player's own folder for the files the game writes, with a trailing
+// '/': "$XDG_DATA_HOME/rainbowdrops/" when XDG_DATA_HOME is an absolute
+// path, otherwise "$HOME/.local/share/rainbowdrops/" (the home folder comes
+// from the password database when HOME is unset or relative). Empty when no
+// home folder is known, and while a test has moved the executable's folder
+// without naming a user folder, so that no test writes into a real home.
+std::string UserDataFolder();
+
+// The same rule for given values of XDG_DATA_HOME and the home folder (null
+// or empty stands for unset).
+std::string UserDataFolderFrom(const char *xdgDataHome, const char *home);
+
+// Overrides UserDataFolder (tests); an empty text returns to the real one.
+void SetUserDataFolderForTests(const std::string &folder);
+
+// True when the game keeps the files it writes beside the executable: its
+// folder is writable and it is not an installed copy (one whose data folder
+// is reached from the executable's folder as in item 2 above). Also true
+// when no user folder is known, as the executable's folder is then the only
+// place left.
+bool WritesBesideExe();
+
 }
+
+// The paths of the files the game writes: the settings, the saved games and
+// "stdout.txt". Both return a static buffer that the next call of the same
+// function overwrites; an empty text (which no file open accepts) refuses a
+// name that holds a '/' or is empty, or a path too long to be made.
+//
+// UserFilePath is the place to write name: beside the executable when
+// WritesBesideExe, otherwise in UserDataFolder, which this call creates
+// (mode 0700, as are any missing parents) when it does not exist yet.
+const char *UserFilePath(const char *name);
+
+// UserFileReadPath is the place to read name from: where UserFilePath writes
+// it when the file is there, otherwise a file of that name left beside the
+// executable (a player's files are read where they are, never moved).
+// Creates nothing.
+const char *UserFileReadPath(const char *name);
+
+// The path to open the game's data file name (the archive "data.dat"): the
+// first data folder that holds it, or beside the executable when none does.
+// Static buffer, overwritten by the next call.
+const char *DataFilePath(const char *name);
 
 // The absolute path of name beside the executable, in a static buffer that
 // the next call overwrites. A path that does not fit the buffer is refused:

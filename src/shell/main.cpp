@@ -3,8 +3,8 @@
 
 int main()
 {
-    // Everything the game writes goes to one file beside it; a player who
-    // reports a problem sends that file.
-    platform::RedirectStdStreams(ExePath("stdout.txt"));
+    // Everything the game writes goes to one file, beside it or in the
+    // player's folder; a player who reports a problem sends that file.
+    platform::RedirectStdStreams(UserFilePath("stdout.txt"));
     return RunShell();
 }

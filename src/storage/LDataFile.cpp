@@ -48,7 +48,7 @@ bool LDataFile::Open(const char *name, const char *key)
 {
     Close();
     SetKey(cipher, key);
-    archive = std::fopen(ExePath(name), "rb");
+    archive = std::fopen(DataFilePath(name), "rb");
     if (archive == nullptr) {
         logs::Outf("Error open file %s\n", name);
         return false;

@@ -67,7 +67,7 @@ bool LProperties::Create(const char *name)
     if (mode != Mode::Idle)
         Close();
     pairs.clear();
-    if (!output.Begin(ExePath(name))) {
+    if (!output.Begin(UserFilePath(name))) {
         logs::Outf("Error open file %s\n", name);
         ok = 0;
         return false;
@@ -105,7 +105,7 @@ bool LProperties::Load(const char *name)
         Close();
     pairs.clear();
     ok = 0;
-    std::FILE *file = std::fopen(ExePath(name), "rb");
+    std::FILE *file = std::fopen(UserFileReadPath(name), "rb");
     struct stat info;
     if (file == nullptr || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
         if (file != nullptr)
