@@ -226,9 +226,6 @@ void Game::ResetLevelVisuals()
 
 void Game::StartLevel()
 {
-    const int round = Levels.Limit(CurrentRound);
-    CounterAddDropWave.Set(Levels.Row(round).DropWave(), true);
-    CounterAddDropWaveNumber.Set(4, true);
     badTaps = 0;
     CounterRotateSkipDrops.Set(60000 + rnd::Next() % 39999, true);
     ResetLevelVisuals();
@@ -237,6 +234,10 @@ void Game::StartLevel()
     if (demo)
         CurrentRound = rnd::Next() % 5;
     CurrentRound = Levels.Limit(CurrentRound);
+    // The cloud-tap waves of the level actually played (set here, after the
+    // demonstration's pick and the limit; no random number is involved).
+    CounterAddDropWave.Set(Level().DropWave(), true);
+    CounterAddDropWaveNumber.Set(4, true);
     // A bonus still on its way from the last level must not strike this one.
     for (Drop *bonus : flying)
         delete bonus;

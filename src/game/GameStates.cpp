@@ -114,10 +114,6 @@ bool Game::Enter(int state)
 
     // Entry actions.
     switch (state) {
-    case SHOW_MAP:
-        if (shown && !demo)
-            host.OpenMap(CurrentRound);
-        break;
     case NEW_GAME:
         tips.NewGame();
         if (savingText)
@@ -181,6 +177,11 @@ bool Game::Enter(int state)
 
     previousState = iGameState;
     SetStateDirect(state);
+
+    // The map is opened once the state is set, so that a host that closes
+    // it at once finishes SHOW_MAP and not the state before it.
+    if (state == SHOW_MAP && shown && !demo)
+        host.OpenMap(CurrentRound);
     return true;
 }
 

@@ -640,3 +640,24 @@ TEST_F(StateTest, LostLevelStrikesEveryColumnThenShowsTheGameOver)
 }
 
 }
+
+namespace {
+
+TEST(GameHostWindows, HostThatClosesItsWindowsAtOnceStillStartsTheLevel)
+{
+    GameDriver driver{GameDriver::Data::Fixtures};
+    ASSERT_TRUE(driver.ready);
+    Globals.DontShowBeginHelp = false;
+    driver.host->closeAtOnce = true;
+    driver.autoClose = false;
+    Game &game = driver.Start();
+    EXPECT_EQ(driver.host->helpRequests, 1);
+    EXPECT_EQ(game.iGameState, NEW_GAME) << "back where the help was asked for";
+    driver.Step();
+    EXPECT_EQ(driver.host->mapRequests, std::vector<int>{0});
+    EXPECT_EQ(game.iGameState, BEGIN_DROPS);
+    EXPECT_FALSE(driver.host->paused);
+    EXPECT_FALSE(game.NeedNewGame);
+}
+
+}

@@ -66,6 +66,8 @@ public:
         mapRequests.push_back(level);
         open.push_back(Window::Map);
         SetPaused(true);
+        if (closeAtOnce)
+            CloseTopWindow();
     }
 
     void OpenHelp() override
@@ -73,6 +75,8 @@ public:
         ++helpRequests;
         open.push_back(Window::Help);
         SetPaused(true);
+        if (closeAtOnce)
+            CloseTopWindow();
     }
 
     void SetPaused(bool on) override
@@ -138,6 +142,8 @@ public:
     std::vector<int> mapRequests;
     int helpRequests = 0;
     bool dontShowAgain = true;
+    // Windows close inside the call that opens them.
+    bool closeAtOnce = false;
     bool hasPointer = false;
     int pointerX = 0;
     int pointerY = 0;
