@@ -212,6 +212,44 @@ TEST(HeadlessGame, FirstLevelsHaveNoBonusOfTheKindsTheyLack)
     EXPECT_FALSE(d.Entered(LIGHT_GOR));
 }
 
+// The main window's quit: the game is hidden and finishes its turn at once.
+void RequestStop(Game &g)
+{
+    g.savingText->SetVisible(true);
+    g.stopPending = true;
+    g.SetShown(false);
+}
+
+TEST(HeadlessGame, StoppedGameFinishesItsTurnWithinAFewTicks)
+{
+    struct Case {
+        const char *moment;
+        std::function<bool(GameDriver &)> reached;
+    };
+    const Case cases[] = {
+        {"initial drops falling", [](GameDriver &d) { return d.game->field.CountDrops() >= 10; }},
+        {"rainbow", [](GameDriver &d) { return d.Entered(RAINBOW); }},
+        {"drops after a rainbow", [](GameDriver &d) { return d.Entered(ADD_DROPS_RAINBOW); }},
+        {"column struck", [](GameDriver &d) { return d.Entered(REMOVE_COLUMN); }},
+    };
+    for (const Case &c : cases) {
+        GameDriver d;
+        ASSERT_TRUE(d.ready);
+        Game &g = d.StartAtLevel(0);
+        ASSERT_TRUE(d.PlayUntil([&] { return c.reached(d); }, LevelTicks)) << c.moment;
+        RequestStop(g);
+        const long stoppedAt = d.ticks;
+        ASSERT_TRUE(d.RunUntil([&] { return g.CanStopNow(); }, 100))
+            << c.moment << ": still " << GameStateName(g.iGameState);
+        EXPECT_LE(d.ticks - stoppedAt, 60) << c.moment;
+        EXPECT_EQ(g.iGameState, WAIT_PLAYER) << c.moment;
+        EXPECT_FALSE(g.field.AnyBorn());
+        EXPECT_TRUE(g.field.AllSettled());
+        EXPECT_TRUE(g.stopPending);
+        EXPECT_TRUE(d.host->mapRequests.size() == 1) << "no window opens while stopping";
+    }
+}
+
 // A snapshot of what a session leaves behind.
 struct Outcome {
     std::vector<int> cells; // colour per cell, -1 when empty
