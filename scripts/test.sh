@@ -1,6 +1,7 @@
 #!/bin/bash
 # Sets everything up (see setup.sh) and runs every check headless: the unit
-# tests in the Release build, the same tests under AddressSanitizer and
+# tests in the Release build, an install into a staging folder and the .deb
+# package, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,6 +9,9 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 bash scripts/setup.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+# Install layout, per-user files, desktop entry, metadata and the .deb package.
+bash scripts/install-test.sh
 
 BUILD_DIR=build-asan bash scripts/setup.sh -DCMAKE_BUILD_TYPE=Debug -DRD_SANITIZE=ON -DRD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
