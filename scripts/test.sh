@@ -14,6 +14,7 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 bash scripts/install-test.sh
 
 BUILD_DIR=build-asan bash scripts/setup.sh -DCMAKE_BUILD_TYPE=Debug -DRD_SANITIZE=ON -DRD_BENCH=OFF
+export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
 if [ -f tools/fuzz/run.sh ]; then
