@@ -17,8 +17,8 @@ constexpr int ButtonRight = 3;
 constexpr int WheelUp = 4;
 constexpr int WheelDown = 5;
 
-// Set from Alt+Enter until the Enter key is released: key repeat sends the
-// same key again, and one press must switch the mode only once.
+// Set from Alt+Enter until a key is released: key repeat sends the same
+// key again, and one press must switch the mode only once.
 bool enterSwitched = false;
 
 bool IsEnter(SDLKey key)
@@ -63,9 +63,12 @@ bool DispatchEvent(const SDL_Event &event)
         break;
 
     case SDL_KEYUP:
-        if (IsEnter(event.key.keysym.sym) && enterSwitched) {
+        if (enterSwitched) {
+            // Enter's own release may be lost to the window that the switch
+            // replaced; Alt's release ends the press as well.
             enterSwitched = false;
-            break;
+            if (IsEnter(event.key.keysym.sym))
+                break;
         }
         if (CurrentScene)
             CurrentScene->OnKeyUp(event.key.keysym.sym, event.key.keysym.mod);

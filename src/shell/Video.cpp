@@ -24,6 +24,7 @@ bool displayFullScreen = false;
 int desktopW = 0;
 int desktopH = 0;
 int forcedScale = 0;
+bool testDesktopSet = false;
 int testDesktopW = 0;
 int testDesktopH = 0;
 // The screen converted to the display's format, only when a later mode
@@ -39,10 +40,15 @@ std::vector<SDL_Rect> updateRects;
 // size, the largest full-screen mode stands in for it.
 void ReadDesktopSize()
 {
-    desktopW = testDesktopW;
-    desktopH = testDesktopH;
-    if (desktopW > 0 && desktopH > 0)
+    desktopW = 0;
+    desktopH = 0;
+    if (testDesktopSet) {
+        if (testDesktopW > 0 && testDesktopH > 0) {
+            desktopW = testDesktopW;
+            desktopH = testDesktopH;
+        }
         return;
+    }
     const SDL_VideoInfo *info = SDL_GetVideoInfo();
     if (info && info->current_w > 0 && info->current_h > 0) {
         desktopW = info->current_w;
@@ -356,6 +362,7 @@ void ResetVideoModeForTests()
     desktopW = 0;
     desktopH = 0;
     forcedScale = 0;
+    testDesktopSet = false;
     testDesktopW = 0;
     testDesktopH = 0;
     videoModeSet = false;
@@ -365,6 +372,7 @@ void ResetVideoModeForTests()
 
 void SetDesktopSizeForTests(int w, int h)
 {
+    testDesktopSet = true;
     testDesktopW = w;
     testDesktopH = h;
 }

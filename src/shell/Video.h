@@ -73,5 +73,6 @@ void MoveMainWindow(int x, int y, int w, int h);
 void ResetVideoModeForTests();
 
 // The desktop size the next InitVideoMode works with in place of the one
-// the media library reports (its headless driver reports none).
+// the media library reports (headless drivers report none, or one of their
+// own); 0 or less for a desktop of unknown size.
 void SetDesktopSizeForTests(int w, int h);

@@ -78,7 +78,8 @@ TEST_F(VideoTest, PlacingTheWindowCentresAnUnsetOrOffScreenPosition)
 
 TEST_F(VideoTest, AnUnknownDesktopKeepsTheStoredWindowPosition)
 {
-    ASSERT_TRUE(InitVideoMode()); // the headless driver tells no desktop size
+    SetDesktopSizeForTests(0, 0);
+    ASSERT_TRUE(InitVideoMode());
     ASSERT_EQ(0, DesktopWidth());
     Globals.MainWindowPosX = -1;
     Globals.MainWindowPosY = 5000;
