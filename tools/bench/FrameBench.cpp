@@ -1,0 +1,451 @@
+// Cost of one frame of the real game: a game tick plus CollectFrame on the
+// play scene, next to a full-screen redraw of the same frame in the same run.
+// Two kinds of play: a busy level (the last level row, full speed setting,
+// a bot tapping whatever the tree takes, so drops fly with their satellites
+// and rainbows burst into sparks) and a calm one (the field waiting for the
+// player, nobody tapping). Figures are printed, never checked.
+#include "BuildConfig.h"
+#include "base/Globals.h"
+#include "base/Platform.h"
+#include "base/Random.h"
+#include "base/StartupTables.h"
+#include "clips/ClipLib.h"
+#include "game/Game.h"
+#include "game/GameField.h"
+#include "game/GameHost.h"
+#include "game/GameState.h"
+#include "pieces/Drop.h"
+#include "pieces/SatellitePool.h"
+#include "scene/LEngine.h"
+#include "storage/LDataFile.h"
+
+#include <SDL/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int TickMs = 20;
+// The busy level: the last row of the level table.
+constexpr int BusyLevel = 5;
+// Ticks played before measuring, so that the field is set up and play is
+// under way.
+constexpr int WarmUpTicks = 150;
+
+double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The game's data.dat (beside the benchmark, or in bin/ of the build tree),
+// the clip library loaded from it and a 32-bit dummy screen; set up once for
+// every benchmark of this file. Empty text when ready, else the reason.
+std::string PrepareGameData()
+{
+    static std::string failure = [] {
+        std::string folder;
+        for (const char *candidate : {"", "../bin/"}) {
+            std::string path = platform::ExeFolder() + candidate;
+            if (access((path + "data.dat").c_str(), R_OK) == 0) {
+                folder = path;
+                break;
+            }
+        }
+        if (folder.empty())
+            return "skipped: no data.dat in " + platform::ExeFolder() + " or ../bin/";
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return std::string(SDL_GetError());
+        SDL_Surface *screen = SDL_GetVideoSurface();
+        if (!screen || screen->format->BitsPerPixel != 32)
+            screen = SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE);
+        if (!screen)
+            return std::string(SDL_GetError());
+        if (!DataFile.ArchiveMode()) {
+            platform::SetExeFolderForTests(folder);
+            const bool opened = DataFile.Open("data.dat", build::AppTitle);
+            platform::SetExeFolderForTests("");
+            if (!opened)
+                return std::string("data.dat does not open");
+        }
+        ClipLibrary.Init();
+        while (!ClipLibrary.IsDone())
+            ClipLibrary.LoadNext();
+        return std::string();
+    }();
+    return failure;
+}
+
+// The main window as far as the game sees it: the play scene that moves its
+// clips and then ticks the game. The level map and the help window close as
+// soon as they open, as for a player who dismisses them at once.
+class BenchHost : public LEngine, public GameHost {
+public:
+    BenchHost()
+        : LEngine(SDL_GetVideoSurface(), 0, 0, 320, 240, true),
+          mapWindow(nullptr, 0, 0, 320, 240, true),
+          helpWindow(nullptr, 0, 0, 320, 240, true)
+    {
+    }
+
+    LEngine &PlayScene() override { return *this; }
+    void OpenMap(int) override { Open(&mapWindow); }
+    void OpenHelp() override { Open(&helpWindow); }
+    void SetPaused(bool on) override
+    {
+        if (on == paused || !game || game->stopPending)
+            return;
+        paused = on;
+        if (on)
+            game->Pause();
+        else
+            game->Resume();
+    }
+    Window KindOf(const LEngine *window) const override
+    {
+        if (window == &mapWindow)
+            return Window::Map;
+        if (window == &helpWindow)
+            return Window::Help;
+        return Window::Other;
+    }
+    bool HelpDontShowAgain() const override { return true; }
+    bool PointerPosition(int &px, int &py) const override
+    {
+        px = pointerX;
+        py = pointerY;
+        return true;
+    }
+
+    // As the main window: clips move while not paused, then the game ticks.
+    void Update(int elapsedMs, int frameMs) override
+    {
+        if (!paused)
+            LEngine::Update(elapsedMs, frameMs);
+        if (!paused && game)
+            game->Tick(elapsedMs);
+    }
+
+    // Closes the windows the game asked for, latest first; as a closing
+    // dialog does, the play scene is then repainted whole.
+    void CloseWindows()
+    {
+        while (!open.empty() && game) {
+            LEngine *window = open.back();
+            open.pop_back();
+            SetPaused(false);
+            game->OnWindowClosed(window, -1, 0);
+            InvalidateAll();
+        }
+    }
+
+    Game *game = nullptr;
+    bool paused = false;
+    LEngine mapWindow;
+    LEngine helpWindow;
+    std::vector<LEngine *> open;
+    int pointerX = 160;
+    int pointerY = 120;
+
+private:
+    void Open(LEngine *window)
+    {
+        open.push_back(window);
+        SetPaused(true);
+    }
+};
+
+// One game on the play scene, started at a level.
+class Session {
+public:
+    explicit Session(int level)
+    {
+        saved = Globals;
+        Globals.Speed = 0;
+        Globals.ShowTips = true;
+        Globals.DontShowBeginHelp = true;
+        rnd::Reset();
+        FillStartupTables();
+        rnd::Reset();
+        host = std::make_unique<BenchHost>();
+        host->Show(&current);
+        Start(level);
+    }
+
+    ~Session()
+    {
+        host->game = nullptr;
+        game.reset();
+        SatellitesPool.ReleaseAll();
+        host.reset();
+        FrameDirtyList.clear();
+        Globals = saved;
+    }
+
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // A new game at the level: the map of the saved level is closed after
+    // the level number was changed, as the level map does.
+    void Start(int level)
+    {
+        host->game = nullptr;
+        game.reset();
+        game = std::make_unique<Game>(*host);
+        host->game = game.get();
+        host->open.clear();
+        host->paused = false;
+        game->NewGameCommand();
+        for (int i = 0; i < 50 && host->open.empty(); ++i) {
+            host->Tick(TickMs, TickMs);
+            Draw();
+        }
+        game->CurrentRound = level;
+        host->CloseWindows();
+        Draw();
+    }
+
+    // One tick and the frame, not measured.
+    void Untimed()
+    {
+        host->CloseWindows();
+        host->Tick(TickMs, TickMs);
+        Draw();
+    }
+
+    // One frame as the main loop runs it, and then a full-screen redraw of
+    // the same frame; both measured.
+    void Measured(double &tick, double &draw, double &full, long &rects, long &pixels)
+    {
+        host->CloseWindows();
+        const Clock::time_point t0 = Clock::now();
+        host->Tick(TickMs, TickMs);
+        const Clock::time_point t1 = Clock::now();
+        int clipCount = 0;
+        std::vector<DirtyRect> &frame = host->CollectFrame(clipCount);
+        const Clock::time_point t2 = Clock::now();
+        for (const DirtyRect &r : frame) {
+            SDL_Rect area;
+            if (ClipRectToScreen(r, 320, 240, area)) {
+                ++rects;
+                pixels += static_cast<long>(area.w) * area.h;
+            }
+        }
+        FrameDirtyList.clear();
+        host->flipState = 2;
+        if (checkPixels)
+            dirtyScreen = Snapshot();
+
+        const Clock::time_point t3 = Clock::now();
+        host->InvalidateAll();
+        host->CollectFrame(clipCount);
+        const Clock::time_point t4 = Clock::now();
+        FrameDirtyList.clear();
+        host->flipState = 2;
+        if (checkPixels) {
+            std::vector<Uint32> fullScreen = Snapshot();
+            if (dirtyScreen != fullScreen) {
+                ++wrongFrames;
+                size_t i = 0;
+                while (dirtyScreen[i] == fullScreen[i]) ++i;
+                fprintf(stderr, "wrong frame %ld at %zu,%zu state %d\n", frameNo, i % 320, i / 320, game->iGameState);
+            }
+        }
+        ++frameNo;
+
+        tick += Seconds(t0, t1);
+        draw += Seconds(t1, t2);
+        full += Seconds(t3, t4);
+    }
+
+    void Draw()
+    {
+        int clipCount = 0;
+        host->CollectFrame(clipCount);
+        FrameDirtyList.clear();
+        host->flipState = 2;
+    }
+
+    std::vector<Uint32> Snapshot() const
+    {
+        SDL_Surface *screen = SDL_GetVideoSurface();
+        std::vector<Uint32> pixels(static_cast<size_t>(screen->w) * screen->h);
+        SDL_LockSurface(screen);
+        for (int y = 0; y < screen->h; ++y)
+            std::memcpy(&pixels[static_cast<size_t>(y) * screen->w],
+                        static_cast<const Uint8 *>(screen->pixels) + y * screen->pitch,
+                        static_cast<size_t>(screen->w) * 4);
+        SDL_UnlockSurface(screen);
+        return pixels;
+    }
+
+    // The leftmost top drop that the tree accepts, as (column, row), or
+    // (-1, -1).
+    std::pair<int, int> AcceptedTopDrop() const
+    {
+        const GameField &f = game->field;
+        for (int c = 0; c < f.FieldW; ++c) {
+            const int row = f.TopRow(c);
+            const Drop *d = f.At(c, row);
+            if (d && !IsBonusKind(d->colour) && game->tree.Accepts(*d))
+                return {c, row};
+        }
+        return {-1, -1};
+    }
+
+    // A player who taps at once whatever the tree takes, else the cloud.
+    void BotMove()
+    {
+        const int state = game->iGameState;
+        if (state != WAIT_PLAYER && state != WAIT_CLOUD)
+            return;
+        int x = -1;
+        int y = -1;
+        const std::pair<int, int> cell = state == WAIT_PLAYER ? AcceptedTopDrop() : std::make_pair(-1, -1);
+        if (cell.first >= 0) {
+            x = game->field.CellX(cell.first) + GameField::CellWidth / 2;
+            y = GameField::CellY(cell.second) + GameField::CellHeight / 2;
+        } else {
+            double cx = 0;
+            double cy = 0;
+            if (!game->sky.CloudPosition(cx, cy))
+                return;
+            x = static_cast<int>(cx);
+            y = static_cast<int>(cy);
+        }
+        host->pointerX = x;
+        host->pointerY = y;
+        game->OnLeftDown(x, y);
+    }
+
+    bool LevelOver() const
+    {
+        const int state = game->iGameState;
+        return state == END_LEVEL_GOOD || state == END_LEVEL_BAD || state == PRE_END_LEVEL_GOOD ||
+               state == PRE_END_LEVEL_BAD;
+    }
+
+    int LiveSparks() const { return game->sparks.LiveCount(); }
+
+    int VisibleClips() const
+    {
+        int n = 0;
+        for (const LClip *clip : host->clips)
+            if (clip && clip->visible)
+                ++n;
+        return n;
+    }
+
+    std::unique_ptr<BenchHost> host;
+    std::unique_ptr<Game> game;
+    LEngine *current = nullptr;
+    bool checkPixels = true;
+    long wrongFrames = 0;
+    long frameNo = 0;
+    std::vector<Uint32> dirtyScreen;
+
+private:
+    GlobalSettings saved;
+};
+
+struct Totals {
+    double tick = 0;
+    double draw = 0;
+    double full = 0;
+    long rects = 0;
+    long pixels = 0;
+    long clips = 0;
+    long satellites = 0;
+    long sparks = 0;
+    long frames = 0;
+};
+
+void Report(benchmark::State &state, const Totals &t, long wrongFrames)
+{
+    const double n = t.frames ? static_cast<double>(t.frames) : 1.0;
+    state.counters["tick_us"] = t.tick / n * 1e6;
+    state.counters["draw_us"] = t.draw / n * 1e6;
+    state.counters["full_us"] = t.full / n * 1e6;
+    // The frame (tick and CollectFrame) against redrawing the whole screen.
+    state.counters["frame/full"] = t.full > 0 ? (t.tick + t.draw) / t.full : 0;
+    state.counters["draw/full"] = t.full > 0 ? t.draw / t.full : 0;
+    state.counters["rects"] = t.rects / n;
+    state.counters["px"] = t.pixels / n;
+    state.counters["clips"] = t.clips / n;
+    state.counters["satellites"] = t.satellites / n;
+    state.counters["sparks"] = t.sparks / n;
+    state.counters["wrong"] = static_cast<double>(wrongFrames);
+}
+
+// Level row 5 played by the bot; every frame measured. The level restarts
+// when it ends.
+void BM_FrameBusy(benchmark::State &state)
+{
+    const std::string failure = PrepareGameData();
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    Session s(BusyLevel);
+    for (int i = 0; i < WarmUpTicks; ++i) {
+        s.BotMove();
+        s.Untimed();
+    }
+    Totals t;
+    for (auto _ : state) {
+        if (s.LevelOver())
+            s.Start(BusyLevel);
+        s.BotMove();
+        const double before = t.tick + t.draw;
+        s.Measured(t.tick, t.draw, t.full, t.rects, t.pixels);
+        state.SetIterationTime(t.tick + t.draw - before);
+        t.clips += s.VisibleClips();
+        t.satellites += SatellitesPool.LentCount();
+        t.sparks += s.LiveSparks();
+        ++t.frames;
+    }
+    Report(state, t, s.wrongFrames);
+}
+BENCHMARK(BM_FrameBusy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The first level waiting for the player, who does not tap.
+void BM_FrameCalm(benchmark::State &state)
+{
+    const std::string failure = PrepareGameData();
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    Session s(0);
+    for (int i = 0; i < 2000 && s.game->iGameState != WAIT_PLAYER; ++i)
+        s.Untimed();
+    for (int i = 0; i < WarmUpTicks; ++i)
+        s.Untimed();
+    Totals t;
+    for (auto _ : state) {
+        const double before = t.tick + t.draw;
+        s.Measured(t.tick, t.draw, t.full, t.rects, t.pixels);
+        state.SetIterationTime(t.tick + t.draw - before);
+        t.clips += s.VisibleClips();
+        t.satellites += SatellitesPool.LentCount();
+        t.sparks += s.LiveSparks();
+        ++t.frames;
+    }
+    Report(state, t, s.wrongFrames);
+    state.SetLabel(GameStateName(s.game->iGameState));
+}
+BENCHMARK(BM_FrameCalm)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}
