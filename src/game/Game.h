@@ -182,6 +182,9 @@ public:
     bool removeLeftColumn = true;
     int32_t missingColour = 0;
     bool NeedRotateSkipColors = false;
+    // Whether the save file, as this game last read or wrote it, holds a game
+    // that the next start would resume; true while unknown.
+    bool saveResumable = true;
 
     // Called with (old, new) at every change of iGameState; for logs and
     // tests, empty by default.

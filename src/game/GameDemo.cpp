@@ -1,24 +1,105 @@
-// The self-playing demonstration.
+// The self-playing demonstration: a drawn stylus moves to a drop that can go
+// to the tree (or to the cloud) every three seconds and taps it, while
+// "Demo" blinks. The player's game was saved before it began and is resumed
+// when the player taps the screen.
 
 #include "game/Game.h"
 
 #include "clips/LClip.h"
 
+namespace {
+
+constexpr int DemoStepMs = 3000;
+constexpr int PointerStartX = 160;
+constexpr int PointerStartY = 120;
+constexpr double PointerSpeed = 0.015;
+// Added to a speed while the game is hidden, so that moves end at once.
+constexpr double HiddenSpeedBoost = 1.0;
+
+} // namespace
+
 void Game::StartDemonstration()
 {
-    // Not offered yet: the game goes on as it was.
+    if (demoPointer) {
+        demoPointer->waypoints.clear();
+        demoPointer->SetPosition(PointerStartX, PointerStartY);
+        demoPointer->SetVisible(true);
+    }
+    demo = true;
+    demoTapPending = false;
+    tips.SetDemo(true);
+    demoStep.Set(DemoStepMs, true);
+    Enter(NEW_GAME);
 }
 
 void Game::StopDemonstration()
 {
-    if (demoPointer)
+    if (demoPointer) {
         demoPointer->SetVisible(false);
+        demoPointer->waypoints.clear();
+    }
     if (demoText)
         demoText->SetVisible(false);
     demo = false;
+    // A tap still on its way is never delivered.
+    demoTapPending = false;
     tips.SetDemo(false);
+    if (Load())
+        ShowMapAfterLoad();
+    else
+        Enter(NEW_GAME);
 }
 
-void Game::DemoStep(int)
+void Game::DemoStep(int ms)
 {
+    // "Demo" alternates with "Click to continue" on the screens that show
+    // it (and during lightning); elsewhere it blinks by itself.
+    switch (iGameState) {
+    case PRE_END_LEVEL_BAD:
+    case PRE_END_LEVEL_GOOD:
+    case END_LEVEL_GOOD:
+    case END_LEVEL_BAD:
+    case LIGHT:
+        if (demoText && continueText)
+            demoText->SetVisible(!continueText->visible);
+        break;
+    default:
+        Blink(demoText, ms);
+        break;
+    }
+
+    if (demoTapPending) {
+        // The tap lands once the stylus has arrived.
+        if (demoPointer && !demoPointer->waypoints.empty())
+            return;
+        Tap(demoTapX, demoTapY);
+        if (demoPointer) {
+            demoPointer->SetStep(0);
+            demoPointer->playState = 0;
+        }
+        demoTapPending = false;
+        return;
+    }
+
+    if (!demoStep.Advance(ms) || (iGameState != WAIT_PLAYER && iGameState != WAIT_CLOUD))
+        return;
+    // The point is drawn in both states, so that the random numbers are the
+    // same whichever state the step finds.
+    std::pair<int, int> target = field.FindMovablePoint(true);
+    if (iGameState == WAIT_CLOUD) {
+        double cx = 0;
+        double cy = 0;
+        sky.CloudPosition(cx, cy);
+        target = {static_cast<int>(cx), static_cast<int>(cy)};
+    }
+    if (demoPointer) {
+        Waypoint move;
+        move.x = target.first;
+        move.y = target.second;
+        move.speed = PointerSpeed + (shown ? 0.0 : HiddenSpeedBoost);
+        demoPointer->QueueWaypoint(move, true, KeepDepth);
+    }
+    demoTapPending = true;
+    demoTapX = target.first;
+    demoTapY = target.second;
 }
