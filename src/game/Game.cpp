@@ -205,9 +205,11 @@ const LevelRow &Game::Level() const
 void Game::ResetLevelVisuals()
 {
     NeedRotateSkipColors = false;
-    SetShown(true);
+    // A game that is stopping stays hidden behind its saving text: a won
+    // level goes on to the next one, whose initial drops fall at once.
+    SetShown(!stopPending);
     if (savingText)
-        savingText->SetVisible(false);
+        savingText->SetVisible(stopPending);
     DeleteClip(gameOverClip);
     rainCarrier->SetState(Drop::Resting);
     rainCarrier->ClearSatellites();

@@ -233,8 +233,10 @@ bool Game::CanStopNow()
 {
     if (demo)
         return true;
-    if (iGameState == PRE_END_LEVEL_BAD || iGameState == END_LEVEL_BAD) {
-        // A lost level is never resumed.
+    // While a lost level's columns are struck the game is mostly in LIGHT
+    // with the loss flag set; hidden, it would finish the loss and start the
+    // level before within one tick. A lost level is never resumed.
+    if (iGameState == PRE_END_LEVEL_BAD || iGameState == END_LEVEL_BAD || SetPRE_END_LEVEL_BAD_AfterLIGHT) {
         NeedNewGame = true;
         return true;
     }

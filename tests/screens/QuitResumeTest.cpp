@@ -1,0 +1,501 @@
+// Quitting and resuming through the real main window, headless: the quit
+// button lets the game finish its turn hidden, saves it and closes; the next
+// window resumes it after the map. The demonstration button saves the
+// player's game first, a tap brings it back, and quitting during the
+// demonstration leaves the saved game as it was.
+
+#include "ScreenFixture.h"
+#include "support/SaveFiles.h"
+
+#include "BuildConfig.h"
+#include "base/Globals.h"
+#include "base/Platform.h"
+#include "base/Random.h"
+#include "base/StartupTables.h"
+#include "clips/ClipLib.h"
+#include "game/Game.h"
+#include "game/GameState.h"
+#include "game/LevelTable.h"
+#include "pieces/Drop.h"
+#include "pieces/SatellitePool.h"
+#include "scene/LClipButton.h"
+#include "screens/GMainWindow.h"
+#include "screens/GWndMap.h"
+#include "screens/ScreenKeys.h"
+#include "storage/LDataFile.h"
+
+#include <SDL/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Generous bounds in ticks of 20 ms.
+constexpr int LevelTicks = 60000;
+// A hidden game adds one drop per tick: a stop during a level's initial
+// drops takes up to that many ticks.
+constexpr int StopTicks = 150;
+
+// What a resumed game must have kept.
+struct Board {
+    std::vector<int> cells; // colour per cell, -1 when empty
+    int fieldW = 0;
+    int leftX = 0;
+    std::vector<bool> tree;
+    std::vector<int> ring;
+    int percent = 0;
+    int score = 0;
+    int round = 0;
+
+    bool operator==(const Board &o) const
+    {
+        return cells == o.cells && fieldW == o.fieldW && leftX == o.leftX && tree == o.tree && ring == o.ring &&
+               percent == o.percent && score == o.score && round == o.round;
+    }
+};
+
+Board BoardOf(const Game &g)
+{
+    Board b;
+    for (const Drop *drop : g.field.cells)
+        b.cells.push_back(drop ? drop->colour : -1);
+    b.fieldW = g.field.FieldW;
+    b.leftX = g.field.Field_LeftX;
+    for (int c = 0; c < GameTarget::SlotCount; ++c)
+        b.tree.push_back(g.tree.Slot(c) != nullptr);
+    b.ring = g.ring.HeldColours();
+    b.percent = g.Percent;
+    b.score = g.Score;
+    b.round = g.CurrentRound;
+    return b;
+}
+
+// The main window as the program shows it, over the generated archive when
+// the build made one (else over fixture pictures of every row), with its
+// files in a scratch folder. Windows are opened and closed as the program's
+// runs would: one window per run.
+class QuitResumeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string archive = platform::ExeFolder() + "../bin/data.dat";
+        const bool haveArchive = access(archive.c_str(), R_OK) == 0;
+        ASSERT_TRUE(fixtures::EnsureVideo32());
+        folder = std::make_unique<fixtures::LooseDataFolder>();
+        if (haveArchive) {
+            std::filesystem::create_symlink(std::filesystem::absolute(archive), folder->root + "/bin/data.dat");
+            ASSERT_TRUE(DataFile.Open("data.dat", build::AppTitle));
+            opened = true;
+        } else {
+            ASSERT_TRUE(screentest::WriteScreenFixtures(*folder));
+        }
+        saved = Globals;
+        Globals = GlobalSettings();
+        Globals.DontShowBeginHelp = true;
+        // No tip box may catch a tap meant for a drop.
+        Globals.ShowTips = false;
+        Globals.PlayerName = "Quitter";
+        previousHook = ClipLib::SetFailureHook(&fixtures::RecordClipFailure);
+        fixtures::ClipFailures().clear();
+        ClipLibrary.Init();
+        while (!ClipLibrary.IsDone())
+            ClipLibrary.LoadNext();
+        rnd::Reset();
+        FillStartupTables();
+        FrameDirtyList.clear();
+        HoverClaimed = false;
+        CurrentScene = nullptr;
+        ready = true;
+    }
+
+    void TearDown() override
+    {
+        if (!ready)
+            return;
+        EXPECT_TRUE(fixtures::ClipFailures().empty()) << fixtures::ClipFailures().front();
+        CurrentScene = nullptr;
+        window.reset();
+        SatellitesPool.ReleaseAll();
+        ClipLibrary.Clear();
+        ClipLib::SetFailureHook(previousHook);
+        if (opened)
+            DataFile.Close();
+        folder.reset();
+        Globals = saved;
+        FrameDirtyList.clear();
+    }
+
+    // A new run's main window, shown: it resumes the saved game or starts
+    // a new one.
+    void OpenWindow()
+    {
+        CurrentScene = nullptr;
+        window.reset();
+        window = std::make_unique<GMainWindow>(SDL_GetVideoSurface(), 0, 0, 320, 240);
+        window->SetPaused(false);
+        window->Show(&CurrentScene);
+        ASSERT_NE(window->CurrentGame(), nullptr);
+    }
+
+    Game &TheGame() { return *window->CurrentGame(); }
+
+    // One main-loop pass: the tick of the current scene, then the frame.
+    void Step()
+    {
+        ASSERT_NE(CurrentScene, nullptr);
+        CurrentScene->Tick(20, 20);
+        if (CurrentScene) {
+            int count = 0;
+            CurrentScene->CollectFrame(count);
+        }
+        FrameDirtyList.clear();
+        ++ticks;
+    }
+
+    bool StepUntil(const std::function<bool()> &done, int maxSteps)
+    {
+        for (int i = 0; i < maxSteps && !done(); ++i) {
+            if (!CurrentScene)
+                return done();
+            Step();
+        }
+        return done();
+    }
+
+    static void TapAt(int sx, int sy)
+    {
+        CurrentScene->OnMouseMove(sx, sy);
+        CurrentScene->OnLeftDown(sx, sy);
+        if (CurrentScene)
+            CurrentScene->OnLeftUp(sx, sy);
+    }
+
+    void Click(const LClipButton *button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_EQ(CurrentScene, window.get());
+        TapAt(static_cast<int>(button->x) + button->frameWidth / 2, static_cast<int>(button->y) + button->frameHeight / 2);
+    }
+
+    // The map is up for level; Enter closes it.
+    void CloseMap(int level)
+    {
+        ASSERT_TRUE(StepUntil([&] { return CurrentScene == window->mapWindow.get(); }, 10));
+        const LClip *sun = window->mapWindow->markers[static_cast<size_t>(level)];
+        if (sun) {
+            EXPECT_EQ(sun->userValue, -1) << "the current level's sun is level " << level + 1;
+        }
+        CurrentScene->OnKeyDown(keys::Enter, 0);
+        ASSERT_EQ(CurrentScene, window.get());
+    }
+
+    // A new game's first map, closed after the level was changed (the game
+    // plays the level it holds when the map closes).
+    void StartLevel(int level)
+    {
+        ASSERT_TRUE(StepUntil([&] { return CurrentScene == window->mapWindow.get(); }, 10));
+        TheGame().CurrentRound = level;
+        CurrentScene->OnKeyDown(keys::Enter, 0);
+        ASSERT_TRUE(StepUntil([&] { return TheGame().iGameState == WAIT_PLAYER; }, 3000))
+            << GameStateName(TheGame().iGameState);
+    }
+
+    void TapCloud()
+    {
+        double cx = 0;
+        double cy = 0;
+        if (TheGame().sky.CloudPosition(cx, cy))
+            TapAt(static_cast<int>(cx), static_cast<int>(cy));
+    }
+
+    // A player's move while the game waits: a top drop that the tree takes,
+    // or the cloud. True when it tapped.
+    bool BotMove()
+    {
+        Game &g = TheGame();
+        if (g.iGameState == WAIT_CLOUD) {
+            TapCloud();
+            return true;
+        }
+        if (g.iGameState != WAIT_PLAYER)
+            return false;
+        for (int c = 0; c < g.field.FieldW; ++c) {
+            const int row = g.field.TopRow(c);
+            const Drop *d = g.field.At(c, row);
+            if (d && !IsBonusKind(d->colour) && g.tree.Accepts(*d)) {
+                TapAt(g.field.CellX(c) + GameField::CellWidth / 2,
+                      GameField::CellY(row) + GameField::CellHeight / 2);
+                return true;
+            }
+        }
+        TapCloud();
+        return true;
+    }
+
+    bool PlayUntil(const std::function<bool()> &done, int maxSteps)
+    {
+        for (int i = 0; i < maxSteps && !done(); ++i) {
+            BotMove();
+            Step();
+        }
+        return done();
+    }
+
+    // The quit button: the game is hidden, the saving text shows, and the
+    // window closes once the turn is done.
+    void Quit()
+    {
+        Click(window->quitButton);
+        ASSERT_NE(window->CurrentGame(), nullptr);
+        EXPECT_TRUE(TheGame().stopPending);
+        EXPECT_FALSE(TheGame().shown);
+        EXPECT_TRUE(TheGame().savingText->visible);
+        for (int i = 0; i < StopTicks && CurrentScene; ++i) {
+            Step();
+            if (Game *g = window->CurrentGame()) {
+                ASSERT_FALSE(g->shown) << "the turn finishes hidden, in " << GameStateName(g->iGameState);
+                ASSERT_TRUE(g->savingText->visible) << GameStateName(g->iGameState);
+            }
+        }
+        ASSERT_EQ(CurrentScene, nullptr) << "still " << GameStateName(TheGame().iGameState);
+        EXPECT_EQ(window->CurrentGame(), nullptr);
+        window.reset();
+    }
+
+    savefiles::Pairs SavedPairs()
+    {
+        savefiles::Pairs pairs;
+        EXPECT_TRUE(savefiles::ReadPairs(savefiles::PathOf(Globals.PlayerName), pairs));
+        return pairs;
+    }
+
+    savefiles::KeyedCipher cipher;
+    std::unique_ptr<fixtures::LooseDataFolder> folder;
+    bool opened = false;
+    bool ready = false;
+    long ticks = 0;
+    GlobalSettings saved;
+    ClipLib::FailureHook previousHook = nullptr;
+    std::unique_ptr<GMainWindow> window;
+};
+
+} // namespace
+
+TEST_F(QuitResumeTest, QuitWhileWaitingResumesTheSameGameAfterTheMap)
+{
+    OpenWindow();
+    StartLevel(2);
+    Game &g = TheGame();
+    ASSERT_TRUE(PlayUntil([&] { return g.Percent > 0 && g.ring.CountDrops() > 0 && g.iGameState == WAIT_PLAYER; },
+                          LevelTicks));
+    const Board before = BoardOf(g);
+    Quit();
+
+    const savefiles::Pairs pairs = SavedPairs();
+    EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18");
+    EXPECT_EQ(savefiles::Value(pairs, "Game.CurrentRound"), "2");
+    EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "0");
+
+    OpenWindow();
+    ASSERT_EQ(CurrentScene, window->mapWindow.get()) << "the map of the saved level comes first";
+    EXPECT_EQ(TheGame().iGameState, SHOW_MAP_AFTER_LOAD);
+    CloseMap(2);
+    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+    EXPECT_EQ(BoardOf(TheGame()), before);
+    EXPECT_EQ(TheGame().sky.cloudPercent, before.percent) << "the sky follows the loaded Percent";
+    Step();
+    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+    EXPECT_TRUE(TheGame().shown);
+    EXPECT_FALSE(TheGame().savingText->visible);
+}
+
+TEST_F(QuitResumeTest, QuitWhileDropsAreAddedFinishesThemHiddenBeforeSaving)
+{
+    OpenWindow();
+    CloseMap(0);
+    Step();
+    Step();
+    Game &g = TheGame();
+    ASSERT_EQ(g.iGameState, BEGIN_DROPS);
+    ASSERT_LT(g.field.CountDrops(), g.BeginDrops);
+    const int beginDrops = g.BeginDrops;
+    Quit();
+
+    const savefiles::Pairs pairs = SavedPairs();
+    EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18");
+    EXPECT_EQ(savefiles::Value(pairs, "Game.CounterNumberAddDrop.Stoped"), "1");
+    EXPECT_EQ(savefiles::Value(pairs, "Game.CounterNumberAddDrop.Count"), std::to_string(beginDrops));
+    int saved = 0;
+    for (const auto &pair : pairs)
+        if (pair.first.rfind("Game.GameField.DropNumber", 0) == 0 && pair.second.rfind("1 ", 0) == 0)
+            ++saved;
+
+    OpenWindow();
+    CloseMap(0);
+    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().field.CountDrops(), saved);
+    EXPECT_GT(saved, beginDrops / 2);
+}
+
+TEST_F(QuitResumeTest, QuitWhileALevelIsLostStartsANewGameAtTheFirstLevel)
+{
+    // A resumable game at level 4 first.
+    OpenWindow();
+    StartLevel(3);
+    Quit();
+    OpenWindow();
+    CloseMap(3);
+
+    // Only the cloud is tapped until the field overflows.
+    Game &g = TheGame();
+    for (int i = 0; i < LevelTicks && !g.SetPRE_END_LEVEL_BAD_AfterLIGHT; ++i) {
+        if (g.iGameState == WAIT_PLAYER || g.iGameState == WAIT_CLOUD)
+            TapCloud();
+        Step();
+    }
+    ASSERT_TRUE(g.SetPRE_END_LEVEL_BAD_AfterLIGHT) << "the level was lost";
+    // Lightning strikes the columns one after another.
+    ASSERT_TRUE(StepUntil([&] { return g.iGameState == LIGHT; }, 10));
+    Step();
+    Quit();
+    const savefiles::Pairs pairs = SavedPairs();
+    EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "1");
+
+    OpenWindow();
+    EXPECT_EQ(TheGame().CurrentRound, 0);
+    EXPECT_EQ(TheGame().Score, 0);
+    CloseMap(0);
+    EXPECT_EQ(TheGame().CurrentRound, 0);
+}
+
+TEST_F(QuitResumeTest, QuitWhileAWonLevelIsClearedResumesAtTheNextLevel)
+{
+    OpenWindow();
+    CloseMap(0);
+    Game &g = TheGame();
+    ASSERT_TRUE(PlayUntil([&] { return g.iGameState == PRE_END_LEVEL_GOOD; }, LevelTicks))
+        << GameStateName(g.iGameState);
+    Quit();
+
+    const savefiles::Pairs pairs = SavedPairs();
+    EXPECT_EQ(savefiles::Value(pairs, "Game.CurrentRound"), "1");
+    EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18");
+    EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "0");
+    EXPECT_EQ(savefiles::Value(pairs, "Game.Score"), "0");
+    EXPECT_EQ(savefiles::Value(pairs, "Game.CounterNumberAddDrop.Stoped"), "1") << "its initial drops fell";
+
+    OpenWindow();
+    CloseMap(1);
+    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().CurrentRound, 1);
+    EXPECT_EQ(std::to_string(TheGame().field.FieldW), savefiles::Value(pairs, "Game.GameField.FieldW"));
+    EXPECT_GT(TheGame().field.CountDrops(), 0);
+}
+
+TEST_F(QuitResumeTest, TwoPlayerNamesKeepTwoGames)
+{
+    const struct {
+        const char *name;
+        int level;
+    } players[] = {{"Ann", 1}, {"Bob", 3}};
+    for (const auto &p : players) {
+        Globals.PlayerName = p.name;
+        OpenWindow();
+        StartLevel(p.level);
+        Quit();
+    }
+    EXPECT_NE(savefiles::PathOf("Ann"), savefiles::PathOf("Bob"));
+    for (const auto &p : players) {
+        // The last window goes (saving its player's game) before the name
+        // changes, as between two runs.
+        window.reset();
+        Globals.PlayerName = p.name;
+        EXPECT_TRUE(savefiles::Exists(savefiles::PathOf(p.name))) << p.name;
+        OpenWindow();
+        CloseMap(p.level);
+        EXPECT_EQ(TheGame().CurrentRound, p.level) << p.name;
+        EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER) << p.name;
+    }
+}
+
+TEST_F(QuitResumeTest, DemoSavesThePlayersGameAndATapBringsItBack)
+{
+    OpenWindow();
+    StartLevel(2);
+    Game &g = TheGame();
+    ASSERT_TRUE(PlayUntil([&] { return g.Score >= 3 && g.iGameState == WAIT_PLAYER; }, LevelTicks));
+    const Board before = BoardOf(g);
+
+    Click(window->demoButton);
+    EXPECT_TRUE(g.savingText->visible);
+    ASSERT_TRUE(StepUntil([&] { return window->demoRequested == 0; }, StopTicks));
+    ASSERT_EQ(window->CurrentGame(), &g);
+    EXPECT_TRUE(g.demo);
+    const savefiles::Pairs pairs = SavedPairs();
+    EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18");
+    EXPECT_EQ(savefiles::Value(pairs, "Game.Score"), std::to_string(before.score));
+
+    // The stylus plays: drops reach the tree without the player.
+    ASSERT_TRUE(StepUntil([&] { return g.iGameState == WAIT_PLAYER; }, 3000));
+    ASSERT_TRUE(StepUntil([&] { return g.Score > 0; }, 1000)) << "the demonstration sent no drop";
+    EXPECT_FALSE(g.savingText->visible);
+
+    TapAt(100, 200);
+    EXPECT_FALSE(g.demo);
+    EXPECT_FALSE(g.demoPointer->visible);
+    CloseMap(2);
+    EXPECT_EQ(g.iGameState, WAIT_PLAYER);
+    EXPECT_EQ(BoardOf(g), before);
+}
+
+TEST_F(QuitResumeTest, QuitDuringTheDemoLeavesTheSavedGameUntouched)
+{
+    OpenWindow();
+    StartLevel(2);
+    Click(window->demoButton);
+    ASSERT_TRUE(StepUntil([&] { return window->demoRequested == 0; }, StopTicks));
+    const std::string path = savefiles::PathOf("Quitter");
+    const std::string bytes = savefiles::ReadBytes(path);
+    ASSERT_FALSE(bytes.empty());
+
+    for (int i = 0; i < 500; ++i)
+        Step();
+    ASSERT_TRUE(TheGame().demo);
+    Click(window->quitButton);
+    ASSERT_TRUE(StepUntil([&] { return CurrentScene == nullptr; }, 2)) << "no turn is finished for the demonstration";
+    window.reset();
+    EXPECT_EQ(savefiles::ReadBytes(path), bytes);
+
+    OpenWindow();
+    CloseMap(2);
+    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+}
+
+TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndStaysUntilTheNewGameIsSaved)
+{
+    const std::string path = savefiles::PathOf("Quitter");
+    const std::string damaged(300, 'x');
+    ASSERT_TRUE(savefiles::WriteBytes(path, damaged));
+
+    OpenWindow();
+    Step();
+    ASSERT_EQ(CurrentScene, window->mapWindow.get());
+    EXPECT_EQ(TheGame().iGameState, SHOW_MAP);
+    EXPECT_EQ(TheGame().CurrentRound, 0);
+    // The window goes while the new game's map is up: nothing worth saving.
+    window.reset();
+    EXPECT_EQ(savefiles::ReadBytes(path), damaged);
+
+    OpenWindow();
+    CloseMap(0);
+    Quit();
+    EXPECT_NE(savefiles::ReadBytes(path), damaged);
+    OpenWindow();
+    EXPECT_EQ(TheGame().iGameState, SHOW_MAP_AFTER_LOAD);
+}
