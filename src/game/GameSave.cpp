@@ -161,8 +161,8 @@ bool Game::Load()
     tree.Load(prefix);
     ring.Load(prefix);
     rainCarrier->SetState(Drop::Resting);
-    // The sky is rebuilt from the level and Percent, also when the game was
-    // hidden (a stop was pending): it is shown again below.
+    // The sky is rebuilt from the level and Percent even while the game is
+    // hidden for a stop: the sky stays on the screen.
     sky.SetShown(true);
     sky.PrepareLevel(CurrentRound);
     sky.FollowPercent(Percent);
@@ -173,8 +173,9 @@ bool Game::Load()
     hintTimer.Set(HintPeriodMs, true);
     ambientTimer.Set(rnd::Next() % AmbientMaxMs, true);
 
-    // Shows the game and resets the level visuals, which also resets the
-    // flags read above (their keys must exist all the same).
+    // Shows the game (unless it is stopping) and resets the level visuals,
+    // which also resets the flags read above (their keys must exist all the
+    // same).
     ResetLevelVisuals();
     RefreshNumbers(-1);
 
