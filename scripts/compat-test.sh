@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs the headless test suite and one scaled screenshot check a second time
+# Runs the headless test suite and the scaled screenshot check a second time
 # on sdl12-compat, the SDL 1.2 interface built over SDL2 that newer Debian
 # releases ship in place of SDL 1.2. Its library is taken from its Debian
 # package, extracted into the build folder and loaded through
@@ -68,9 +68,24 @@ case "$loaded" in
   *) echo "compat-test: the game would load '$loaded', not the library in $lib" >&2; exit 1;;
 esac
 
+# Both steps run even when the first fails, so that one run shows both.
+status=0
 echo "compat-test: headless test suite on sdl12-compat"
 LD_LIBRARY_PATH="$lib" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" || status=1
 
+# The same game shot on the system's SDL 1.2 first: on sdl12-compat it must
+# look the same, not only enlarge the same.
+shots="$BUILD_DIR/screenshots"
+echo "compat-test: scaled screenshot check on SDL 1.2"
+bash tools/screenshots/scaled-check.sh "$BUILD_DIR" "$shots/scaled-sdl12" || status=1
 echo "compat-test: scaled screenshot check on sdl12-compat"
-LD_LIBRARY_PATH="$lib" bash tools/screenshots/scaled-check.sh "$BUILD_DIR"
+LD_LIBRARY_PATH="$lib" bash tools/screenshots/scaled-check.sh "$BUILD_DIR" "$shots/scaled-compat" \
+  "$shots/scaled-sdl12" || status=1
+
+if [ $status -ne 0 ]; then
+  echo "compat-test: FAILED on sdl12-compat (see above)"
+else
+  echo "compat-test: sdl12-compat behaves as SDL 1.2"
+fi
+exit $status

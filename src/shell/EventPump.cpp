@@ -21,6 +21,14 @@ constexpr int WheelDown = 5;
 // key again, and one press must switch the mode only once.
 bool enterSwitched = false;
 
+// A drag follows the pointer on the desktop where its position there can be
+// read: the window keeps the offset it had from the pointer at the press.
+bool dragOnDesktop = false;
+int dragPointerX = 0;
+int dragPointerY = 0;
+int dragWindowX = 0;
+int dragWindowY = 0;
+
 bool IsEnter(SDLKey key)
 {
     return key == SDLK_RETURN || key == SDLK_KP_ENTER;
@@ -94,6 +102,9 @@ bool DispatchEvent(const SDL_Event &event)
             if (y < DragStripHeight) {
                 WindowDrag = true;
                 SDL_GetRelativeMouseState(&DragRefX, &DragRefY);
+                dragOnDesktop = DesktopPointer(dragPointerX, dragPointerY);
+                dragWindowX = Globals.MainWindowPosX;
+                dragWindowY = Globals.MainWindowPosY;
             }
             if (CurrentScene)
                 CurrentScene->OnLeftDown(x, y);
@@ -164,6 +175,15 @@ void FollowPointer()
 {
     int x = 0;
     int y = 0;
+    // The pointer's motion inside the window also counts the window's own
+    // moves, so the window would swing back and forth on it; the desktop
+    // position does not.
+    if (dragOnDesktop && DesktopPointer(x, y)) {
+        Globals.MainWindowPosX = dragWindowX + x - dragPointerX;
+        Globals.MainWindowPosY = dragWindowY + y - dragPointerY;
+        PlaceMainWindow();
+        return;
+    }
     SDL_GetRelativeMouseState(&x, &y);
     Globals.MainWindowPosX += x - DragRefX;
     Globals.MainWindowPosY += y - DragRefY;

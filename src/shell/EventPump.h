@@ -28,6 +28,9 @@ bool DispatchEvent(const SDL_Event &event);
 // once the display is lost); true once the queue is empty.
 bool PumpEvents();
 
-// One window-follow step of a drag: moves the stored window position by the
-// pointer's motion since the last step and places the window there.
+// One window-follow step of a drag: moves the stored window position with
+// the pointer and places the window there. Where the window system tells
+// the pointer's desktop position, the window keeps the offset it had from
+// the pointer at the press; elsewhere it moves by the difference of the
+// pointer's relative motion since this step and since the last one.
 void FollowPointer();

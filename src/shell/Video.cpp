@@ -5,9 +5,12 @@
 #include "BuildConfig.h"
 #include "shell/Scaler.h"
 
+#include <SDL/SDL_syswm.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <vector>
 
 SDL_Surface *ScreenSurface = nullptr;
@@ -34,6 +37,8 @@ SDL_Surface *staging = nullptr;
 // variables; the stored position is then not forced on it.
 bool playerPlacesWindow = false;
 std::vector<SDL_Rect> updateRects;
+
+void MoveTopWindow(int x, int y);
 
 // The desktop as the media library reports it before any mode is set (once
 // a mode is set some versions report the mode instead). When it reports no
@@ -233,6 +238,11 @@ bool ToggleFullScreen()
     Globals.FullScreen = displayFullScreen;
     if (!displayFullScreen)
         PlaceMainWindow();
+    else
+        // The compatibility layer over the newer library keeps the window
+        // where the window stood, and without a window manager nothing
+        // moves it to the desktop's corner.
+        MoveTopWindow(0, 0);
     if (!FitScreenToDisplay()) {
         displayLost = true;
         display = nullptr;
@@ -339,13 +349,126 @@ void PlaceMainWindow()
 void *FindMainWindow()
 {
     SDL_WM_SetCaption(build::AppTitle, build::AppTitle);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    static SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display
+        && (info.info.x11.wmwindow || info.info.x11.window))
+        return &info;
+#endif
     return nullptr;
 }
 
-void MoveMainWindow(int, int, int, int)
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// The few calls of the window system's library that place the window and
+// read the pointer. The library is already loaded by the media library;
+// the game itself does not link it.
+struct X11Calls {
+    using Move = int (*)(Display *, Window, int, int);
+    using Flush = int (*)(Display *);
+    using QueryPointer = int (*)(Display *, Window, Window *, Window *, int *, int *, int *, int *,
+                                 unsigned int *);
+    Move move = nullptr;
+    Flush flush = nullptr;
+    QueryPointer queryPointer = nullptr;
+
+    X11Calls()
+    {
+        if (void *library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
+            move = reinterpret_cast<Move>(dlsym(library, "XMoveWindow"));
+            flush = reinterpret_cast<Flush>(dlsym(library, "XFlush"));
+            queryPointer = reinterpret_cast<QueryPointer>(dlsym(library, "XQueryPointer"));
+        }
+    }
+};
+
+const X11Calls &X11()
 {
-    if (!FindMainWindow())
+    static const X11Calls calls;
+    return calls;
+}
+
+// The top-level window: the managed one where the library keeps two.
+Window TopWindow(const SDL_SysWMinfo &info)
+{
+    return info.info.x11.wmwindow ? info.info.x11.wmwindow : info.info.x11.window;
+}
+
+class X11Lock {
+public:
+    explicit X11Lock(const SDL_SysWMinfo &info) : info(info)
+    {
+        if (info.info.x11.lock_func)
+            info.info.x11.lock_func();
+    }
+    ~X11Lock()
+    {
+        if (info.info.x11.unlock_func)
+            info.info.x11.unlock_func();
+    }
+    X11Lock(const X11Lock &) = delete;
+    X11Lock &operator=(const X11Lock &) = delete;
+
+private:
+    const SDL_SysWMinfo &info;
+};
+
+}
+#endif
+
+namespace {
+
+void MoveTopWindow(int x, int y)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    auto *info = static_cast<SDL_SysWMinfo *>(FindMainWindow());
+    if (!info || !X11().move || !X11().flush)
         return;
+    X11Lock lock(*info);
+    X11().move(info->info.x11.display, TopWindow(*info), x, y);
+    X11().flush(info->info.x11.display);
+#else
+    (void)x;
+    (void)y;
+#endif
+}
+
+}
+
+void MoveMainWindow(int x, int y, int, int)
+{
+    // Only a window has a place of its own; full screen covers the desktop.
+    if (!display || displayFullScreen)
+        return;
+    MoveTopWindow(x, y);
+}
+
+bool DesktopPointer(int &x, int &y)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (!display)
+        return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display
+        || !X11().queryPointer)
+        return false;
+    X11Lock lock(info);
+    Window root = 0;
+    Window child = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    return X11().queryPointer(info.info.x11.display, TopWindow(info), &root, &child, &x, &y, &windowX,
+                              &windowY, &buttons)
+           != 0;
+#else
+    (void)x;
+    (void)y;
+    return false;
+#endif
 }
 
 void ResetVideoModeForTests()

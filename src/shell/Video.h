@@ -61,11 +61,18 @@ void PresentWholeScreen();
 void PlaceMainWindow();
 
 // Sets the window and icon captions to the application title and returns
-// the native window, or null where windows cannot be found and moved.
+// the native window (the media library's window-system information, an
+// SDL_SysWMinfo), or null where windows cannot be found and moved: drivers
+// other than X11.
 void *FindMainWindow();
 
-// Places the window found by FindMainWindow; nothing when there is none.
+// Moves the window found by FindMainWindow to (x, y) on the desktop; its
+// size is the display mode's. Nothing in full screen or without a window.
 void MoveMainWindow(int x, int y, int w, int h);
+
+// The pointer's position on the desktop, where the window system tells it
+// (X11); false elsewhere.
+bool DesktopPointer(int &x, int &y);
 
 // Forgets the mode so that a later InitVideoMode sets it again (tests that
 // start and quit the media library more than once), and any desktop size

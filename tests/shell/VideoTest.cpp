@@ -258,7 +258,7 @@ TEST_F(VideoTest, AStoredWindowChoiceOpensAWindow)
     ASSERT_NE(nullptr, DisplaySurface());
     EXPECT_EQ(640, DisplaySurface()->w);
     EXPECT_EQ(480, DisplaySurface()->h);
-    EXPECT_NE(0u, DisplaySurface()->flags & SDL_NOFRAME);
+    EXPECT_EQ(0u, DisplaySurface()->flags & SDL_FULLSCREEN);
     EXPECT_EQ(363, Globals.MainWindowPosX);
     EXPECT_EQ(144, Globals.MainWindowPosY);
 }

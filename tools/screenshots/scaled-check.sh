@@ -10,16 +10,20 @@
 # (3 times, centred, black around it) and back, and both pictures are
 # checked against the 1x question the same way.
 #
-#   tools/screenshots/scaled-check.sh [BUILD_DIR] [OUT_DIR]
+#   tools/screenshots/scaled-check.sh [BUILD_DIR] [OUT_DIR] [REFERENCE_DIR]
 #
 # BUILD_DIR holds bin/rainbowdrops and bin/data.dat (default: build);
 # the shots and differences go to OUT_DIR (default: BUILD_DIR/screenshots/scaled).
+# With REFERENCE_DIR, the OUT_DIR of an earlier run (on another media
+# library), the 1x shots must also equal that run's, pixel for pixel.
+# Relative folders are taken from the repository's top.
 # Exits 0 when everything matches, 1 on a mismatch, 2 when it cannot run.
 # Needs Xvfb, xdotool and ImageMagick (Debian: xvfb xdotool imagemagick).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 out=${2:-$build/screenshots/scaled}
+reference=${3:-}
 game="$build/bin/rainbowdrops"
 data="$build/bin/data.dat"
 
@@ -42,12 +46,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-d=90
-while [ -e /tmp/.X$d-lock ] || [ -e /tmp/.X11-unix/X$d ]; do d=$((d + 1)); done
-Xvfb :$d -screen 0 1280x960x24 -nolisten tcp >/dev/null 2>&1 &
+# The server picks a free display number itself: other programs may be
+# starting servers of their own at the same time.
+Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xpid=$!
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$d ] && break; sleep 0.1; done
-export DISPLAY=:$d
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xpid" 2>/dev/null || { echo "scaled-check: Xvfb did not start" >&2; exit 2; }
+  sleep 0.1
+done
+export DISPLAY=:$(head -n 1 "$work/display")
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "scaled-check: Xvfb $DISPLAY does not answer" >&2; exit 2; }
+# No falling back on another driver when the server cannot be reached.
+export SDL_VIDEODRIVER=x11
 
 # Screen position (x, y) as a display position at factor k placed at (ox, oy):
 # the middle of the pixel's block.
@@ -162,6 +173,18 @@ done
 border dialog-window "$out/dialog-window.png" "160,120 1119,839"
 check dialog-window "$out/dialog-window.png" 3 960x720+160+120 "$out/dialog-x1.png"
 check dialog-back "$out/dialog-back.png" 4 1280x960+0+0 "$out/dialog-x1.png"
+
+if [ -n "$reference" ]; then
+  for screen in help play dialog; do
+    differ=$(compare -metric AE "$reference/$screen-x1.png" "$out/$screen-x1.png" "$out/diff-$screen-reference.png" 2>&1 >/dev/null || true)
+    if [ "$differ" = "0" ]; then
+      echo "scaled-check: $screen equals the reference run"
+    else
+      echo "scaled-check: $screen differs from the reference run in $reference: $differ pixels (see $out/diff-$screen-reference.png)"
+      failures=$((failures + 1))
+    fi
+  done
+fi
 
 if [ $failures -ne 0 ]; then
   echo "scaled-check: $failures check(s) failed"
