@@ -40,9 +40,11 @@ work=$(mktemp -d /tmp/rd_scaled.XXXXXX)
 xpid=""
 gpid=""
 cleanup() {
+  set +e
   [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
   rm -rf "$work"
+  return 0
 }
 trap cleanup EXIT
 
