@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -56,6 +57,181 @@ bool ToSdlRect(int left, int top, int right, int bottom, int w, int h, SDL_Rect 
     return true;
 }
 
+// Grows a to the smallest rectangle holding a and b.
+void Grow(DirtyRect &a, const DirtyRect &b)
+{
+    a.left = std::min(a.left, b.left);
+    a.top = std::min(a.top, b.top);
+    a.right = std::max(a.right, b.right);
+    a.bottom = std::max(a.bottom, b.bottom);
+}
+
+// Cells over a scene, for finding what lies in an area without walking
+// whole lists. Anything outside the scene falls into the border cells.
+class CellGrid {
+public:
+    // The cells touched by a rectangle: its pixel columns left .. right - 1
+    // and rows top .. bottom - 1, or column left and row top alone where it
+    // is empty. Two rectangles that overlap always share a cell.
+    struct Span {
+        int col0, col1, row0, row1;
+        int Count() const { return (col1 - col0 + 1) * (row1 - row0 + 1); }
+    };
+
+    // Cells of 1 << minShift pixels or more.
+    void Reset(int w, int h, int minShift)
+    {
+        shift = minShift;
+        while ((w >> shift) >= MaxCells || (h >> shift) >= MaxCells)
+            ++shift;
+        cols = std::max(1, (w + (1 << shift) - 1) >> shift);
+        rows = std::max(1, (h + (1 << shift) - 1) >> shift);
+        cells.resize(static_cast<size_t>(cols) * rows);
+        for (std::vector<int> &cell : cells)
+            cell.clear();
+    }
+
+    Span SpanOf(int left, int top, int right, int bottom) const
+    {
+        return {Col(std::min(left, right - 1)), Col(std::max(left, right - 1)), Row(std::min(top, bottom - 1)),
+                Row(std::max(top, bottom - 1))};
+    }
+
+    std::vector<int> &At(int col, int row) { return cells[static_cast<size_t>(row) * cols + col]; }
+
+    void Add(const Span &span, int id)
+    {
+        for (int r = span.row0; r <= span.row1; ++r)
+            for (int c = span.col0; c <= span.col1; ++c)
+                At(c, r).push_back(id);
+    }
+
+private:
+    static constexpr int MaxCells = 32;
+
+    // Arithmetic shifts round toward minus infinity, as a cell index must.
+    int Col(int v) const { return std::clamp(v >> shift, 0, cols - 1); }
+    int Row(int v) const { return std::clamp(v >> shift, 0, rows - 1); }
+
+    int shift = 4;
+    int cols = 1;
+    int rows = 1;
+    std::vector<std::vector<int>> cells;
+};
+
+// Cells of 16 pixels for merging rectangles.
+constexpr int RectCellShift = 4;
+// Rectangles covering more cells than this are matched by walking the list.
+constexpr int LinearSpan = 48;
+// Frame lists longer than this are merged into through a grid.
+constexpr size_t IndexedListLength = 24;
+
+// ---------------------------------------------------------------------------
+// Copies between surfaces
+
+// Whether copying rows of bytes gives exactly what SDL's blit gives: the
+// same pixel layout, no colour key, no alpha blending, surfaces in plain
+// memory that need no locking.
+bool PlainCopy(const SDL_Surface *src, const SDL_Surface *dst)
+{
+    constexpr Uint32 srcSpecial = SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCEL | SDL_RLEACCELOK | SDL_HWSURFACE |
+                                  SDL_HWACCEL | SDL_ASYNCBLIT;
+    constexpr Uint32 dstSpecial = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL;
+    if (src == dst || (src->flags & srcSpecial) || (dst->flags & dstSpecial) || src->offset || dst->offset)
+        return false;
+    const SDL_PixelFormat *a = src->format;
+    const SDL_PixelFormat *b = dst->format;
+    return a->BytesPerPixel >= 2 && a->BitsPerPixel == b->BitsPerPixel && a->BytesPerPixel == b->BytesPerPixel &&
+           a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask && a->Amask == b->Amask;
+}
+
+// SDL_BlitSurface without its per-call overhead: the same clipping against
+// the source and the destination's clip rectangle, then the same low-level
+// blit, or a plain row copy where that gives the same bytes.
+void BlitPiece(SDL_Surface *src, SDL_Rect from, SDL_Surface *dst, SDL_Rect to)
+{
+    if (src->locked || dst->locked) {
+        // SDL refuses these; keep its answer.
+        SDL_BlitSurface(src, &from, dst, &to);
+        return;
+    }
+    int sx = from.x;
+    int sy = from.y;
+    int w = from.w;
+    int h = from.h;
+    int dx = to.x;
+    int dy = to.y;
+    if (sx < 0) {
+        w += sx;
+        dx -= sx;
+        sx = 0;
+    }
+    w = std::min(w, src->w - sx);
+    if (sy < 0) {
+        h += sy;
+        dy -= sy;
+        sy = 0;
+    }
+    h = std::min(h, src->h - sy);
+    const SDL_Rect &clip = dst->clip_rect;
+    int cut = clip.x - dx;
+    if (cut > 0) {
+        w -= cut;
+        dx += cut;
+        sx += cut;
+    }
+    cut = dx + w - clip.x - clip.w;
+    if (cut > 0)
+        w -= cut;
+    cut = clip.y - dy;
+    if (cut > 0) {
+        h -= cut;
+        dy += cut;
+        sy += cut;
+    }
+    cut = dy + h - clip.y - clip.h;
+    if (cut > 0)
+        h -= cut;
+    if (w <= 0 || h <= 0)
+        return;
+
+    if (PlainCopy(src, dst)) {
+        const int bpp = src->format->BytesPerPixel;
+        const Uint8 *in = static_cast<const Uint8 *>(src->pixels) + sy * src->pitch + sx * bpp;
+        Uint8 *out = static_cast<Uint8 *>(dst->pixels) + dy * dst->pitch + dx * bpp;
+        const size_t bytes = static_cast<size_t>(w) * bpp;
+        for (int row = 0; row < h; ++row, in += src->pitch, out += dst->pitch)
+            std::memcpy(out, in, bytes);
+        return;
+    }
+    SDL_Rect s = {static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+    SDL_Rect d = {static_cast<Sint16>(dx), static_cast<Sint16>(dy), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+    SDL_LowerBlit(src, &s, dst, &d);
+}
+
+// Rough costs of painting, in machine instructions, to choose between
+// repainting the rectangles and repainting the whole scene.
+constexpr long BlitCallCost = 300;  // one blit through SDL
+constexpr long CopyCallCost = 60;   // one plain copy
+constexpr long CopyRowCost = 20;
+constexpr long BlendPixelCost = 24; // per-pixel alpha
+constexpr long KeyPixelCost = 6;    // colour key or surface alpha
+constexpr long CopyPixelCost = 1;
+
+long CopyCost(long width, long height)
+{
+    return CopyCallCost + height * CopyRowCost + width * height * CopyPixelCost;
+}
+
+// The cost of drawing width x height pixels of a clip's image onto dest.
+long DrawCost(const SDL_Surface *pixels, const SDL_Surface *dest, long width, long height)
+{
+    if (PlainCopy(pixels, dest))
+        return CopyCost(width, height);
+    const long perPixel = (pixels->flags & SDL_SRCALPHA) && pixels->format->Amask ? BlendPixelCost : KeyPixelCost;
+    return BlitCallCost + height * CopyRowCost + width * height * perPixel;
+}
+
 }
 
 bool ClipRectToScreen(const DirtyRect &rect, int screenW, int screenH, SDL_Rect &out)
@@ -95,6 +271,305 @@ private:
     LEngine &scene;
     bool *outer;
     bool walk;
+};
+
+// The frame list while a scene merges many rectangles into it. Merge gives
+// exactly the list that MergeRect's walk gives: the walk takes, in list
+// order, every rectangle of the scene that overlaps the growing one; here a
+// grid of cells finds the first such rectangle after the last one taken.
+class LEngine::RectIndex {
+public:
+    void Load(const std::vector<DirtyRect> &list, const LEngine *scene, int w, int h)
+    {
+        owner = scene;
+        grid.Reset(w, h, RectCellShift);
+        entries.clear();
+        for (const DirtyRect &rect : list)
+            Add(rect);
+    }
+
+    void Merge(DirtyRect rect)
+    {
+        for (int after = -1;;) {
+            const int next = FirstOverlap(rect, after);
+            if (next < 0)
+                break;
+            Grow(rect, entries[static_cast<size_t>(next)].rect);
+            entries[static_cast<size_t>(next)].alive = false;
+            after = next;
+        }
+        if (!rect.Empty())
+            Add(rect);
+    }
+
+    void Store(std::vector<DirtyRect> &list) const
+    {
+        list.clear();
+        for (const Entry &entry : entries)
+            if (entry.alive)
+                list.push_back(entry.rect);
+    }
+
+private:
+    struct Entry {
+        DirtyRect rect;
+        bool alive;
+    };
+
+    void Add(const DirtyRect &rect)
+    {
+        const int id = static_cast<int>(entries.size());
+        entries.push_back(Entry{rect, true});
+        if (rect.owner == owner)
+            grid.Add(grid.SpanOf(rect.left, rect.top, rect.right, rect.bottom), id);
+    }
+
+    // The first rectangle of the scene after position after that overlaps
+    // rect, or -1.
+    int FirstOverlap(const DirtyRect &rect, int after)
+    {
+        const CellGrid::Span span = grid.SpanOf(rect.left, rect.top, rect.right, rect.bottom);
+        if (span.Count() > LinearSpan) {
+            for (size_t i = static_cast<size_t>(after + 1); i < entries.size(); ++i) {
+                const Entry &entry = entries[i];
+                if (entry.alive && entry.rect.owner == owner && Overlap(rect, entry.rect))
+                    return static_cast<int>(i);
+            }
+            return -1;
+        }
+        int best = -1;
+        for (int r = span.row0; r <= span.row1; ++r) {
+            for (int c = span.col0; c <= span.col1; ++c) {
+                std::vector<int> &cell = grid.At(c, r);
+                for (size_t k = 0; k < cell.size();) {
+                    const int id = cell[k];
+                    const Entry &entry = entries[static_cast<size_t>(id)];
+                    if (!entry.alive) {
+                        // Taken out earlier: forget it here.
+                        cell[k] = cell.back();
+                        cell.pop_back();
+                        continue;
+                    }
+                    if (id > after && (best < 0 || id < best) && Overlap(rect, entry.rect))
+                        best = id;
+                    ++k;
+                }
+            }
+        }
+        return best;
+    }
+
+    const LEngine *owner = nullptr;
+    CellGrid grid;
+    std::vector<Entry> entries; // in list order, then the merged results
+};
+
+// Repaints a scene's rectangles: the background, then in draw order the
+// part of every visible clip that lies in the rectangle. Plan first lists
+// these copies and adds up their cost; when that passes the cost of
+// repainting the whole scene, the whole scene is repainted instead.
+class LEngine::Compositor {
+public:
+    void Begin(const LEngine &scene, const std::vector<DrawBox> &drawn, const SDL_Surface *destination)
+    {
+        w = scene.w;
+        h = scene.h;
+        boxes = &drawn;
+        dest = destination;
+        pieces.clear();
+        ops.clear();
+        gridReady = false;
+        whole = false;
+        cost = 0;
+        wholeCost = -1;
+        // The whole repaint copies at least the whole background.
+        floorCost = CopyCost(w, h);
+    }
+
+    // Whether repainting rectangles at the given cost may be cheaper than
+    // repainting the whole scene.
+    bool Cheaper(long guess)
+    {
+        return guess <= floorCost || guess <= WholeCost();
+    }
+
+    // Before planning count rectangles: many get a grid of the clips.
+    void Expect(size_t count)
+    {
+        if (count >= GridFrom && boxes->size() >= GridFrom)
+            BuildGrid();
+    }
+
+    // Adds one rectangle; false once repainting the whole scene is cheaper.
+    bool Plan(const DirtyRect &rect)
+    {
+        if (whole)
+            return false;
+        SDL_Rect area;
+        if (!ToSdlRect(rect.left, rect.top, rect.right, rect.bottom, w, h, area))
+            return true;
+        const int left = area.x;
+        const int top = area.y;
+        const int right = area.x + area.w;
+        const int bottom = area.y + area.h;
+        pieces.push_back(Piece{area, ops.size()});
+        cost += CopyCost(area.w, area.h);
+        auto visit = [&](size_t i) {
+            const DrawBox &box = (*boxes)[i];
+            if (box.left >= right || box.right <= left || box.top >= bottom || box.bottom <= top)
+                return;
+            const int l = std::max(left, box.left);
+            const int t = std::max(top, box.top);
+            const int r = std::min(right, box.right);
+            const int b = std::min(bottom, box.bottom);
+            ops.push_back(Op{static_cast<int>(i), l, t, r, b});
+            cost += DrawCost(box.pixels, dest, r - l, b - t);
+        };
+        if (gridReady)
+            ForEachNear(left, top, right, bottom, visit);
+        else
+            for (size_t i = 0; i < boxes->size(); ++i)
+                visit(i);
+        if (cost > floorCost && cost > WholeCost())
+            whole = true;
+        return !whole;
+    }
+
+    bool Whole() const { return whole; }
+
+    void Paint(SDL_Surface *background, SDL_Surface *destination) const
+    {
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            SDL_Rect from = pieces[p].area;
+            BlitPiece(background, from, destination, from);
+            const size_t end = p + 1 < pieces.size() ? pieces[p + 1].firstOp : ops.size();
+            for (size_t k = pieces[p].firstOp; k < end; ++k)
+                Draw(ops[k], destination);
+        }
+    }
+
+    void PaintWhole(SDL_Surface *background, SDL_Surface *destination) const
+    {
+        SDL_Rect all;
+        if (!ToSdlRect(0, 0, w, h, w, h, all))
+            return;
+        BlitPiece(background, all, destination, all);
+        for (size_t i = 0; i < boxes->size(); ++i) {
+            const DrawBox &box = (*boxes)[i];
+            const Op op{static_cast<int>(i), std::max(0, box.left), std::max(0, box.top), std::min(w, box.right),
+                        std::min(h, box.bottom)};
+            if (op.left < op.right && op.top < op.bottom)
+                Draw(op, destination);
+        }
+    }
+
+private:
+    // The rectangle's background copy and the clip copies after it.
+    struct Piece {
+        SDL_Rect area;
+        size_t firstOp;
+    };
+    // One clip copied to the part of a rectangle it covers.
+    struct Op {
+        int box;
+        int left, top, right, bottom;
+    };
+
+    // Rectangles and clips from which looking clips up in a grid pays.
+    static constexpr size_t GridFrom = 6;
+
+    // The cost of repainting the whole scene, worked out once when needed.
+    long WholeCost()
+    {
+        if (wholeCost >= 0)
+            return wholeCost;
+        wholeCost = floorCost;
+        for (const DrawBox &box : *boxes) {
+            const long bw = std::min(box.right, w) - std::max(box.left, 0);
+            const long bh = std::min(box.bottom, h) - std::max(box.top, 0);
+            if (bw > 0 && bh > 0)
+                wholeCost += DrawCost(box.pixels, dest, bw, bh);
+        }
+        return wholeCost;
+    }
+
+    void Draw(const Op &op, SDL_Surface *destination) const
+    {
+        const DrawBox &box = (*boxes)[static_cast<size_t>(op.box)];
+        SDL_Rect src = {static_cast<Sint16>(op.left + box.clip->source.x - box.left),
+                        static_cast<Sint16>(op.top + box.clip->source.y - box.top),
+                        static_cast<Uint16>(op.right - op.left), static_cast<Uint16>(op.bottom - op.top)};
+        SDL_Rect dst = {static_cast<Sint16>(op.left), static_cast<Sint16>(op.top), 0, 0};
+        BlitPiece(box.pixels, src, destination, dst);
+    }
+
+    void BuildGrid()
+    {
+        grid.Reset(w, h, BoxCellShift);
+        for (size_t i = 0; i < boxes->size(); ++i) {
+            const DrawBox &box = (*boxes)[i];
+            const int l = std::max(box.left, 0);
+            const int t = std::max(box.top, 0);
+            const int r = std::min(box.right, w);
+            const int b = std::min(box.bottom, h);
+            if (l < r && t < b)
+                grid.Add(grid.SpanOf(l, t, r, b), static_cast<int>(i));
+        }
+        seen.assign(boxes->size(), 0);
+        stamp = 0;
+        gridReady = true;
+    }
+
+    // Calls visit with every clip that may overlap the area (inside the
+    // scene), in draw order.
+    template <class Visit> void ForEachNear(int left, int top, int right, int bottom, Visit visit)
+    {
+        const CellGrid::Span span = grid.SpanOf(left, top, right, bottom);
+        if (span.Count() > LinearSpan) {
+            for (size_t i = 0; i < boxes->size(); ++i)
+                visit(i);
+            return;
+        }
+        if (span.Count() == 1) {
+            // One cell lists its clips in draw order already.
+            for (int id : grid.At(span.col0, span.row0))
+                visit(static_cast<size_t>(id));
+            return;
+        }
+        found.clear();
+        ++stamp;
+        for (int r = span.row0; r <= span.row1; ++r) {
+            for (int c = span.col0; c <= span.col1; ++c) {
+                for (int id : grid.At(c, r)) {
+                    if (seen[static_cast<size_t>(id)] != stamp) {
+                        seen[static_cast<size_t>(id)] = stamp;
+                        found.push_back(id);
+                    }
+                }
+            }
+        }
+        std::sort(found.begin(), found.end());
+        for (int id : found)
+            visit(static_cast<size_t>(id));
+    }
+
+    static constexpr int BoxCellShift = 5; // cells of 32 pixels
+
+    int w = 0;
+    int h = 0;
+    const std::vector<DrawBox> *boxes = nullptr;
+    const SDL_Surface *dest = nullptr;
+    std::vector<Piece> pieces;
+    std::vector<Op> ops;
+    long cost = 0;
+    long floorCost = 0;
+    long wholeCost = -1;
+    bool whole = false;
+    bool gridReady = false;
+    CellGrid grid;
+    std::vector<unsigned> seen;
+    unsigned stamp = 0;
+    std::vector<int> found;
 };
 
 LEngine::LEngine(SDL_Surface *target, int x, int y, int w, int h, bool keepSurface)
@@ -585,10 +1060,7 @@ void LEngine::MergeRect(DirtyRect rect)
     for (size_t i = 0; i < FrameDirtyList.size(); ++i) {
         const DirtyRect &other = FrameDirtyList[i];
         if (other.owner == this && Overlap(rect, other)) {
-            rect.left = std::min(rect.left, other.left);
-            rect.top = std::min(rect.top, other.top);
-            rect.right = std::max(rect.right, other.right);
-            rect.bottom = std::max(rect.bottom, other.bottom);
+            Grow(rect, other);
             continue;
         }
         if (keep != i)
@@ -600,8 +1072,21 @@ void LEngine::MergeRect(DirtyRect rect)
         FrameDirtyList.push_back(rect);
 }
 
-void LEngine::ClipDirtyRects()
+void LEngine::ClipDirtyRects(std::vector<DirtyRect> &rects, const SDL_Surface *dest, long &guess)
 {
+    rects.clear();
+    boxes.clear();
+    guess = 0;
+    // Each rectangle costs at least its background and the clip's own part.
+    auto add = [&](const DirtyRect &rect, const LClip *clip) {
+        rects.push_back(rect);
+        SDL_Rect area;
+        if (!ToSdlRect(rect.left, rect.top, rect.right, rect.bottom, w, h, area))
+            return;
+        guess += CopyCost(area.w, area.h);
+        if (clip->visible && clip->Surface())
+            guess += DrawCost(clip->Surface(), dest, area.w, area.h);
+    };
     for (LClip *clip : clips) {
         if (!clip || !(clip->visible || clip->changed || clip->lastVisible))
             continue;
@@ -615,45 +1100,57 @@ void LEngine::ClipDirtyRects()
             if (clip->lastVisible) {
                 const int lastX = Trunc(clip->lastLeft);
                 const int lastY = Trunc(clip->lastTop);
-                MergeRect(DirtyRect{lastX, lastY, Trunc(clip->frameWidth + clip->lastLeft),
-                                    Trunc(clip->frameHeight + clip->lastTop), this});
+                add(DirtyRect{lastX, lastY, Trunc(clip->frameWidth + clip->lastLeft),
+                              Trunc(clip->frameHeight + clip->lastTop), this},
+                    clip);
             }
             if (clip->visible)
-                MergeRect(DirtyRect{cx, cy, cx + clip->frameWidth, cy + clip->frameHeight, this});
+                add(DirtyRect{cx, cy, cx + clip->frameWidth, cy + clip->frameHeight, this}, clip);
         }
         clip->lastLeft = cx;
         clip->lastTop = cy;
         clip->lastVisible = clip->visible;
         clip->changed = 0;
+        // Where each visible clip is drawn this frame, in draw order.
+        if (clip->visible) {
+            if (SDL_Surface *pixels = clip->Surface())
+                boxes.push_back(DrawBox{clip, pixels, cx, cy, cx + clip->frameWidth, cy + clip->frameHeight});
+        }
     }
 }
 
-void LEngine::Repaint(const DirtyRect &rect, SDL_Surface *dest)
+void LEngine::MergeClipRects(const std::vector<DirtyRect> &rects)
 {
-    SDL_Rect area;
-    if (!ToSdlRect(rect.left, rect.top, rect.right, rect.bottom, w, h, area))
-        return;
-    SDL_Rect from = area;
-    SDL_Rect to = area;
-    SDL_BlitSurface(surface, &from, dest, &to);
-
-    const int left = area.x;
-    const int top = area.y;
-    const int right = area.x + area.w;
-    const int bottom = area.y + area.h;
-    for (const DrawBox &box : boxes) {
-        const int l = std::max(left, box.left);
-        const int t = std::max(top, box.top);
-        const int r = std::min(right, box.right);
-        const int b = std::min(bottom, box.bottom);
-        if (l >= r || t >= b)
-            continue;
-        SDL_Rect src = {static_cast<Sint16>(l + box.clip->source.x - box.left),
-                        static_cast<Sint16>(t + box.clip->source.y - box.top), static_cast<Uint16>(r - l),
-                        static_cast<Uint16>(b - t)};
-        SDL_Rect dst = {static_cast<Sint16>(l), static_cast<Sint16>(t), 0, 0};
-        SDL_BlitSurface(box.pixels, &src, dest, &dst);
+    // Long lists are merged through an index that gives the same result as
+    // MergeRect's walk; short ones are walked directly.
+    RectIndex *index = nullptr;
+    for (const DirtyRect &rect : rects) {
+        if (!index && FrameDirtyList.size() > IndexedListLength) {
+            static RectIndex shared;
+            index = &shared;
+            index->Load(FrameDirtyList, this, w, h);
+        }
+        if (index)
+            index->Merge(rect);
+        else
+            MergeRect(rect);
     }
+    if (index)
+        index->Store(FrameDirtyList);
+}
+
+void LEngine::CoverWhole(const std::vector<DirtyRect> &unmerged)
+{
+    auto inside = [this](const DirtyRect &r) {
+        return r.owner == this && r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h;
+    };
+    FrameDirtyList.erase(std::remove_if(FrameDirtyList.begin(), FrameDirtyList.end(), inside),
+                         FrameDirtyList.end());
+    FrameDirtyList.push_back(DirtyRect{0, 0, w, h, this});
+    // Areas reaching out of the scene are still handed on.
+    for (const DirtyRect &rect : unmerged)
+        if (!inside(rect))
+            MergeRect(rect);
 }
 
 void LEngine::DrawDirty()
@@ -661,29 +1158,53 @@ void LEngine::DrawDirty()
     SDL_Surface *dest = target ? target : (proxy ? proxy->Surface() : nullptr);
     if (!dest || !surface)
         return;
-    ClipDirtyRects();
-    boxes.clear();
-    for (LClip *clip : clips) {
-        if (!clip || !clip->visible || !clip->Surface())
-            continue;
-        const int cx = Trunc(clip->x) - clip->anchorX;
-        const int cy = Trunc(clip->y) - clip->anchorY;
-        boxes.push_back(DrawBox{clip, clip->Surface(), cx, cy, cx + clip->frameWidth, cy + clip->frameHeight});
+    // The clips' rectangles, in the order the merge takes them.
+    static std::vector<DirtyRect> rects;
+    long guess = 0;
+    ClipDirtyRects(rects, dest, guess);
+    const bool queued = std::any_of(FrameDirtyList.begin(), FrameDirtyList.end(),
+                                    [this](const DirtyRect &r) { return r.owner == this; });
+    if (rects.empty() && !queued)
+        return;
+
+    static Compositor work;
+    work.Begin(*this, boxes, dest);
+    // When a first guess from the unmerged rectangles already passes the
+    // cost of repainting the whole scene, merging and planning are skipped.
+    bool whole = !work.Cheaper(guess);
+    if (!whole) {
+        MergeClipRects(rects);
+        rects.clear();
+        work.Expect(static_cast<size_t>(std::count_if(FrameDirtyList.begin(), FrameDirtyList.end(),
+                                                      [this](const DirtyRect &r) { return r.owner == this; })));
+        for (const DirtyRect &rect : FrameDirtyList) {
+            if (rect.owner == this && !work.Plan(rect))
+                break;
+        }
+        whole = work.Whole();
     }
+    if (whole) {
+        // The same pixels as repainting every rectangle; one rectangle of
+        // the scene's size replaces those that lie inside it.
+        work.PaintWhole(surface, dest);
+        CoverWhole(rects);
+    } else {
+        work.Paint(surface, dest);
+    }
+
     // A child's rectangles go to the root scene, which holds its proxy clip;
     // positions of every scene shown over others are root coordinates.
     LEngine *root = parent ? Root() : nullptr;
+    if (!root)
+        return;
     for (DirtyRect &rect : FrameDirtyList) {
         if (rect.owner != this)
             continue;
-        Repaint(rect, dest);
-        if (root) {
-            rect.left += x;
-            rect.right += x;
-            rect.top += y;
-            rect.bottom += y;
-            rect.owner = root;
-        }
+        rect.left += x;
+        rect.right += x;
+        rect.top += y;
+        rect.bottom += y;
+        rect.owner = root;
     }
 }
 

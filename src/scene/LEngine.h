@@ -132,12 +132,23 @@ private:
     bool IsDoomed(const LClip *clip) const;
     void Sweep();
     void SortClips();
-    void ClipDirtyRects();
+    // The rectangles of the clips that changed since they were last drawn,
+    // in merge order, a first guess of the cost of repainting them onto
+    // dest, and the boxes of the visible clips.
+    void ClipDirtyRects(std::vector<DirtyRect> &rects, const SDL_Surface *dest, long &guess);
+    void MergeClipRects(const std::vector<DirtyRect> &rects);
     void MergeRect(DirtyRect rect);
-    void Repaint(const DirtyRect &rect, SDL_Surface *dest);
+    // After the whole scene was repainted: one rectangle of its size stands
+    // for those inside it.
+    void CoverWhole(const std::vector<DirtyRect> &unmerged);
+
+    // Merging into long frame lists, and planning and painting the
+    // rectangles of a frame (LEngine.cpp).
+    class RectIndex;
+    class Compositor;
 
     // Where each visible clip is drawn this frame, in draw order; filled by
-    // DrawDirty so that every dirty rectangle walks a flat array.
+    // ClipDirtyRects so that every dirty rectangle walks a flat array.
     struct DrawBox {
         LClip *clip;
         SDL_Surface *pixels;
