@@ -48,6 +48,21 @@ double Seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
+// The two ways of drawing a frame, kept out of line so that a profiler can
+// tell them apart (valgrind --tool=callgrind --toggle-collect=DrawFrame).
+[[gnu::noinline]] std::vector<DirtyRect> &DrawFrame(LEngine &scene)
+{
+    int clipCount = 0;
+    return scene.CollectFrame(clipCount);
+}
+
+[[gnu::noinline]] void RedrawFrame(LEngine &scene)
+{
+    scene.InvalidateAll();
+    int clipCount = 0;
+    scene.CollectFrame(clipCount);
+}
+
 // The game's data.dat (beside the benchmark, or in bin/ of the build tree),
 // the clip library loaded from it and a 32-bit dummy screen; set up once for
 // every benchmark of this file. Empty text when ready, else the reason.
@@ -233,8 +248,7 @@ public:
         const Clock::time_point t0 = Clock::now();
         host->Tick(TickMs, TickMs);
         const Clock::time_point t1 = Clock::now();
-        int clipCount = 0;
-        std::vector<DirtyRect> &frame = host->CollectFrame(clipCount);
+        std::vector<DirtyRect> &frame = DrawFrame(*host);
         const Clock::time_point t2 = Clock::now();
         for (const DirtyRect &r : frame) {
             SDL_Rect area;
@@ -249,21 +263,12 @@ public:
             dirtyScreen = Snapshot();
 
         const Clock::time_point t3 = Clock::now();
-        host->InvalidateAll();
-        host->CollectFrame(clipCount);
+        RedrawFrame(*host);
         const Clock::time_point t4 = Clock::now();
         FrameDirtyList.clear();
         host->flipState = 2;
-        if (checkPixels) {
-            std::vector<Uint32> fullScreen = Snapshot();
-            if (dirtyScreen != fullScreen) {
-                ++wrongFrames;
-                size_t i = 0;
-                while (dirtyScreen[i] == fullScreen[i]) ++i;
-                fprintf(stderr, "wrong frame %ld at %zu,%zu state %d\n", frameNo, i % 320, i / 320, game->iGameState);
-            }
-        }
-        ++frameNo;
+        if (checkPixels && dirtyScreen != Snapshot())
+            ++wrongFrames;
 
         tick += Seconds(t0, t1);
         draw += Seconds(t1, t2);
@@ -353,7 +358,6 @@ public:
     LEngine *current = nullptr;
     bool checkPixels = true;
     long wrongFrames = 0;
-    long frameNo = 0;
     std::vector<Uint32> dirtyScreen;
 
 private:

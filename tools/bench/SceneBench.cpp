@@ -110,15 +110,23 @@ struct BallScene {
         }
     }
 
-    // One frame as the main loop asks for it; returns the repainted area.
-    long Draw()
+    // One frame as the main loop asks for it; adds the rectangles handed to
+    // the display and their area.
+    void Draw(long &rects, long &area)
     {
         int clipCount = 0;
-        long area = 0;
-        for (const DirtyRect &r : scene->CollectFrame(clipCount))
+        for (const DirtyRect &r : scene->CollectFrame(clipCount)) {
+            ++rects;
             area += static_cast<long>(r.right - r.left) * (r.bottom - r.top);
+        }
         FrameDirtyList.clear();
-        return area;
+    }
+
+    void Draw()
+    {
+        long rects = 0;
+        long area = 0;
+        Draw(rects, area);
     }
 };
 
@@ -131,6 +139,7 @@ void BM_SceneFrame(benchmark::State &state)
     const int moving = static_cast<int>(state.range(0));
     const bool full = state.range(1) != 0;
     BallScene balls;
+    long rects = 0;
     long area = 0;
     long frames = 0;
     // The moves (a few hundred SetPosition calls) are timed with the frame.
@@ -138,12 +147,13 @@ void BM_SceneFrame(benchmark::State &state)
         balls.Move(moving);
         if (full)
             balls.scene->InvalidateAll();
-        area += balls.Draw();
+        balls.Draw(rects, area);
         ++frames;
     }
     state.SetLabel(full ? "full redraw" : "dirty rectangles");
     state.counters["sprites"] = SpriteCount;
     state.counters["moving"] = moving;
+    state.counters["rects/frame"] = frames ? static_cast<double>(rects) / frames : 0;
     state.counters["px/frame"] = frames ? static_cast<double>(area) / frames : 0;
 }
 
