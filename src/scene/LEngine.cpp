@@ -674,12 +674,25 @@ void LEngine::CreateSurface()
     SDL_FreeSurface(blank);
 }
 
+namespace {
+
+// The surface the scene's root draws into: the game's screen, which is not
+// the display when the shell enlarges the picture.
+SDL_Surface *ScreenOf(LEngine &scene)
+{
+    if (SDL_Surface *screen = scene.Root()->target)
+        return screen;
+    return SDL_GetVideoSurface();
+}
+
+}
+
 void LEngine::CentreOn(const SDL_Rect *rect)
 {
     SDL_Rect area = {0, 0, 0, 0};
     if (rect) {
         area = *rect;
-    } else if (SDL_Surface *screen = SDL_GetVideoSurface()) {
+    } else if (SDL_Surface *screen = ScreenOf(*this)) {
         area.w = static_cast<Uint16>(screen->w);
         area.h = static_cast<Uint16>(screen->h);
     }
