@@ -1159,7 +1159,8 @@ void LEngine::CoverWhole(const std::vector<DirtyRect> &unmerged)
     };
     FrameDirtyList.erase(std::remove_if(FrameDirtyList.begin(), FrameDirtyList.end(), inside),
                          FrameDirtyList.end());
-    FrameDirtyList.push_back(DirtyRect{0, 0, w, h, this});
+    if (w > 0 && h > 0)
+        FrameDirtyList.push_back(DirtyRect{0, 0, w, h, this});
     // Areas reaching out of the scene are still handed on.
     for (const DirtyRect &rect : unmerged)
         if (!inside(rect))
