@@ -110,6 +110,10 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         ASSERT_TRUE(fixtures::EnsureVideo32());
         screen = SDL_GetVideoSurface();
+        // Another test of the same run may have left a display of another
+        // size; these tests draw on the game's 320x240 screen.
+        if (screen && (screen->w != 320 || screen->h != 240))
+            screen = SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE);
         ASSERT_NE(screen, nullptr);
         SDL_FillRect(screen, nullptr, 0);
         FrameDirtyList.clear();
