@@ -214,6 +214,10 @@ public:
         ClipLibrary.Init();
         while (!ClipLibrary.IsDone())
             ClipLibrary.LoadNext();
+        // The archive stays open; saved games go to a scratch folder so that
+        // one left beside the build's game never leaks into a test.
+        if (data == Data::Archive)
+            loose = std::make_unique<fixtures::LooseDataFolder>();
         rnd::Reset();
         FillStartupTables();
         rnd::Reset();
