@@ -120,10 +120,10 @@ int BitmapFont::DrawChar(SDL_Surface *dst, int x, int y, unsigned char ch)
         Uint32 alphaFlags = surface->flags & (SDL_SRCALPHA | SDL_RLEACCELOK);
         Uint8 alpha = surface->format->alpha;
         SDL_SetAlpha(surface, 0, alpha);
-        SDL_BlitSurface(surface, &source, dst, &target);
+        BlitSurface(surface, &source, dst, &target);
         SDL_SetAlpha(surface, alphaFlags, alpha);
     } else {
-        SDL_BlitSurface(surface, &source, dst, &target);
+        BlitSurface(surface, &source, dst, &target);
     }
     return found->second.w;
 }

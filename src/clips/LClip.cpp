@@ -228,7 +228,7 @@ bool LClip::LoadFromFile(const char *file, const char *FMaskName, int iNumberFra
     const int picH = picture->h;
 
     if (!FMaskName || !*FMaskName) {
-        image->surface = isTga ? SDL_DisplayFormatAlpha(picture) : SDL_DisplayFormat(picture);
+        image->surface = isTga ? DisplayFormatAlpha(picture) : SDL_DisplayFormat(picture);
         SDL_FreeSurface(picture);
         if (!image->surface)
             return false;
@@ -255,8 +255,8 @@ bool LClip::LoadFromFile(const char *file, const char *FMaskName, int iNumberFra
         }
         if (keepAlphaMask)
             alphaMask = AlphaMask::Create(picW, picH);
-        SDL_Surface *screenMask = SDL_DisplayFormatAlpha(mask);
-        image->surface = SDL_DisplayFormatAlpha(picture);
+        SDL_Surface *screenMask = DisplayFormatAlpha(mask);
+        image->surface = DisplayFormatAlpha(picture);
         bool combined = screenMask && image->surface &&
                         ApplyMaskToAlpha(image->surface, screenMask, alphaMask);
         if (screenMask)
@@ -317,7 +317,7 @@ int LClip::BlitFrom(const LClip &from, bool opaque)
         SDL_SetAlpha(sourceSurface, 0, savedAlpha);
     SDL_Rect area = from.source;
     SDL_Rect at = {0, 0, 0, 0};
-    int result = SDL_BlitSurface(sourceSurface, &area, destination, &at);
+    int result = BlitSurface(sourceSurface, &area, destination, &at);
     if (opaque)
         SDL_SetAlpha(sourceSurface, savedFlags, savedAlpha);
     changed = 1;
@@ -330,7 +330,7 @@ void LClip::MakeCanvas(bool withAlpha)
     image = new ClipImage;
     SDL_Surface *blank = SDL_CreateRGBSurface(SDL_SWSURFACE, frameWidth, frameHeight, 32, 0, 0, 0, 0);
     if (blank) {
-        image->surface = withAlpha ? SDL_DisplayFormatAlpha(blank) : SDL_DisplayFormat(blank);
+        image->surface = withAlpha ? DisplayFormatAlpha(blank) : SDL_DisplayFormat(blank);
         SDL_FreeSurface(blank);
         // Converting an alpha-less surface makes it opaque; a canvas starts
         // with every byte zero (transparent when it has alpha).

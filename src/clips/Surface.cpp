@@ -411,3 +411,140 @@ bool LClip::IsTransparentAt(int px, int py) const
     }
     return value == 0;
 }
+
+namespace {
+
+// Whether a blit from src to dst blends by per-pixel alpha on 32-bit pixels
+// with alpha in the top byte (the unused byte of a destination without
+// alpha) and the same colour bytes below it on both sides: the layout of
+// SDL 1.2's own fast blend, and of every image converted for the screen.
+bool BlendsHere(const SDL_Surface *src, const SDL_Surface *dst)
+{
+    if (!(src->flags & SDL_SRCALPHA) || (src->flags & SDL_RLEACCEL))
+        return false;
+    const SDL_PixelFormat *s = src->format;
+    const SDL_PixelFormat *d = dst->format;
+    if (s->BytesPerPixel != 4 || d->BytesPerPixel != 4 || s->Amask != 0xff000000u ||
+        (d->Amask != 0 && d->Amask != 0xff000000u) || s->Rmask != d->Rmask || s->Gmask != d->Gmask ||
+        s->Bmask != d->Bmask)
+        return false;
+    for (Uint32 mask : {s->Rmask, s->Gmask, s->Bmask})
+        if (mask != 0xffu && mask != 0xff00u && mask != 0xff0000u)
+            return false;
+    return (s->Rmask | s->Gmask | s->Bmask) == 0xffffffu;
+}
+
+// Blends a w x h block of src onto dst, both in a layout BlendsHere accepts.
+// The two outer colour bytes are worked out together, 16 bits apart:
+// d x (256 - a) + s x a never needs more than 16 bits and is never negative,
+// so shifting it right by 8 is SDL 1.2's d + (s - d) x a / 256 rounded down.
+void BlendBlock(const SDL_Surface *src, int sx, int sy, SDL_Surface *dst, int dx, int dy, int w, int h)
+{
+    constexpr Uint32 Colour = 0xffffffu;
+    for (int row = 0; row < h; ++row) {
+        const Uint8 *in = static_cast<const Uint8 *>(src->pixels) +
+                          static_cast<ptrdiff_t>(sy + row) * src->pitch + static_cast<ptrdiff_t>(sx) * 4;
+        Uint8 *out = PixelRow(dst, dy + row) + static_cast<ptrdiff_t>(dx) * 4;
+        for (int i = 0; i < w; ++i, in += 4, out += 4) {
+            const Uint32 s = Read32(in);
+            const Uint32 a = s >> 24;
+            if (a == 0)
+                continue;
+            const Uint32 d = Read32(out);
+            if (a == 0xffu) {
+                Write32(out, (s & Colour) | (d & ~Colour));
+                continue;
+            }
+            const Uint32 keep = 256 - a;
+            const Uint32 outer = (((s & 0xff00ffu) * a + (d & 0xff00ffu) * keep) >> 8) & 0xff00ffu;
+            const Uint32 middle = (((s & 0xff00u) * a + (d & 0xff00u) * keep) >> 8) & 0xff00u;
+            Write32(out, outer | middle | (d & ~Colour));
+        }
+    }
+}
+
+}
+
+SDL_Surface *DisplayFormatAlpha(SDL_Surface *surface)
+{
+    SDL_Surface *converted = SDL_DisplayFormatAlpha(surface);
+    if (converted && converted->format->Amask && !(converted->flags & SDL_SRCALPHA))
+        SDL_SetAlpha(converted, SDL_SRCALPHA, SDL_ALPHA_OPAQUE);
+    return converted;
+}
+
+int LowerBlitSurface(SDL_Surface *src, SDL_Rect *srcRect, SDL_Surface *dst, SDL_Rect *dstRect)
+{
+    if (!src || !dst || !srcRect || !dstRect || !BlendsHere(src, dst))
+        return SDL_LowerBlit(src, srcRect, dst, dstRect);
+    if (!LockForPixels(src))
+        return -1;
+    if (!LockForPixels(dst)) {
+        UnlockForPixels(src);
+        return -1;
+    }
+    BlendBlock(src, srcRect->x, srcRect->y, dst, dstRect->x, dstRect->y, srcRect->w, srcRect->h);
+    UnlockForPixels(dst);
+    UnlockForPixels(src);
+    return 0;
+}
+
+int BlitSurface(SDL_Surface *src, SDL_Rect *srcRect, SDL_Surface *dst, SDL_Rect *dstRect)
+{
+    if (!src || !dst || src->locked || dst->locked || !BlendsHere(src, dst))
+        return SDL_BlitSurface(src, srcRect, dst, dstRect);
+    // SDL_UpperBlit's clipping: the source rectangle against the source,
+    // then against the destination's clip rectangle.
+    SDL_Rect whole = {0, 0, 0, 0};
+    SDL_Rect &to = dstRect ? *dstRect : whole;
+    int sx = 0;
+    int sy = 0;
+    int w = src->w;
+    int h = src->h;
+    if (srcRect) {
+        sx = srcRect->x;
+        w = srcRect->w;
+        if (sx < 0) {
+            w += sx;
+            to.x = static_cast<Sint16>(to.x - sx);
+            sx = 0;
+        }
+        w = std::min(w, src->w - sx);
+        sy = srcRect->y;
+        h = srcRect->h;
+        if (sy < 0) {
+            h += sy;
+            to.y = static_cast<Sint16>(to.y - sy);
+            sy = 0;
+        }
+        h = std::min(h, src->h - sy);
+    }
+    const SDL_Rect &clip = dst->clip_rect;
+    int cut = clip.x - to.x;
+    if (cut > 0) {
+        w -= cut;
+        to.x = static_cast<Sint16>(to.x + cut);
+        sx += cut;
+    }
+    cut = to.x + w - clip.x - clip.w;
+    if (cut > 0)
+        w -= cut;
+    cut = clip.y - to.y;
+    if (cut > 0) {
+        h -= cut;
+        to.y = static_cast<Sint16>(to.y + cut);
+        sy += cut;
+    }
+    cut = to.y + h - clip.y - clip.h;
+    if (cut > 0)
+        h -= cut;
+    if (w <= 0 || h <= 0) {
+        to.w = 0;
+        to.h = 0;
+        return 0;
+    }
+    to.w = static_cast<Uint16>(w);
+    to.h = static_cast<Uint16>(h);
+    SDL_Rect from = {static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+    return LowerBlitSurface(src, &from, dst, &to);
+}

@@ -52,3 +52,22 @@ SDL_Surface *CreateSurfaceLike(SDL_Surface *model, int width, int height);
 
 // An exact copy of a surface, pixels included.
 SDL_Surface *CopySurface(SDL_Surface *source);
+
+// SDL_DisplayFormatAlpha whose result is always marked for blending by its
+// alpha channel (SDL_SRCALPHA), as SDL 1.2 marks it. sdl12-compat leaves the
+// mark off when the picture had no alpha of its own (a JPEG with a grey mask,
+// a blank canvas), which would make such images draw as opaque blocks.
+SDL_Surface *DisplayFormatAlpha(SDL_Surface *surface);
+
+// Every drawing blit of the game: SDL_BlitSurface (with its clipping, its
+// errors and the final rectangle written back into dstRect) and
+// SDL_LowerBlit (rectangles already clipped), with the pixels SDL 1.2 gives
+// on every SDL 1.2 interface. Blending by per-pixel alpha between 32-bit
+// surfaces of the same colour layout is computed here as SDL 1.2 computes
+// it: each colour channel d + (s - d) x a / 256 rounded down, alpha 0 leaves
+// the pixel, alpha 255 copies the colour, and the destination's fourth byte
+// (its alpha, or the unused byte) is always kept. sdl12-compat rounds
+// differently and writes alpha into that byte. Copies and colour-key blits
+// give the same pixels on both and are left to SDL, as are other formats.
+int BlitSurface(SDL_Surface *src, SDL_Rect *srcRect, SDL_Surface *dst, SDL_Rect *dstRect);
+int LowerBlitSurface(SDL_Surface *src, SDL_Rect *srcRect, SDL_Surface *dst, SDL_Rect *dstRect);
