@@ -2,6 +2,8 @@
 
 #include "scene/LClipControl.h"
 
+#include "clips/Surface.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -206,7 +208,7 @@ void BlitPiece(SDL_Surface *src, SDL_Rect from, SDL_Surface *dst, SDL_Rect to)
     }
     SDL_Rect s = {static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(w), static_cast<Uint16>(h)};
     SDL_Rect d = {static_cast<Sint16>(dx), static_cast<Sint16>(dy), static_cast<Uint16>(w), static_cast<Uint16>(h)};
-    SDL_LowerBlit(src, &s, dst, &d);
+    LowerBlitSurface(src, &s, dst, &d);
 }
 
 // Rough costs of painting, in machine instructions, to choose between
@@ -889,7 +891,7 @@ void LEngine::StampClip(LClip *clip)
         SDL_Rect from = {0, 0, static_cast<Uint16>(std::max(clip->frameWidth, 0)),
                          static_cast<Uint16>(std::max(clip->frameHeight, 0))};
         SDL_Rect to = {static_cast<Sint16>(Trunc(clip->x)), static_cast<Sint16>(Trunc(clip->y)), 0, 0};
-        SDL_BlitSurface(pixels, &from, surface, &to);
+        BlitSurface(pixels, &from, surface, &to);
     }
     Dispose(clip);
 }

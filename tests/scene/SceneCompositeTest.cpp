@@ -1,10 +1,12 @@
 // The compositing paths against references built independently: every frame
-// equals a picture composed from scratch with SDL's own blits, the
-// rectangles handed to the display cover every pixel that changed, and the
-// merged rectangle list equals a plain walk of the list however long it is.
+// equals a picture composed from scratch with whole-image blits (BlitSurface,
+// which is SDL's own blit on SDL 1.2), the rectangles handed to the display
+// cover every pixel that changed, and the merged rectangle list equals a
+// plain walk of the list however long it is.
 #include "SceneFixture.h"
 
 #include "base/Random.h"
+#include "clips/Surface.h"
 
 #include <algorithm>
 #include <memory>
@@ -24,13 +26,13 @@ SDL_Surface *SameKind(SDL_Surface *like)
     return SDL_ConvertSurface(like, like->format, SDL_SWSURFACE);
 }
 
-// The picture of a scene composed from scratch with SDL's own blits: the
+// The picture of a scene composed from scratch, one whole blit per clip: the
 // background, then every visible clip in draw order, on dest at (0, 0).
 void Compose(const LEngine &scene, SDL_Surface *dest)
 {
     SDL_Rect from = {0, 0, scene.w, scene.h};
     SDL_Rect to = from;
-    SDL_BlitSurface(scene.surface, &from, dest, &to);
+    BlitSurface(scene.surface, &from, dest, &to);
     for (LClip *clip : scene.clips) {
         if (!clip || !clip->visible || !clip->Surface())
             continue;
@@ -38,7 +40,7 @@ void Compose(const LEngine &scene, SDL_Surface *dest)
                         static_cast<Uint16>(clip->frameHeight)};
         SDL_Rect dst = {static_cast<Sint16>(static_cast<int>(clip->x) - clip->anchorX),
                         static_cast<Sint16>(static_cast<int>(clip->y) - clip->anchorY), 0, 0};
-        SDL_BlitSurface(clip->Surface(), &src, dest, &dst);
+        BlitSurface(clip->Surface(), &src, dest, &dst);
     }
 }
 
