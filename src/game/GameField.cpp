@@ -221,7 +221,10 @@ Drop *GameField::HintDrop() const
     int row = 0;
     if (!CellAt(p.first, p.second, column, row))
         return nullptr;
-    return At(column, row);
+    // A drop still on its way (falling from the cloud after the last
+    // addition) is not pointed out: its spin would end its path where it is.
+    Drop *drop = At(column, row);
+    return drop && !drop->IsMoving() ? drop : nullptr;
 }
 
 std::vector<int> GameField::LowestColumns(int minSpread) const
