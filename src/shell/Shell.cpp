@@ -109,7 +109,12 @@ int RunShell(const ShellOptions &options)
         state.intro = options.stages.createIntro(ScreenSurface);
     if (state.intro)
         state.intro->Show(&CurrentScene);
-    SDL_Flip(ScreenSurface);
+    // The intro's first frame goes on the display now, so that it is seen
+    // while the sounds and the first music track load.
+    if (state.intro)
+        PresentFrame(*state.intro, ScreenSurface);
+    else
+        PresentWholeScreen();
 
     Sound.Init();
     Sound.SetVolume(Globals.SoundVolume, -1);

@@ -203,25 +203,17 @@ inline std::string BuiltArchive()
     return platform::ExeFolder() + "../bin/data.dat";
 }
 
-struct EnvironmentOptions {
-    std::string archive = BuiltArchive();
-    unsigned seed = 1;
-    std::string player = "Player";
-};
-
-// The start-up of the program up to its first screen, in a scratch folder
-// laid out like the game's own (bin/ with the archive, a separate home for
-// the player's files), with the generator reset to the seed. The settings
-// are the defaults, music off (its tracks start at moments the audio
-// device chooses, which would make runs differ).
-class Environment {
+// A fresh folder laid out like the game's own: bin/ holds a link to the
+// archive and receives the files the game writes beside itself; home/
+// stands for the player's folder. The executable's and the player's
+// folders point there while the object lives, and it is removed afterwards
+// (unless keep is set).
+class ScratchGame {
 public:
-    explicit Environment(const EnvironmentOptions &options)
+    explicit ScratchGame(const std::string &archive)
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (access(options.archive.c_str(), R_OK) != 0) {
-            error = "no archive at " + options.archive;
+        if (access(archive.c_str(), R_OK) != 0) {
+            error = "no archive at " + archive;
             return;
         }
         char pattern[] = "/tmp/rd_run_XXXXXX";
@@ -235,22 +227,122 @@ public:
         std::error_code failed;
         std::filesystem::create_directories(bin, failed);
         std::filesystem::create_directories(home, failed);
-        std::filesystem::create_symlink(std::filesystem::absolute(options.archive), bin + "data.dat", failed);
+        std::filesystem::create_symlink(std::filesystem::absolute(archive), bin + "data.dat", failed);
         if (failed) {
             error = "cannot link the archive: " + failed.message();
             return;
         }
         platform::SetExeFolderForTests(bin);
         platform::SetUserDataFolderForTests(home);
+        ready = true;
+    }
 
+    ~ScratchGame()
+    {
+        platform::SetExeFolderForTests("");
+        platform::SetUserDataFolderForTests("");
+        if (!root.empty() && !keep) {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        }
+    }
+
+    ScratchGame(const ScratchGame &) = delete;
+    ScratchGame &operator=(const ScratchGame &) = delete;
+
+    bool ready = false;
+    bool keep = false;
+    std::string error;
+    std::string root;
+    std::string bin;
+    std::string home;
+};
+
+// While it lives, the game's log (standard error) and output (standard
+// output) go to a file, as into its "stdout.txt". The C streams are
+// swapped, not the descriptors, so that the sanitizers' reports still reach
+// the terminal; report and problems are the original streams.
+class GameOutputToFile {
+public:
+    explicit GameOutputToFile(const std::string &path) : report(stdout), problems(stderr)
+    {
+        file = std::fopen(path.c_str(), "w");
+        if (file) {
+            stdout = file;
+            stderr = file;
+        }
+    }
+
+    ~GameOutputToFile()
+    {
+        if (!file)
+            return;
+        stdout = report;
+        stderr = problems;
+        std::fclose(file);
+    }
+
+    GameOutputToFile(const GameOutputToFile &) = delete;
+    GameOutputToFile &operator=(const GameOutputToFile &) = delete;
+
+    // Bytes written so far.
+    long Size() const { return file ? std::ftell(file) : 0; }
+
+    FILE *const report;
+    FILE *const problems;
+
+private:
+    FILE *file = nullptr;
+};
+
+// Writes the settings file of the scratch game folder as the game would
+// after change has been made to the defaults, so that the next start reads
+// them. The archive must be reachable (ScratchGame) for the version text.
+inline bool WriteSettings(const std::function<void()> &change)
+{
+    SetKey(GlobalCipher, reinterpret_cast<const unsigned char *>(build::AppTitle),
+           static_cast<int>(std::strlen(build::AppTitle)));
+    if (!DataFile.Open("data.dat", build::AppTitle))
+        return false;
+    Globals = GlobalSettings();
+    ReadVersionText();
+    change();
+    SaveGlobals();
+    DataFile.Close();
+    Globals = GlobalSettings();
+    return true;
+}
+
+struct EnvironmentOptions {
+    std::string archive = BuiltArchive();
+    unsigned seed = 1;
+    std::string player = "Player";
+};
+
+// The start-up of the program up to its first screen (as RunShell does it,
+// but on a 32-bit screen of its own) in a scratch game folder, with the
+// generator reset to the seed. The settings are the defaults, music off
+// (its tracks start at moments the audio device chooses, which would make
+// runs differ).
+class Environment {
+public:
+    explicit Environment(const EnvironmentOptions &options) : folder(options.archive)
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        root = folder.root;
+        if (!folder.ready) {
+            error = folder.error;
+            return;
+        }
         SetKey(GlobalCipher, reinterpret_cast<const unsigned char *>(build::AppTitle),
                static_cast<int>(std::strlen(build::AppTitle)));
         if (!DataFile.Open("data.dat", build::AppTitle)) {
             error = "cannot open the archive";
             return;
         }
-        ReadVersionText();
         Globals = GlobalSettings();
+        ReadVersionText();
         Globals.MusicOn = false;
         Globals.PlayerName = options.player;
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0) {
@@ -291,12 +383,6 @@ public:
             SDL_Quit();
         AppInactive = false;
         WindowDrag = false;
-        platform::SetExeFolderForTests("");
-        platform::SetUserDataFolderForTests("");
-        if (!root.empty() && !keepFiles) {
-            std::error_code ignored;
-            std::filesystem::remove_all(root, ignored);
-        }
     }
 
     Environment(const Environment &) = delete;
@@ -309,13 +395,11 @@ public:
     }
 
     bool ready = false;
-    bool keepFiles = false;
     std::string error;
     std::string root;
-    std::string bin;
-    std::string home;
 
 private:
+    ScratchGame folder;
     bool sdlStarted = false;
 };
 

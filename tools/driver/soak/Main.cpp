@@ -695,16 +695,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "rdsoak: %s\n", env.error.c_str());
             return 2;
         }
-        // The game writes its log to standard error and its diagnostics to
-        // standard output, as into its "stdout.txt": here both go to a file
-        // in the scratch folder. The streams are swapped rather than the
-        // descriptors, so that the sanitizers still report on the terminal.
-        const std::string logPath = env.root + "/stdout.txt";
-        FILE *log = std::fopen(logPath.c_str(), "w");
-        if (log) {
-            stdout = log;
-            stderr = log;
-        }
+        shellrun::GameOutputToFile output(env.root + "/stdout.txt");
         Session session;
         std::ofstream record;
         if (!options.record.empty()) {
@@ -743,14 +734,8 @@ int main(int argc, char **argv)
         }
         if (options.printSave)
             PrintSave(env);
-        if (log) {
-            const long size = std::ftell(log);
-            stdout = report;
-            stderr = problems;
-            std::fclose(log);
-            if (!options.quiet)
-                std::fprintf(report, "rdsoak: the game wrote %ld bytes to its log\n", size);
-        }
+        if (!options.quiet)
+            std::fprintf(report, "rdsoak: the game wrote %ld bytes to its log\n", output.Size());
     }
     return code;
 }
