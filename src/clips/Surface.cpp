@@ -475,7 +475,11 @@ SDL_Surface *DisplayFormatAlpha(SDL_Surface *surface)
 
 int LowerBlitSurface(SDL_Surface *src, SDL_Rect *srcRect, SDL_Surface *dst, SDL_Rect *dstRect)
 {
-    if (!src || !dst || !srcRect || !dstRect || !BlendsHere(src, dst))
+    if (!src || !dst || !srcRect || !dstRect) {
+        SDL_SetError("SDL_LowerBlit: passed a NULL surface or rectangle");
+        return -1;
+    }
+    if (!BlendsHere(src, dst))
         return SDL_LowerBlit(src, srcRect, dst, dstRect);
     if (!LockForPixels(src))
         return -1;
@@ -491,8 +495,19 @@ int LowerBlitSurface(SDL_Surface *src, SDL_Rect *srcRect, SDL_Surface *dst, SDL_
 
 int BlitSurface(SDL_Surface *src, SDL_Rect *srcRect, SDL_Surface *dst, SDL_Rect *dstRect)
 {
-    if (!src || !dst || src->locked || dst->locked || !BlendsHere(src, dst))
+    // sdl12-compat crashes on a missing destination.
+    if (!src || !dst) {
+        SDL_SetError("SDL_UpperBlit: passed a NULL surface");
+        return -1;
+    }
+    if (!BlendsHere(src, dst))
         return SDL_BlitSurface(src, srcRect, dst, dstRect);
+    // SDL's own answer for locked surfaces (sdl12-compat keeps no lock count
+    // in the surface record): a blit of nothing.
+    SDL_Rect nothing = {0, 0, 0, 0};
+    SDL_Rect nowhere = {0, 0, 0, 0};
+    if (SDL_BlitSurface(src, &nothing, dst, &nowhere) < 0)
+        return -1;
     // SDL_UpperBlit's clipping: the source rectangle against the source,
     // then against the destination's clip rectangle.
     SDL_Rect whole = {0, 0, 0, 0};

@@ -166,6 +166,28 @@ TEST_F(FontOnStrip, OpaqueFontCopiesPixelsAndKeepsBlending)
     EXPECT_EQ(Rgb(target, 0, 2), 0x123456u);
 }
 
+// Text drawn into an image with alpha (a tip's box, a score box): the
+// glyph's colour is blended in and the image keeps its own alpha, so its
+// transparent parts stay transparent.
+TEST_F(FontOnStrip, TextBlendsIntoAnImageAndKeepsItsAlpha)
+{
+    const SDL_Rect glyph = font.glyphs['a'];
+    for (int y = 1; y < 6; y++)
+        for (int x = glyph.x; x < glyph.x + glyph.w; x++)
+            Put(strip.surface, x, y, 0x80000000u | 0x00ff8000u); // half-transparent orange
+    SDL_Surface *box = NewSurface(6, 6, true);
+    ASSERT_TRUE(box->flags & SDL_SRCALPHA);
+    for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 6; x++)
+            Put(box, x, y, (x < 3 ? 0x00000000u : 0xc8000000u) | 0x000040ffu);
+    EXPECT_EQ(font.DrawChar(box, 2, 0, 'a'), 2);
+    const Uint32 *row = static_cast<Uint32 *>(box->pixels) + 2 * (box->pitch / 4);
+    EXPECT_EQ(row[1], 0x000040ffu) << "outside the glyph";
+    EXPECT_EQ(row[2], 0x007f607fu) << "blended, still transparent";
+    EXPECT_EQ(row[3], 0xc87f607fu) << "blended, alpha kept";
+    SDL_FreeSurface(box);
+}
+
 TEST_F(FontOnStrip, JustifiesOneLineInACentredBox)
 {
     // "a b c" with spacing 1 measures 18.

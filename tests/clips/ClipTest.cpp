@@ -130,6 +130,7 @@ TEST_F(ClipLoadTest, GreyMaskBecomesAlphaInEveryMaskFormat)
             ASSERT_TRUE(ok) << maskName;
             SDL_Surface *s = clip.Surface();
             ASSERT_GE(AlphaByteOffset(s), 0);
+            EXPECT_TRUE(s->flags & SDL_SRCALPHA) << "drawn blended by its alpha";
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
                     EXPECT_EQ(Checker(x, y), AlphaOf(s, x, y)) << maskName << " " << x << "," << y;
@@ -166,6 +167,7 @@ TEST_F(ClipLoadTest, TgaKeepsItsAlphaAndFeedsTheAlphaMask)
         }
     }
     EXPECT_EQ(200, ColourOf(clip.Surface(), 1, 1).r);
+    EXPECT_TRUE(clip.Surface()->flags & SDL_SRCALPHA);
 
     LClip plain;
     Load(plain, "../200/Sun.TGA", "", 2, false, &ok);
@@ -281,6 +283,7 @@ TEST_F(ClipTest, ShallowCloneSharesPixelsUntilMadeUnique)
 
     copy.MakeUnique();
     EXPECT_NE(prototype->image, copy.image);
+    EXPECT_TRUE(copy.Surface()->flags & SDL_SRCALPHA);
     EXPECT_EQ(1, prototype->image->refCount);
     EXPECT_EQ(2, copy.FrameCount());
     prototype->SetAlpha(255, nullptr, true);
@@ -297,6 +300,7 @@ TEST_F(ClipTest, DeepCloneOwnsACopyAndClonesOutliveTheirPrototype)
     EXPECT_EQ(1, deep.image->refCount);
     EXPECT_EQ(2, deep.FrameCount());
     EXPECT_EQ(200, AlphaOf(deep.Surface(), 7, 1));
+    EXPECT_TRUE(deep.Surface()->flags & SDL_SRCALPHA) << "the copy blends like its prototype";
     prototype->SetAlpha(0, nullptr, true);
     EXPECT_EQ(200, AlphaOf(deep.Surface(), 7, 1));
 
@@ -406,6 +410,7 @@ TEST_F(ClipTest, CanvasIsBlankAndStopped)
     ASSERT_NE(nullptr, clip.Surface());
     EXPECT_EQ(5, clip.Surface()->w);
     EXPECT_EQ(3, AlphaByteOffset(clip.Surface()));
+    EXPECT_TRUE(clip.Surface()->flags & SDL_SRCALPHA) << "drawn blended by its alpha";
     EXPECT_EQ(0u, GetPixel(clip.Surface(), 4, 2));
     EXPECT_TRUE(clip.sequence.empty());
     EXPECT_EQ(2, clip.playState);
@@ -419,6 +424,7 @@ TEST_F(ClipTest, CanvasIsBlankAndStopped)
     opaque.MakeCanvas(false);
     ASSERT_NE(nullptr, opaque.Surface());
     EXPECT_EQ(0u, opaque.Surface()->format->Amask);
+    EXPECT_FALSE(opaque.Surface()->flags & SDL_SRCALPHA);
 }
 
 TEST_F(ClipTest, OpaqueBlitCopiesAlphaUnchangedAndRestoresBlending)
@@ -429,15 +435,22 @@ TEST_F(ClipTest, OpaqueBlitCopiesAlphaUnchangedAndRestoresBlending)
     box.frameWidth = 4;
     box.frameHeight = 2;
     box.MakeCanvas(true);
-    const Uint32 flags = source->Surface()->flags & SDL_SRCALPHA;
     EXPECT_EQ(0, box.BlitFrom(*source, true));
     EXPECT_EQ(200, AlphaOf(box.Surface(), 3, 1));
-    EXPECT_EQ(flags, source->Surface()->flags & SDL_SRCALPHA);
+    EXPECT_TRUE(source->Surface()->flags & SDL_SRCALPHA) << "blending restored";
 
     LClip blended;
     blended.frameWidth = 4;
     blended.frameHeight = 2;
     blended.MakeCanvas(true);
+    SDL_FillRect(blended.Surface(), nullptr, SDL_MapRGBA(blended.Surface()->format, 0, 100, 255, 30));
+    SDL_FillRect(source->Surface(), nullptr, SDL_MapRGBA(source->Surface()->format, 255, 0, 0, 200));
     EXPECT_EQ(0, blended.BlitFrom(*source, false));
-    EXPECT_NE(200, AlphaOf(blended.Surface(), 3, 1)); // blending keeps the canvas alpha
+    // Colour blended as d + (s - d) x 200 / 256 rounded down; the canvas
+    // keeps its own alpha.
+    const Rgba c = ColourOf(blended.Surface(), 3, 1);
+    EXPECT_EQ(199, c.r);
+    EXPECT_EQ(21, c.g);
+    EXPECT_EQ(55, c.b);
+    EXPECT_EQ(30, c.a);
 }
