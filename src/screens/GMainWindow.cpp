@@ -58,9 +58,13 @@ GMainWindow::GMainWindow(SDL_Surface *screen, int x, int y, int w, int h)
         pauseText->SetVisible(false);
     }
 
+    // The cached strip; a font of its own when the intro was closed before
+    // the library reached the row.
     windowFont = std::make_unique<BitmapFont>();
     if (const LClip *strip = ClipLibrary.Get(RowWindowFont))
         windowFont->FromSurface(strip->Surface(), GlyphOrderAscii);
+    else
+        windowFont->FromRow(RowWindowFont, GlyphOrderAscii);
 
     optionsWindow = std::make_unique<GWndOptions>(screen, windowFont.get(), 0, 0, OptionsW, OptionsH, RowOptionsOk,
                                                   RowOptionsCancel);
