@@ -1,0 +1,452 @@
+// rdshots: checks screenshots of the real game against the layout the clip
+// table and the field's grid give, for tools/screenshots/check.sh.
+//
+//   rdshots check SCREEN SHOT.png   exit 0 when the shot shows SCREEN
+//   rdshots point NAME              prints "x y", where to click NAME
+//
+// Screens: intro, help, map, play, options. Each is a list of pictures of
+// the game's own archive, each drawn by the game's scene code alone at the
+// place its clip table row (or the field's grid, or the dialog's centring)
+// gives; a picture passes when at most a set share of its opaque pixels
+// differ from the shot (other pictures, the satellites or the tips may
+// cover a part of it). A missing picture, or one drawn elsewhere, fails.
+// Field cells pass when one of the seven colours' resting looks is there.
+// Points: help-ok, map-ok, options, options-cancel, away.
+
+#include "support/ShellRun.h"
+
+#include "clips/ClipLib.h"
+#include "clips/LClip.h"
+#include "game/GameField.h"
+#include "game/LevelTable.h"
+#include "pieces/Drop.h"
+#include "scene/LEngine.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int W = 320;
+constexpr int H = 240;
+// Two channels differing by more than this make a pixel differ (the
+// display may round colours a little).
+constexpr int ChannelTolerance = 24;
+
+// Clip table rows of what is checked.
+constexpr int RowIntroLogo = 3;
+constexpr int RowIntroBrand = 4;
+constexpr int RowIntroText = 6;
+constexpr int RowFrame[] = {61, 62, 63, 64, 65, 66};
+constexpr int RowNewGame = 67;
+constexpr int RowDemo = 69;
+constexpr int RowOptions = 71;
+constexpr int RowQuit = 72;
+constexpr int RowHelp = 73;
+constexpr int RowLogo = 74;
+constexpr int RowOptionsBackground = 92;
+constexpr int RowOptionsOk = 95;
+constexpr int RowOptionsCancel = 96;
+constexpr int RowTipsBox = 98;
+constexpr int RowSpeedNormalBox = 99;
+constexpr int RowSpeedFastBox = 100;
+constexpr int RowDontShowBox = 115;
+constexpr int RowHelpBackground = 116;
+constexpr int RowHelpOk = 117;
+constexpr int RowMapBackground = 118;
+constexpr int RowMapOk = 125;
+// The options dialog (160 x 200) centred in the play area (6, 0, 228, 240).
+constexpr int OptionsX = 6 + (228 - 160) / 2;
+constexpr int OptionsY = (240 - 200) / 2;
+
+// The 32-bit pixels of a screen-sized picture.
+struct Picture {
+    std::vector<Uint32> rgb = std::vector<Uint32>(W * H, 0);
+    std::vector<bool> opaque = std::vector<bool>(W * H, false);
+    std::vector<bool> touched = std::vector<bool>(W * H, false); // drawn at all, if only faintly
+};
+
+Uint32 Rgb(SDL_Surface *s, int x, int y)
+{
+    const Uint8 *p = static_cast<const Uint8 *>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, p, s->format->BytesPerPixel);
+    Uint8 r = 0;
+    Uint8 g = 0;
+    Uint8 b = 0;
+    SDL_GetRGB(pixel, s->format, &r, &g, &b);
+    return (static_cast<Uint32>(r) << 16) | (static_cast<Uint32>(g) << 8) | b;
+}
+
+bool Near(Uint32 a, Uint32 b)
+{
+    for (int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+        if (std::abs(d) > ChannelTolerance)
+            return false;
+    }
+    return true;
+}
+
+// One picture to look for: a clip table row in a frame, drawn at (x, y)
+// (its row's place when not given).
+struct Element {
+    std::string name;
+    int row;
+    int frame = 0;
+    bool placed = false;
+    int x = 0;
+    int y = 0;
+    double allowed = 0.15; // share of opaque pixels that may differ
+};
+
+// Draws the element alone, by the scene code, over a plain background of
+// one colour; drawn twice over two colours, the pixels that agree are the
+// element's opaque ones.
+bool Render(const Element &e, Picture &out)
+{
+    SDL_Surface *target[2];
+    const Uint32 keys[2] = {0xff00ff, 0x00ff00};
+    for (int k = 0; k < 2; ++k) {
+        target[k] = SDL_CreateRGBSurface(SDL_SWSURFACE, W, H, 32, 0xff0000, 0xff00, 0xff, 0);
+        LClip *clip = ClipLibrary.Load(e.row, false);
+        if (!target[k] || !clip) {
+            delete clip;
+            return false;
+        }
+        LEngine scene(target[k], 0, 0, W, H, false);
+        scene.CreateSurface();
+        SDL_FillRect(scene.surface, nullptr, SDL_MapRGB(scene.surface->format, keys[k] >> 16, (keys[k] >> 8) & 0xff,
+                                                         keys[k] & 0xff));
+        clip->playState = 2;
+        clip->SetStep(e.frame);
+        if (e.placed)
+            clip->SetPosition(e.x, e.y);
+        scene.AddClip(clip);
+        scene.InvalidateAll();
+        int count = 0;
+        scene.CollectFrame(count);
+        FrameDirtyList.clear();
+    }
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const Uint32 a = Rgb(target[0], x, y);
+            const Uint32 b = Rgb(target[1], x, y);
+            out.opaque[y * W + x] = a == b;
+            out.touched[y * W + x] = a != keys[0] || b != keys[1];
+            out.rgb[y * W + x] = a;
+        }
+    }
+    SDL_FreeSurface(target[0]);
+    SDL_FreeSurface(target[1]);
+    return true;
+}
+
+// Opaque pixels of the picture and how many of them the shot shows
+// otherwise, within the box (the whole screen when w is 0).
+void Compare(const Picture &p, const Picture &shot, int &opaque, int &differ, int bx = 0, int by = 0, int bw = 0,
+             int bh = 0)
+{
+    if (bw == 0) {
+        bw = W;
+        bh = H;
+    }
+    opaque = 0;
+    differ = 0;
+    for (int y = std::max(by, 0); y < std::min(by + bh, H); ++y) {
+        for (int x = std::max(bx, 0); x < std::min(bx + bw, W); ++x) {
+            const int i = y * W + x;
+            if (!p.opaque[i])
+                continue;
+            ++opaque;
+            if (!Near(p.rgb[i], shot.rgb[i]))
+                ++differ;
+        }
+    }
+}
+
+std::vector<Element> ScreenElements(const std::string &screen)
+{
+    std::vector<Element> list;
+    if (screen == "intro") {
+        list.push_back({"intro logo", RowIntroLogo});
+        list.push_back({"intro brand text", RowIntroBrand});
+        list.push_back({"intro text", RowIntroText});
+    } else if (screen == "help") {
+        list.push_back({"help picture", RowHelpBackground, 0, false, 0, 0, 0.30});
+        list.push_back({"help OK button", RowHelpOk});
+        list.push_back({"help check box", RowDontShowBox});
+    } else if (screen == "map") {
+        list.push_back({"map picture", RowMapBackground, 0, false, 0, 0, 0.30});
+        list.push_back({"map OK button", RowMapOk});
+    } else if (screen == "play") {
+        // The ground under the field carries the score boxes and the drops
+        // label in front of it.
+        for (int row : RowFrame)
+            list.push_back({"frame piece of row " + std::to_string(row), row, 0, false, 0, 0, row == 63 ? 0.35 : 0.20});
+        list.push_back({"new game button", RowNewGame});
+        list.push_back({"options button", RowOptions});
+        list.push_back({"demo button", RowDemo});
+        list.push_back({"help button", RowHelp});
+        list.push_back({"quit button", RowQuit});
+        list.push_back({"logo", RowLogo});
+    } else if (screen == "options") {
+        list.push_back({"options picture", RowOptionsBackground, 0, true, OptionsX, OptionsY, 0.30});
+        for (const auto &b : {std::make_pair(RowOptionsOk, "options OK button"),
+                              std::make_pair(RowOptionsCancel, "options Cancel button")}) {
+            const ClipDesc &d = ClipLibrary.Row(b.first);
+            list.push_back({b.second, b.first, 0, true, OptionsX + d.X, OptionsY + d.Y});
+        }
+        // A new player's settings: tips on, normal speed.
+        const struct {
+            int row;
+            int frame;
+            const char *name;
+        } boxes[] = {{RowTipsBox, 3, "tips check box (checked)"},
+                     {RowSpeedNormalBox, 3, "normal speed check box (checked)"},
+                     {RowSpeedFastBox, 0, "fast speed check box"}};
+        for (const auto &b : boxes) {
+            const ClipDesc &d = ClipLibrary.Row(b.row);
+            list.push_back({b.name, b.row, b.frame, true, OptionsX + d.X, OptionsY + d.Y});
+        }
+    }
+    return list;
+}
+
+// The first level's field once its initial drops have landed: every cell of
+// its bottom rows shows a drop resting there, in one of the seven colours,
+// covered or on top. Each look is drawn once at the first cell's place and
+// moved to the others.
+int CheckField(const Picture &shot)
+{
+    const LevelRow &level = Levels.Row(0);
+    const int columns = level.FieldW();
+    const int rows = level.InitialRows();
+    const int left = (GameField::FieldAreaW - GameField::CellWidth * columns) / 2;
+    const int ox = left;
+    const int oy = GameField::CellY(0);
+    // The frame of the main window (the grass at the bottom) lies in front
+    // of the field's edges: the pixels it draws on are not compared.
+    std::vector<bool> framed(W * H, false);
+    for (int row : RowFrame) {
+        Picture piece;
+        if (!Render({"frame", row}, piece))
+            continue;
+        for (int i = 0; i < W * H; ++i)
+            if (piece.touched[i])
+                framed[i] = true;
+    }
+    std::vector<Picture> looks;
+    for (int base : {Drop::LookNone, Drop::LookUnder}) {
+        for (int colour = 0; colour <= LastDropColour; ++colour) {
+            Picture look;
+            if (Render({"drop", base + colour, 0, true, ox, oy}, look))
+                looks.push_back(look);
+        }
+    }
+    // Neighbours overlap a drop's rim and satellites fly over it: only the
+    // middle of each look (half its opaque box each way) is compared.
+    std::vector<SDL_Rect> middles;
+    for (const Picture &look : looks) {
+        int x0 = W;
+        int y0 = H;
+        int x1 = -1;
+        int y1 = -1;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (look.opaque[y * W + x]) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+        const int w = std::max(x1 - x0 + 1, 0);
+        const int h = std::max(y1 - y0 + 1, 0);
+        middles.push_back({static_cast<Sint16>(x0 + w / 4), static_cast<Sint16>(y0 + h / 4),
+                           static_cast<Uint16>(w / 2), static_cast<Uint16>(h / 2)});
+    }
+    int failures = 0;
+    int hidden = 0;
+    int worstColumn = 0;
+    int worstRow = 0;
+    double worstShare = 0;
+    for (int r = GameField::FieldRows - rows; r < GameField::FieldRows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int dx = GameField::CellWidth * c;
+            const int dy = GameField::CellY(r) - oy;
+            double best = 2;
+            bool seen = false;
+            for (size_t k = 0; k < looks.size(); ++k) {
+                const Picture &look = looks[k];
+                const SDL_Rect &m = middles[k];
+                int opaque = 0;
+                int differ = 0;
+                for (int y = m.y; y < m.y + m.h; ++y) {
+                    for (int x = m.x; x < m.x + m.w; ++x) {
+                        const int sx = x + dx;
+                        const int sy = y + dy;
+                        if (!look.opaque[y * W + x] || sx >= W || sy >= H || framed[sy * W + sx])
+                            continue;
+                        ++opaque;
+                        if (!Near(look.rgb[y * W + x], shot.rgb[sy * W + sx]))
+                            ++differ;
+                    }
+                }
+                // Mostly behind the grass: nothing to tell.
+                if (opaque < 20)
+                    continue;
+                seen = true;
+                best = std::min(best, static_cast<double>(differ) / opaque);
+            }
+            if (!seen) {
+                ++hidden;
+                continue;
+            }
+            // Any other picture differs in well over half of them.
+            if (best > 0.45) {
+                ++failures;
+                if (best > worstShare) {
+                    worstShare = best;
+                    worstColumn = c;
+                    worstRow = r;
+                }
+            }
+        }
+    }
+    // Satellites, a tip or a hint may cover some cells; a picture other than
+    // the drops fits none.
+    const int allowed = std::max(2, columns * rows * 3 / 10);
+    if (looks.empty() || failures > allowed || hidden > columns + allowed)
+        std::printf("rdshots: FAIL field: %d of %d cells show no resting drop, %d cannot be seen (worst: column "
+                    "%d, row %d, %.0f %% differ)\n",
+                    failures, columns * rows, hidden, worstColumn, worstRow, worstShare * 100);
+    else
+        std::printf("rdshots: ok   field: %d of the %d cells of the bottom %d rows hold drops (%d may not, %d "
+                    "are behind the grass)\n",
+                    columns * rows - failures - hidden, columns * rows, rows, allowed, hidden);
+    return looks.empty() || failures > allowed || hidden > columns + allowed ? 1 : 0;
+}
+
+bool LoadShot(const char *path, Picture &shot)
+{
+    SDL_Surface *loaded = IMG_Load(path);
+    if (!loaded) {
+        std::printf("rdshots: cannot read %s\n", path);
+        return false;
+    }
+    if (loaded->w < W || loaded->h < H) {
+        std::printf("rdshots: %s is %dx%d, smaller than the screen\n", path, loaded->w, loaded->h);
+        SDL_FreeSurface(loaded);
+        return false;
+    }
+    SDL_LockSurface(loaded);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            shot.rgb[y * W + x] = Rgb(loaded, x, y);
+            shot.opaque[y * W + x] = true;
+        }
+    SDL_UnlockSurface(loaded);
+    SDL_FreeSurface(loaded);
+    return true;
+}
+
+int Check(const std::string &screen, const char *path)
+{
+    const std::vector<Element> elements = ScreenElements(screen);
+    if (elements.empty()) {
+        std::printf("rdshots: no screen called %s\n", screen.c_str());
+        return 2;
+    }
+    Picture shot;
+    if (!LoadShot(path, shot))
+        return 1;
+    int failures = 0;
+    for (const Element &e : elements) {
+        Picture p;
+        int opaque = 0;
+        int differ = 0;
+        if (Render(e, p))
+            Compare(p, shot, opaque, differ);
+        const double share = opaque > 0 ? static_cast<double>(differ) / opaque : 1.0;
+        const bool ok = opaque > 0 && share <= e.allowed;
+        if (!ok)
+            ++failures;
+        std::printf("rdshots: %s %s: %d of %d pixels differ (%.0f %%, %.0f %% allowed)\n", ok ? "ok  " : "FAIL",
+                    e.name.c_str(), differ, opaque, share * 100, e.allowed * 100);
+    }
+    if (screen == "play")
+        failures += CheckField(shot);
+    return failures == 0 ? 0 : 1;
+}
+
+// The middle of a row's frame, at the row's place offset by (dx, dy).
+bool RowCentre(int row, int dx, int dy)
+{
+    const LClip *clip = ClipLibrary.Get(row);
+    LClip *loaded = clip ? nullptr : ClipLibrary.Load(row, false);
+    const LClip *c = clip ? clip : loaded;
+    if (!c)
+        return false;
+    const ClipDesc &d = ClipLibrary.Row(row);
+    std::printf("%d %d\n", dx + d.X + c->frameWidth / 2, dy + d.Y + c->frameHeight / 2);
+    delete loaded;
+    return true;
+}
+
+int Point(const std::string &name)
+{
+    if (name == "help-ok")
+        return RowCentre(RowHelpOk, 0, 0) ? 0 : 1;
+    if (name == "map-ok")
+        return RowCentre(RowMapOk, 0, 0) ? 0 : 1;
+    if (name == "options")
+        return RowCentre(RowOptions, 0, 0) ? 0 : 1;
+    if (name == "options-cancel")
+        return RowCentre(RowOptionsCancel, OptionsX, OptionsY) ? 0 : 1;
+    if (name == "away") {
+        // Over the frame below the buttons, where nothing reacts.
+        std::printf("%d %d\n", 250, 235);
+        return 0;
+    }
+    std::printf("rdshots: no point called %s\n", name.c_str());
+    return 2;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 3 || (std::strcmp(argv[1], "check") == 0 && argc < 4)) {
+        std::fprintf(stderr, "usage: rdshots check SCREEN SHOT.png | rdshots point NAME\n");
+        return 2;
+    }
+    shellrun::EnvironmentOptions options;
+    int code = 2;
+    {
+        shellrun::Environment env(options);
+        if (!env.ready) {
+            std::fprintf(stderr, "rdshots: %s\n", env.error.c_str());
+            return 2;
+        }
+        shellrun::GameOutputToFile output(env.root + "/stdout.txt");
+        while (!ClipLibrary.IsDone())
+            ClipLibrary.LoadNext();
+        std::fflush(output.report);
+        FILE *saved = stdout;
+        stdout = output.report;
+        if (std::strcmp(argv[1], "check") == 0)
+            code = Check(argv[2], argv[3]);
+        else if (std::strcmp(argv[1], "point") == 0)
+            code = Point(argv[2]);
+        std::fflush(stdout);
+        stdout = saved;
+    }
+    return code;
+}
