@@ -183,6 +183,18 @@ void GMainWindow::QuitRequest(int result)
     quitRequested = 1;
 }
 
+void GMainWindow::Close(int result, int detail)
+{
+    // A close from outside (Alt+F4, the window manager) quits like the quit
+    // button: the game finishes its turn hidden and is saved whole, so a
+    // won level is not lost. Once the game is gone the window really closes.
+    if (game && !quitRequested) {
+        QuitRequest(result);
+        return;
+    }
+    LEngine::Close(result, detail);
+}
+
 GameHost::Window GMainWindow::KindOf(const LEngine *window) const
 {
     if (window && window == mapWindow.get())

@@ -66,6 +66,7 @@ public:
     // Starts the game: a saved one is resumed, otherwise a new one begins.
     void Show(LEngine **holder) override;
     void OnChildClosed(LEngine *child, int result, int detail) override;
+    void Close(int result, int detail) override;
 
     Game *CurrentGame() const { return game.get(); }
     bool Paused() const { return paused != 0; }

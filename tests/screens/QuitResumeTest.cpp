@@ -499,3 +499,26 @@ TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndStaysUntilTheNewGameIsSaved)
     OpenWindow();
     EXPECT_EQ(TheGame().iGameState, SHOW_MAP_AFTER_LOAD);
 }
+
+// Alt+F4 reaches the main window as a close from outside; it must stop the
+// game like the quit button, never save it in the middle of a turn.
+TEST_F(QuitResumeTest, CloseFromOutsideFinishesTheTurnBeforeSaving)
+{
+    OpenWindow();
+    CloseMap(0);
+    Step();
+    Step();
+    ASSERT_EQ(TheGame().iGameState, BEGIN_DROPS);
+
+    CurrentScene->Close(0, 0);
+    ASSERT_EQ(CurrentScene, window.get()) << "the window waits for the turn";
+    EXPECT_TRUE(TheGame().stopPending);
+    EXPECT_TRUE(TheGame().savingText->visible);
+    ASSERT_TRUE(StepUntil([&] { return CurrentScene == nullptr; }, StopTicks));
+    EXPECT_EQ(window->CurrentGame(), nullptr);
+    window.reset();
+
+    const savefiles::Pairs pairs = SavedPairs();
+    EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18");
+    EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "0");
+}
