@@ -278,21 +278,26 @@ void Game::RefreshNumbers(int n)
         return;
     if (n == -1)
         n = field.CountDrops();
-    int digits = 1;
-    for (int s = Score; s >= 10; s /= 10)
-        ++digits;
     if (!scoreFrames || !scoreBox || !dropsBox)
         return;
+    DrawNumberBox(*scoreBox, Score);
+    // The drops box takes the frame for its own number of digits: a full
+    // field holds more than 99 drops while the score may still be one digit.
+    DrawNumberBox(*dropsBox, n);
+}
+
+void Game::DrawNumberBox(LClip &box, int value)
+{
+    int digits = 1;
+    for (int v = value; v >= 10; v /= 10)
+        ++digits;
     scoreFrames->SetStep(std::min(digits, std::max(scoreFrames->FrameCount(), 1)) - 1);
-    scoreBox->BlitFrom(*scoreFrames, true);
-    dropsBox->BlitFrom(*scoreFrames, true);
-    if (scoreFont.IsReady() && scoreBox->Surface() && dropsBox->Surface()) {
-        const int y = (scoreBox->frameHeight - scoreFont.Height()) / 2 + 2;
-        scoreFont.DrawNumber(scoreBox->Surface(), y, Score, 0);
-        scoreFont.DrawNumber(dropsBox->Surface(), y, n, 0);
+    box.BlitFrom(*scoreFrames, true);
+    if (scoreFont.IsReady() && box.Surface()) {
+        const int y = (box.frameHeight - scoreFont.Height()) / 2 + 2;
+        scoreFont.DrawNumber(box.Surface(), y, value, 0);
     }
-    scoreBox->changed = 1;
-    dropsBox->changed = 1;
+    box.changed = 1;
 }
 
 int Game::CloudY() const

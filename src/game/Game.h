@@ -195,6 +195,8 @@ public:
     Counter demoBlink{1000, true};
 
 private:
+    // Copies the ScoreBG frame for value's digits into box and draws value.
+    void DrawNumberBox(LClip &box, int value);
     // Changes iGameState without entry actions.
     void SetStateDirect(int state);
 

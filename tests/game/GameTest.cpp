@@ -123,11 +123,15 @@ TEST_F(GameObjectTest, ScoreBoxWidensWithTheScore)
         game.Score = c.score;
         game.scoreBox->changed = 0;
         game.dropsBox->changed = 0;
-        game.RefreshNumbers(-1);
+        game.RefreshNumbers(c.score);
         EXPECT_EQ(game.scoreFrames->position, c.frame) << c.score;
         EXPECT_EQ(game.scoreBox->changed, 1);
         EXPECT_EQ(game.dropsBox->changed, 1);
     }
+    // The drops box, drawn last, takes the frame of its own digits.
+    game.Score = 0;
+    game.RefreshNumbers(110);
+    EXPECT_EQ(game.scoreFrames->position, 2) << "110 drops need the three-digit box";
     game.SetShown(false);
     game.scoreBox->changed = 0;
     game.RefreshNumbers(-1);
