@@ -13,6 +13,10 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 # Install layout, per-user files, desktop entry, metadata and the .deb package.
 bash scripts/install-test.sh
 
+# The enlarged picture under Xvfb, then the whole suite and the same pictures
+# again on sdl12-compat (the SDL 1.2 interface over SDL2).
+bash scripts/compat-test.sh
+
 BUILD_DIR=build-asan bash scripts/setup.sh -DCMAKE_BUILD_TYPE=Debug -DRD_SANITIZE=ON -DRD_BENCH=OFF
 export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"

@@ -93,15 +93,25 @@ run() {
   cp "$game" "$data" "$folder/"
   # The 4x run lets the game choose (4 is the largest factor for a
   # 1280x960 desktop); the 1x run forces its factor.
-  if [ "$k" = 1 ]; then
-    (cd "$folder" && RAINBOWDROPS_SCALE=1 exec ./rainbowdrops) &
-  else
-    (cd "$folder" && unset RAINBOWDROPS_SCALE && exec ./rainbowdrops) &
-  fi
-  gpid=$!
-  # Keep the pointer away from every control while the picture settles.
-  xdotool mousemove $(at 2 236 "$k" "$ox" "$oy")
-  wait_picture "$folder"
+  # A loaded machine has been seen to refuse the game its display once;
+  # a second start settles that, a second failure is a real one.
+  local attempt
+  for attempt in 1 2; do
+    if [ "$k" = 1 ]; then
+      (cd "$folder" && RAINBOWDROPS_SCALE=1 exec ./rainbowdrops) &
+    else
+      (cd "$folder" && unset RAINBOWDROPS_SCALE && exec ./rainbowdrops) &
+    fi
+    gpid=$!
+    # Keep the pointer away from every control while the picture settles.
+    xdotool mousemove $(at 2 236 "$k" "$ox" "$oy")
+    wait_picture "$folder" && break
+    kill -9 "$gpid" 2>/dev/null || true
+    wait "$gpid" 2>/dev/null || true
+    gpid=""
+    [ "$attempt" = 2 ] && return 1
+    rm -f "$folder"/*.sav "$folder/stdout.txt"
+  done
   sleep 5
   shot "$out/help-x$tag.png"
   xdotool key Escape
