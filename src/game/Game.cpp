@@ -471,7 +471,14 @@ void Game::OnWindowClosed(LEngine *window, int, int)
     if (kind == GameHost::Window::Help)
         Globals.DontShowBeginHelp = host.HelpDontShowAgain();
     host.SetPaused(false);
-    Finish();
+    // Only the state that waits for this window ends with it: a hidden game
+    // (stopping) finishes that state at once and goes on while the window
+    // is still up.
+    const bool waiting = kind == GameHost::Window::Map
+                             ? iGameState == SHOW_MAP || iGameState == SHOW_MAP_AFTER_LOAD
+                             : iGameState == BEGIN_HELP;
+    if (waiting)
+        Finish();
 }
 
 int Game::OnKeyDown(int, int)

@@ -2,6 +2,7 @@
 // driver, tools/driver) found, each pinned down on the headless game.
 
 #include "support/GameDriver.h"
+#include "support/GameInvariants.h"
 
 #include "game/Game.h"
 #include "game/GameField.h"
@@ -37,6 +38,37 @@ TEST(PlayRegression, HintNeverStopsADropThatIsStillFalling)
     EXPECT_EQ(static_cast<int>(falling->clip->x), g.field.CellX(0));
     EXPECT_EQ(static_cast<int>(falling->clip->y), GameField::CellY(GameField::FieldRows - 1))
         << "the drop stopped in the air";
+}
+
+TEST(PlayRegression, ClosingAHelpWindowLeftOverFromAStopEndsNoOtherState)
+{
+    GameDriver d;
+    ASSERT_TRUE(d.ready);
+    Game &g = d.StartAtLevel(0);
+    ASSERT_TRUE(d.RunUntilState(WAIT_PLAYER, 3000));
+    // A full tree collecting its drops for the rainbow.
+    gamedriver::FillTreeSlots(g, {0, 1, 2, 3, 4, 5, 6});
+    ASSERT_TRUE(g.Enter(RAINBOW));
+    ASSERT_EQ(g.tree.state, GameTarget::Collecting);
+    // The player asks for help while the game is stopping: hidden, the game
+    // ends BEGIN_HELP at once and goes back to the rainbow, while the help
+    // window stays up until the player closes it.
+    g.stopPending = true;
+    g.SetShown(false);
+    g.ShowBeginHelp();
+    ASSERT_TRUE(d.host->AnyWindowOpen());
+    d.autoClose = false;
+    d.Step();
+    ASSERT_EQ(g.iGameState, RAINBOW);
+    const GameTarget::TreeState treeState = static_cast<GameTarget::TreeState>(g.tree.state);
+    const int carrierState = g.rainCarrier->state;
+    ASSERT_TRUE(d.host->CloseTopWindow());
+    EXPECT_EQ(g.iGameState, RAINBOW) << "the rainbow ended before the tree had collected its drops";
+    EXPECT_EQ(g.tree.state, treeState);
+    EXPECT_EQ(g.rainCarrier->state, carrierState);
+    std::vector<std::string> broken;
+    invariants::CheckPools(g, broken);
+    EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
 }

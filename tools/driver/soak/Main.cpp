@@ -587,6 +587,9 @@ private:
         const Game *g = s.CurrentGame();
         std::fprintf(problems, "tick %ld %s:", s.passes, g ? GameStateName(g->iGameState) : "-");
         if (g) {
+            std::fprintf(problems, " tree %d/%d carrier %d/%zu lent %d shown %d", g->tree.state, g->tree.CountDrops(),
+                         g->rainCarrier->state, g->rainCarrier->satellites.list.size(), SatellitesPool.LentCount(),
+                         g->shown ? 1 : 0);
             for (int c = 0; c < g->field.FieldW; ++c)
                 for (int r = 0; r < GameField::FieldRows; ++r)
                     if (const Drop *d = g->field.At(c, r))
