@@ -471,12 +471,13 @@ void Game::OnWindowClosed(LEngine *window, int, int)
     if (kind == GameHost::Window::Help)
         Globals.DontShowBeginHelp = host.HelpDontShowAgain();
     host.SetPaused(false);
-    // Only the state that waits for this window ends with it: a hidden game
-    // (stopping) finishes that state at once and goes on while the window
-    // is still up.
-    const bool waiting = kind == GameHost::Window::Map
-                             ? iGameState == SHOW_MAP || iGameState == SHOW_MAP_AFTER_LOAD
-                             : iGameState == BEGIN_HELP;
+    // Only a state that waits for a window ends when one closes: a hidden
+    // game (stopping) finishes those states at once and goes on while the
+    // window is still up. The help shown over the map of a resumed game tells
+    // the map, not the host, when it closes: its state ends with the map.
+    bool waiting = iGameState == BEGIN_HELP;
+    if (kind == GameHost::Window::Map)
+        waiting = waiting || iGameState == SHOW_MAP || iGameState == SHOW_MAP_AFTER_LOAD;
     if (waiting)
         Finish();
 }

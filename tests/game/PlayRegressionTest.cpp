@@ -71,4 +71,28 @@ TEST(PlayRegression, ClosingAHelpWindowLeftOverFromAStopEndsNoOtherState)
     EXPECT_TRUE(broken.empty()) << broken.front();
 }
 
+TEST(PlayRegression, ResumedGameGoesOnOnceTheHelpOverItsMapAndTheMapAreClosed)
+{
+    GameDriver d;
+    ASSERT_TRUE(d.ready);
+    d.StartAtLevel(0);
+    ASSERT_TRUE(d.RunUntilState(WAIT_PLAYER, 3000));
+    d.game->Save();
+
+    // The next start: the map of the saved level, the help over it.
+    Globals.DontShowBeginHelp = false;
+    d.autoClose = false;
+    Game &g = d.Create();
+    g.Begin();
+    ASSERT_EQ(d.host->open.size(), 2u);
+    ASSERT_EQ(g.iGameState, BEGIN_HELP);
+    // The help closes over the map, which is told and not the host; then
+    // the map closes.
+    d.host->open.pop_back();
+    ASSERT_TRUE(d.host->CloseTopWindow());
+    ASSERT_FALSE(d.host->AnyWindowOpen());
+    d.Run(5);
+    EXPECT_EQ(g.iGameState, WAIT_PLAYER) << GameStateName(g.iGameState);
+}
+
 }
