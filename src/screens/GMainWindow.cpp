@@ -159,6 +159,9 @@ void GMainWindow::AskNewGame()
 
 void GMainWindow::StopGame()
 {
+    // A paused game would never finish its turn (and a stopping one cannot
+    // be resumed): it goes on, hidden.
+    SetPaused(false);
     if (game->savingText)
         game->savingText->SetVisible(true);
     game->stopPending = true;
