@@ -17,9 +17,16 @@ bash scripts/install-test.sh
 # again on sdl12-compat (the SDL 1.2 interface over SDL2).
 bash scripts/compat-test.sh
 
+# The real program's screens under Xvfb, checked against the layout.
+bash tools/screenshots/check.sh build
+
 BUILD_DIR=build-asan bash scripts/setup.sh -DCMAKE_BUILD_TYPE=Debug -DRD_SANITIZE=ON -DRD_BENCH=OFF
 export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+
+# A bounded soak (about five minutes) of the real main window and game under
+# the sanitizers; the full run is SOAK_TICKS=200000 or more.
+ASAN_OPTIONS=detect_leaks=1 build-asan/tools/rdsoak --ticks "${SOAK_TICKS:-100000}" --seed 1 --quiet
 
 if [ -f tools/fuzz/run.sh ]; then
   bash tools/fuzz/run.sh "${FUZZ_SECONDS:-60}"
