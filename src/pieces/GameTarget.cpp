@@ -6,11 +6,11 @@
 #include "pieces/Drop.h"
 #include "pieces/DropTarget.h"
 #include "pieces/PlayContext.h"
+#include "pieces/SlotFlags.h"
 #include "scene/LEngine.h"
 #include "storage/LProperties.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -363,33 +363,21 @@ void GameTarget::Tick(int ms)
 
 void GameTarget::Save(const std::string &prefix)
 {
-    const std::string base = prefix + "GameTarget.";
-    for (int c = 0; c < SlotCount; ++c) {
-        char name[24];
-        std::snprintf(name, sizeof name, "DropNumber%d", c);
-        bool held = slots[c] != nullptr;
-        Properties.ExchangeBool(base.c_str(), name, held, 1, false);
-    }
+    SaveSlotFlags(prefix + "GameTarget.", slots);
 }
 
 bool GameTarget::Load(const std::string &prefix)
 {
     Build();
-    const std::string base = prefix + "GameTarget.";
-    for (int c = 0; c < SlotCount; ++c) {
-        char name[24];
-        std::snprintf(name, sizeof name, "DropNumber%d", c);
-        bool held = false;
-        if (!Properties.ExchangeBool(base.c_str(), name, held, 0, false))
-            return false;
-        if (!held)
-            continue;
+    const bool complete = LoadSlotFlags(prefix + "GameTarget.", SlotCount, [this](int c) {
         Drop *drop = new Drop(scene, true);
         slots[c] = drop;
         // A drop that flew in rests covered; a loaded one looks the same.
         drop->covered = true;
         drop->PlaceIdle(SlotX[c], SlotY[c], c, true);
-    }
+    });
+    if (!complete)
+        return false;
     UpdateMarkers(false, false);
     state = Arriving;
     return true;

@@ -4,9 +4,8 @@
 #include "base/StartupTables.h"
 #include "clips/LClip.h"
 #include "pieces/Drop.h"
+#include "pieces/SlotFlags.h"
 #include "storage/LProperties.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -197,33 +196,21 @@ void SkipColors::Tick(int ms)
 
 void SkipColors::Save(const std::string &prefix)
 {
-    const std::string base = prefix + "SkipColors.";
-    for (int c = 0; c < SlotCount; ++c) {
-        char name[24];
-        std::snprintf(name, sizeof name, "DropNumber%d", c);
-        bool held = slots[c] != nullptr;
-        Properties.ExchangeBool(base.c_str(), name, held, 1, false);
-    }
+    SaveSlotFlags(prefix + "SkipColors.", slots);
 }
 
 bool SkipColors::Load(const std::string &prefix)
 {
     Reset();
-    const std::string base = prefix + "SkipColors.";
-    for (int c = 0; c < SlotCount; ++c) {
-        char name[24];
-        std::snprintf(name, sizeof name, "DropNumber%d", c);
-        bool held = false;
-        if (!Properties.ExchangeBool(base.c_str(), name, held, 0, false))
-            return false;
-        if (!held)
-            continue;
+    const bool complete = LoadSlotFlags(prefix + "SkipColors.", SlotCount, [this](int c) {
         int x, y;
         SlotPoint(c, x, y);
         Drop *drop = new Drop(scene, true);
         drop->PlaceIdle(x, y, c, true);
         slots[c] = drop;
-    }
+    });
+    if (!complete)
+        return false;
     state = Idle;
     return true;
 }
