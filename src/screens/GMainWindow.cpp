@@ -290,7 +290,10 @@ void GMainWindow::OnChildClosed(LEngine *child, int result, int detail)
             Music.SetOn(Globals.MusicOn);
         }
     } else if (child == messageWindow.get()) {
-        if (messageWindow->Question() == NewGameQuestion && result == DialogAccepted && game)
+        // Once the player has asked to quit (or for the demonstration) the
+        // game is on its way out: a new game would cancel its stop.
+        if (messageWindow->Question() == NewGameQuestion && result == DialogAccepted && game && !quitRequested &&
+            !demoRequested)
             game->NewGameCommand();
     }
 }

@@ -1,22 +1,24 @@
 // The program on its real data, headless, with input through the event
-// pump: a game paused with space while a drop flies to the tree still
-// finishes its turn, saves and closes when the window system asks the
-// program to close.
+// pump: once the player has asked to quit, the program ends after the game
+// has finished its turn and saved, whatever else the player does meanwhile.
 
 #include "support/ShellRun.h"
 
 #include "game/Game.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
+#include "scene/LClipButton.h"
+#include "screens/GWndMessage.h"
 #include "screens/ScreenKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <unistd.h>
 
 namespace {
 
-TEST(StopWhilePaused, ACloseRequestWhileADropFliesAndTheGameIsPausedEndsTheProgram)
+TEST(StopRequest, ACloseRequestWhileADropFliesAndTheGameIsPausedEndsTheProgram)
 {
     if (access(shellrun::BuiltArchive().c_str(), R_OK) != 0)
         GTEST_SKIP() << "no data.dat beside the build's tests";
@@ -92,6 +94,83 @@ TEST(StopWhilePaused, ACloseRequestWhileADropFliesAndTheGameIsPausedEndsTheProgr
     ASSERT_GE(closeAt, 0);
     EXPECT_LT(session.passes - closeAt, 500) << "the program closed only after " << session.passes - closeAt
                                               << " ticks";
+}
+
+// Plays until the first level waits for the player, then hands over.
+class WaitingGame {
+public:
+    explicit WaitingGame(std::function<void(shellrun::Session &, GMainWindow &, Game &)> then) : then(then) {}
+    void operator()(shellrun::Session &s)
+    {
+        if (s.passes > 20000) {
+            s.End();
+            if (CurrentScene)
+                s.Quit();
+            return;
+        }
+        GMainWindow *w = s.Window();
+        Game *g = s.CurrentGame();
+        if (!w || !g)
+            return;
+        if (!ready) {
+            if (CurrentScene != w) {
+                if (s.passes % 10 == 0)
+                    s.Key(keys::Enter);
+                return;
+            }
+            if (g->iGameState != WAIT_PLAYER)
+                return;
+            ready = true;
+        }
+        then(s, *w, *g);
+    }
+
+private:
+    std::function<void(shellrun::Session &, GMainWindow &, Game &)> then;
+    bool ready = false;
+};
+
+void Click(shellrun::Session &s, const LEngine &scene, const LClipControl *control)
+{
+    ASSERT_NE(control, nullptr);
+    int x = 0;
+    int y = 0;
+    shellrun::Session::ControlPoint(scene, *control, x, y);
+    s.Move(x, y);
+    s.Down(x, y);
+    s.Up(x, y);
+}
+
+TEST(StopRequest, ANewGameAskedForWhileQuittingDoesNotCancelTheQuit)
+{
+    if (access(shellrun::BuiltArchive().c_str(), R_OK) != 0)
+        GTEST_SKIP() << "no data.dat beside the build's tests";
+    shellrun::EnvironmentOptions options;
+    options.player = "Quitter";
+    shellrun::Environment env(options);
+    ASSERT_TRUE(env.ready) << env.error;
+    Globals.DontShowBeginHelp = true;
+
+    long quitAt = -1;
+    bool asked = false;
+    shellrun::Session session(false);
+    session.beforePass = WaitingGame([&](shellrun::Session &s, GMainWindow &w, Game &) {
+        if (quitAt >= 0)
+            return;
+        // Quit, then at once the new-game button and Yes, before the game
+        // has had a tick to stop.
+        s.End();
+        Click(s, w, w.quitButton);
+        Click(s, w, w.newGameButton);
+        asked = CurrentScene == w.messageWindow.get();
+        s.Key(keys::Enter);
+        quitAt = s.passes;
+    });
+    session.Run();
+    ASSERT_GE(quitAt, 0);
+    EXPECT_TRUE(asked);
+    EXPECT_LT(session.passes - quitAt, 500) << "the program closed only after " << session.passes - quitAt
+                                             << " ticks";
 }
 
 }
