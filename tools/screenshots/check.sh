@@ -65,8 +65,14 @@ mkdir -p "$work/game/bin"
 cp "$game" "$data" "$work/game/bin/"
 away=$(point away)
 xdotool mousemove $away
-(cd "$work/game/bin" && SDL_VIDEODRIVER=x11 exec ./rainbowdrops) &
-gpid=$!
+launch() {
+  (cd "$work/game/bin" && SDL_VIDEODRIVER=x11 exec ./rainbowdrops) &
+  gpid=$!
+}
+launch
+# A loaded machine has been seen to refuse the game its display once at its
+# first start; that start is retried once, any other early end is a failure.
+retried=0
 
 failures=0
 # Takes shots until rdshots finds the screen (or seconds pass); the last
@@ -76,6 +82,12 @@ await() {
   tries=$((seconds * 4))
   for _ in $(seq "$tries"); do
     if ! kill -0 "$gpid" 2>/dev/null; then
+      if [ "$retried" = 0 ] && grep -q "Unable to initialize SDL" "$work/game/bin/stdout.txt" 2>/dev/null; then
+        retried=1
+        rm -f "$work/game/bin/stdout.txt" "$work/game/bin/"*.sav
+        launch
+        continue
+      fi
       echo "check: the game ended before showing the $screen screen; its output:" >&2
       tail -20 "$work/game/bin/stdout.txt" >&2 2>/dev/null || true
       exit 1
