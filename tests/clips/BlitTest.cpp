@@ -92,8 +92,8 @@ std::string Difference(const std::vector<Uint32> &expected, const std::vector<Ui
 // Hash-like pixel values with every bit pattern likely.
 Uint32 Scramble(int x, int y, int k)
 {
-    Uint32 v = static_cast<Uint32>(x * 73856093) ^ static_cast<Uint32>(y * 19349663) ^
-               static_cast<Uint32>(k * 83492791);
+    Uint32 v = static_cast<Uint32>(x) * 73856093u ^ static_cast<Uint32>(y) * 19349663u ^
+               static_cast<Uint32>(k) * 83492791u;
     v ^= v >> 13;
     v *= 0x5bd1e995u;
     return v ^ (v >> 15);
