@@ -292,6 +292,8 @@ void Game::Finish()
         SatelliteList kept;
         tree.CopySatellites(kept);
         rainCarrier->AdoptSatellites(kept);
+        // The carrier holds them now; the tree's list would only go stale.
+        tree.satellites.clear();
         int ex = 0;
         int ey = 0;
         sky.RainbowEdgePoint(Percent, ex, ey);

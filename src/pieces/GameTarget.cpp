@@ -65,6 +65,10 @@ void GameTarget::Clear()
         delete marker;
     }
     markers.clear();
+    // Satellites kept for a rain carrier that never took them (the game
+    // moved on before its rainbow) go back to the pool.
+    for (Satellite *satellite : satellites)
+        SatellitesPool.Release(satellite);
     satellites.clear();
 }
 

@@ -95,4 +95,32 @@ TEST(PlayRegression, ResumedGameGoesOnOnceTheHelpOverItsMapAndTheMapAreClosed)
     EXPECT_EQ(g.iGameState, WAIT_PLAYER) << GameStateName(g.iGameState);
 }
 
+TEST(PlayRegression, SatellitesKeptForARainbowThatNeverCameGoBackToThePool)
+{
+    GameDriver d;
+    ASSERT_TRUE(d.ready);
+    Game &g = d.StartAtLevel(0);
+    ASSERT_TRUE(d.RunUntilState(WAIT_PLAYER, 3000));
+    gamedriver::FillTreeSlots(g, {0, 1, 2, 3, 4, 5, 6});
+    ASSERT_TRUE(g.Enter(RAINBOW));
+    // The drops reach the tree's centre in the very tick in which the
+    // player's new game begins: the tree keeps their satellites for a rain
+    // carrier that never comes.
+    for (Drop *drop : g.tree.slots) {
+        ASSERT_NE(drop, nullptr);
+        if (drop->clip)
+            drop->clip->waypoints.clear();
+        if (drop->mistClip)
+            drop->mistClip->waypoints.clear();
+    }
+    g.NewGameCommand();
+    d.Step();
+    ASSERT_EQ(g.tree.state, GameTarget::Returning);
+    ASSERT_FALSE(g.tree.satellites.empty());
+    ASSERT_TRUE(d.RunUntilState(BEGIN_DROPS, 3000));
+    std::vector<std::string> broken;
+    invariants::CheckPools(g, broken);
+    EXPECT_TRUE(broken.empty()) << broken.size() << " broken, the first: " << broken.front();
+}
+
 }
