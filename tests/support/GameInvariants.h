@@ -185,6 +185,16 @@ inline void CheckRing(const Game &g, std::vector<std::string> &broken)
     }
 }
 
+// Whether a drop's swarm holds the satellite.
+inline bool HeldByADrop(const Game &g, const Satellite *s)
+{
+    for (const Drop *d : AllDrops(g))
+        for (const Satellite *mine : d->satellites.list)
+            if (mine == s)
+                return true;
+    return false;
+}
+
 inline void CheckPools(const Game &g, std::vector<std::string> &broken)
 {
     const SatellitePool &pool = SatellitesPool;
@@ -196,12 +206,14 @@ inline void CheckPools(const Game &g, std::vector<std::string> &broken)
         broken.push_back("more satellites lent than the pool holds");
 
     // Every satellite a swarm holds is lent by the pool (or left over from
-    // an emptied pool), and every lent one belongs to some swarm. (The
-    // tree's own list only passes its drops' satellites on to the rain
-    // carrier in the tick it fills it, and may keep stale references.)
+    // an emptied pool), and every lent one belongs to some swarm; the tree
+    // holds its collected drops' satellites until the rain carrier takes
+    // them or the tree is built anew.
     std::vector<const Satellite *> held;
     for (const Drop *d : AllDrops(g))
         AddSwarm(d, held);
+    for (const Satellite *s : g.tree.satellites)
+        held.push_back(s);
     const std::set<const Satellite *> heldSet(held.begin(), held.end());
     const std::set<const Satellite *> records(pool.records.begin(), pool.records.end());
     for (const Satellite *s : heldSet) {
@@ -219,6 +231,9 @@ inline void CheckPools(const Game &g, std::vector<std::string> &broken)
     for (const Satellite *s : pool.records)
         if (s->lent && !heldSet.count(s))
             broken.push_back("a lent satellite belongs to no swarm");
+    for (const Satellite *s : g.tree.satellites)
+        if (HeldByADrop(g, s))
+            broken.push_back("the tree keeps a satellite that a drop holds");
     // Each swarm holds a satellite once, and only one drop's swarm holds it.
     std::set<const Satellite *> inDrops;
     for (const Drop *d : AllDrops(g)) {
@@ -283,6 +298,9 @@ inline ClipSet OwnedClips(const GMainWindow &window, const ClipSet &windowOwn)
         owned.insert(clip);
     for (const Drop *d : AllDrops(*g))
         AddDropClips(d, owned);
+    for (const Satellite *s : g->tree.satellites)
+        if (s)
+            owned.insert(s->clip);
     for (const LClip *mist : g->field.fadingMists)
         owned.insert(mist);
     for (const DropTarget *marker : g->tree.markers)
