@@ -197,6 +197,7 @@ public:
 private:
     // Copies the ScoreBG frame for value's digits into box and draws value.
     void DrawNumberBox(LClip &box, int value);
+    void ShowEndScreen();
     // Changes iGameState without entry actions.
     void SetStateDirect(int state);
 

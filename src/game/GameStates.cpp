@@ -454,10 +454,9 @@ void Game::AddDropsFromCloud(int n)
     CounterNumberAddDrop.Set(n, false);
 }
 
-void Game::EnterPreEndLevelBad()
+// What both end-of-level screens show on entry.
+void Game::ShowEndScreen()
 {
-    if (!Enter(PRE_END_LEVEL_BAD))
-        return;
     UpdatePercent(0);
     PlaySound(SoundGameOver);
     if (continueText)
@@ -465,6 +464,13 @@ void Game::EnterPreEndLevelBad()
     for (LClip *clip : {dropsLabel, dropsBox})
         if (clip)
             clip->SetVisible(false);
+}
+
+void Game::EnterPreEndLevelBad()
+{
+    if (!Enter(PRE_END_LEVEL_BAD))
+        return;
+    ShowEndScreen();
     SetPRE_END_LEVEL_BAD_AfterLIGHT = true;
     columnsToStrike.clear();
     for (int c = 0; c < field.FieldW; ++c)
@@ -476,13 +482,7 @@ void Game::EnterPreEndLevelGood()
 {
     if (!Enter(PRE_END_LEVEL_GOOD))
         return;
-    UpdatePercent(0);
-    PlaySound(SoundGameOver);
-    if (continueText)
-        continueText->SetVisible(shown);
-    for (LClip *clip : {dropsLabel, dropsBox})
-        if (clip)
-            clip->SetVisible(false);
+    ShowEndScreen();
     clearTimer.Set(250, true);
     tree.CloseMarkers();
     tree.RiseAll();
