@@ -1,5 +1,6 @@
 #include "audio/LSound.h"
 
+#include "audio/MidiInstruments.h"
 #include "base/Log.h"
 #include "storage/LDataFile.h"
 
@@ -64,6 +65,7 @@ bool LSound::Init()
     if (loaded)
         return true;
     if (!mixerOpen) {
+        midi::ChooseBeforeMixerOpens();
         if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) < 0) {
             logs::Logf("Warning: Audio could not be setup for 11025 Hz 16-bit stereo.\nReason: %s\n",
                        SDL_GetError());
