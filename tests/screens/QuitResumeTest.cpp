@@ -19,7 +19,9 @@
 #include "pieces/Drop.h"
 #include "pieces/SatellitePool.h"
 #include "scene/LClipButton.h"
+#include "scene/LClipCheckBox.h"
 #include "screens/GMainWindow.h"
+#include "screens/GWndHelp.h"
 #include "screens/GWndMap.h"
 #include "screens/ScreenKeys.h"
 #include "storage/LDataFile.h"
@@ -313,6 +315,35 @@ TEST_F(QuitResumeTest, QuitWhileWaitingResumesTheSameGameAfterTheMap)
     EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
     EXPECT_TRUE(TheGame().shown);
     EXPECT_FALSE(TheGame().savingText->visible);
+}
+
+// A resumed game shows its help over the map: the help's check box is kept
+// when the help closes, and the game goes on once the map closes.
+TEST_F(QuitResumeTest, HelpOverTheResumedMapKeepsItsCheckBoxAndTheGameGoesOn)
+{
+    OpenWindow();
+    StartLevel(1);
+    Game &g = TheGame();
+    ASSERT_TRUE(PlayUntil([&] { return g.Percent > 0 && g.iGameState == WAIT_PLAYER; }, LevelTicks));
+    const Board before = BoardOf(g);
+    Quit();
+
+    Globals.DontShowBeginHelp = false;
+    OpenWindow();
+    GWndHelp *help = window->helpWindow.get();
+    ASSERT_EQ(CurrentScene, help) << "the help comes over the map";
+    ASSERT_NE(help->dontShowBox, nullptr);
+    EXPECT_FALSE(help->dontShowBox->checked);
+    help->dontShowBox->Toggle();
+    CurrentScene->OnKeyDown(keys::Enter, 0);
+    EXPECT_TRUE(Globals.DontShowBeginHelp) << "the check box is kept";
+
+    ASSERT_EQ(CurrentScene, window->mapWindow.get());
+    CloseMap(1);
+    ASSERT_TRUE(StepUntil([&] { return TheGame().iGameState == WAIT_PLAYER; }, 10))
+        << GameStateName(TheGame().iGameState);
+    EXPECT_EQ(BoardOf(TheGame()), before);
+    EXPECT_FALSE(window->Paused());
 }
 
 TEST_F(QuitResumeTest, QuitWhileDropsAreAddedFinishesThemHiddenBeforeSaving)
