@@ -8,6 +8,11 @@
 // level waits for the player and lasts the given time; then the player
 // quits with the quit button. Figures are printed, not judged.
 //
+// The main loop sleeps 1 ms between passes, about a thousand wake-ups a
+// second whatever the game does. What those wake-ups cost alone depends on
+// the machine (on virtual machines most of the figure), so it is measured
+// first, with no game, and the game's own share is reported above it.
+//
 //   rdplay [--seconds 60] [--no-music] [--data ARCHIVE]
 //
 // The media library's drivers are taken from the environment (the dummy
@@ -24,6 +29,7 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +55,21 @@ double CpuSeconds(int who)
 }
 
 GMainWindow *window = nullptr;
+
+// Processor share of a loop that only sleeps 1 ms and reads the clock, as
+// the main loop does between ticks.
+double SleepingLoopShare(double seconds)
+{
+    const double cpuStart = CpuSeconds(RUSAGE_THREAD);
+    const Clock::time_point start = Clock::now();
+    double wall = 0;
+    while (wall < seconds) {
+        SDL_Delay(1);
+        (void)SDL_GetTicks();
+        wall = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return (CpuSeconds(RUSAGE_THREAD) - cpuStart) / wall;
+}
 
 // Puts an event in the queue at a screen position, mapped to the display.
 void PushPointer(Uint8 type, int x, int y)
@@ -256,6 +277,7 @@ int main(int argc, char **argv)
             std::fprintf(output.problems, "rdplay: cannot write the settings\n");
             return 2;
         }
+        const double sleepingShare = SleepingLoopShare(std::min(5.0, seconds / 4));
         PlayingClock clock(seconds);
         ShellOptions options;
         options.clock = &clock;
@@ -281,6 +303,10 @@ int main(int argc, char **argv)
                          clock.processCpu, 100.0 * clock.processCpu / clock.wall);
             std::fprintf(out, "rdplay: of which the main thread (game, drawing, loop) %.3f s = %.2f %%\n",
                          clock.mainThreadCpu, 100.0 * clock.mainThreadCpu / clock.wall);
+            const double mainShare = clock.mainThreadCpu / clock.wall;
+            std::fprintf(out, "rdplay: a loop that only sleeps 1 ms takes %.2f %% on this machine; "
+                              "the game's work above it %.2f %%\n",
+                         100.0 * sleepingShare, 100.0 * (mainShare - sleepingShare));
         }
         struct rusage usage;
         getrusage(RUSAGE_SELF, &usage);
