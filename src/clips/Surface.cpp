@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const char UnsupportedAlphaText[] = "Unsupported surface alpha mask format";
@@ -438,28 +442,71 @@ bool BlendsHere(const SDL_Surface *src, const SDL_Surface *dst)
 // The two outer colour bytes are worked out together, 16 bits apart:
 // d x (256 - a) + s x a never needs more than 16 bits and is never negative,
 // so shifting it right by 8 is SDL 1.2's d + (s - d) x a / 256 rounded down.
-void BlendBlock(const SDL_Surface *src, int sx, int sy, SDL_Surface *dst, int dx, int dy, int w, int h)
+// One pixel of BlendBlock.
+inline void BlendPixel(const Uint8 *in, Uint8 *out)
 {
     constexpr Uint32 Colour = 0xffffffu;
+    const Uint32 s = Read32(in);
+    const Uint32 a = s >> 24;
+    if (a == 0)
+        return;
+    const Uint32 d = Read32(out);
+    if (a == 0xffu) {
+        Write32(out, (s & Colour) | (d & ~Colour));
+        return;
+    }
+    const Uint32 keep = 256 - a;
+    const Uint32 outer = (((s & 0xff00ffu) * a + (d & 0xff00ffu) * keep) >> 8) & 0xff00ffu;
+    const Uint32 middle = (((s & 0xff00u) * a + (d & 0xff00u) * keep) >> 8) & 0xff00u;
+    Write32(out, outer | middle | (d & ~Colour));
+}
+
+#ifdef __SSE2__
+// Four pixels of BlendBlock at once, each byte in a 16-bit lane: the same
+// (s x a + d x (256 - a)) >> 8 per byte, which gives d itself at alpha 0;
+// alpha 255 takes the source colour as the pixel rule does.
+inline void BlendFour(const Uint8 *in, Uint8 *out)
+{
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_srli_epi32(s, 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff)
+        return;
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out));
+    const __m128i alphaPairs = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    const __m128i aLow = _mm_unpacklo_epi32(alphaPairs, alphaPairs);
+    const __m128i aHigh = _mm_unpackhi_epi32(alphaPairs, alphaPairs);
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i low = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), aLow),
+                      _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, aLow))),
+        8);
+    const __m128i high = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), aHigh),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, aHigh))),
+        8);
+    const __m128i blended = _mm_packus_epi16(low, high);
+    const __m128i opaque = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(0xff));
+    const __m128i colour = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, blended));
+    const __m128i colourBytes = _mm_set1_epi32(0x00ffffff);
+    const __m128i result = _mm_or_si128(_mm_and_si128(colourBytes, colour), _mm_andnot_si128(colourBytes, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), result);
+}
+#endif
+
+void BlendBlock(const SDL_Surface *src, int sx, int sy, SDL_Surface *dst, int dx, int dy, int w, int h)
+{
     for (int row = 0; row < h; ++row) {
         const Uint8 *in = static_cast<const Uint8 *>(src->pixels) +
                           static_cast<ptrdiff_t>(sy + row) * src->pitch + static_cast<ptrdiff_t>(sx) * 4;
         Uint8 *out = PixelRow(dst, dy + row) + static_cast<ptrdiff_t>(dx) * 4;
-        for (int i = 0; i < w; ++i, in += 4, out += 4) {
-            const Uint32 s = Read32(in);
-            const Uint32 a = s >> 24;
-            if (a == 0)
-                continue;
-            const Uint32 d = Read32(out);
-            if (a == 0xffu) {
-                Write32(out, (s & Colour) | (d & ~Colour));
-                continue;
-            }
-            const Uint32 keep = 256 - a;
-            const Uint32 outer = (((s & 0xff00ffu) * a + (d & 0xff00ffu) * keep) >> 8) & 0xff00ffu;
-            const Uint32 middle = (((s & 0xff00u) * a + (d & 0xff00u) * keep) >> 8) & 0xff00u;
-            Write32(out, outer | middle | (d & ~Colour));
-        }
+        int i = 0;
+#ifdef __SSE2__
+        for (; i + 4 <= w; i += 4, in += 16, out += 16)
+            BlendFour(in, out);
+#endif
+        for (; i < w; ++i, in += 4, out += 4)
+            BlendPixel(in, out);
     }
 }
 
