@@ -18,6 +18,7 @@
 # xvfb xdotool imagemagick).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/screenshots/xserver.sh
 build=${1:-build}
 out=${2:-$build/screenshots/check}
 game="$build/bin/rainbowdrops"
@@ -51,15 +52,7 @@ export SDL_AUDIODRIVER=dummy
 point() { SDL_VIDEODRIVER=dummy "$shots" point "$1"; }
 
 # A screen of the game's own size: full screen, the picture is the screen.
-Xvfb -displayfd 3 -screen 0 320x240x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xpid" 2>/dev/null || { echo "check: Xvfb did not start" >&2; exit 2; }
-  sleep 0.1
-done
-export DISPLAY=:$(head -n 1 "$work/display")
-xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "check: Xvfb $DISPLAY does not answer" >&2; exit 2; }
+start_xserver check 320x240 "$work"
 
 mkdir -p "$work/game/bin"
 cp "$game" "$data" "$work/game/bin/"
@@ -70,9 +63,6 @@ launch() {
   gpid=$!
 }
 launch
-# A loaded machine has been seen to refuse the game its display once at its
-# first start; that start is retried once, any other early end is a failure.
-retried=0
 
 failures=0
 # Takes shots until rdshots finds the screen (or seconds pass); the last
@@ -82,12 +72,6 @@ await() {
   tries=$((seconds * 4))
   for _ in $(seq "$tries"); do
     if ! kill -0 "$gpid" 2>/dev/null; then
-      if [ "$retried" = 0 ] && grep -q "Unable to initialize SDL" "$work/game/bin/stdout.txt" 2>/dev/null; then
-        retried=1
-        rm -f "$work/game/bin/stdout.txt" "$work/game/bin/"*.sav
-        launch
-        continue
-      fi
       echo "check: the game ended before showing the $screen screen; its output:" >&2
       tail -20 "$work/game/bin/stdout.txt" >&2 2>/dev/null || true
       exit 1

@@ -21,6 +21,7 @@
 # Needs Xvfb, xdotool and ImageMagick (Debian: xvfb xdotool imagemagick).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/screenshots/xserver.sh
 build=${1:-build}
 out=${2:-$build/screenshots/scaled}
 reference=${3:-}
@@ -48,17 +49,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server picks a free display number itself: other programs may be
-# starting servers of their own at the same time.
-Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xpid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xpid" 2>/dev/null || { echo "scaled-check: Xvfb did not start" >&2; exit 2; }
-  sleep 0.1
-done
-export DISPLAY=:$(head -n 1 "$work/display")
-xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "scaled-check: Xvfb $DISPLAY does not answer" >&2; exit 2; }
+start_xserver scaled-check 1280x960 "$work"
 # No falling back on another driver when the server cannot be reached.
 export SDL_VIDEODRIVER=x11
 
@@ -93,25 +84,15 @@ run() {
   cp "$game" "$data" "$folder/"
   # The 4x run lets the game choose (4 is the largest factor for a
   # 1280x960 desktop); the 1x run forces its factor.
-  # A loaded machine has been seen to refuse the game its display once;
-  # a second start settles that, a second failure is a real one.
-  local attempt
-  for attempt in 1 2; do
-    if [ "$k" = 1 ]; then
-      (cd "$folder" && RAINBOWDROPS_SCALE=1 exec ./rainbowdrops) &
-    else
-      (cd "$folder" && unset RAINBOWDROPS_SCALE && exec ./rainbowdrops) &
-    fi
-    gpid=$!
-    # Keep the pointer away from every control while the picture settles.
-    xdotool mousemove $(at 2 236 "$k" "$ox" "$oy")
-    wait_picture "$folder" && break
-    kill -9 "$gpid" 2>/dev/null || true
-    wait "$gpid" 2>/dev/null || true
-    gpid=""
-    [ "$attempt" = 2 ] && return 1
-    rm -f "$folder"/*.sav "$folder/stdout.txt"
-  done
+  if [ "$k" = 1 ]; then
+    (cd "$folder" && RAINBOWDROPS_SCALE=1 exec ./rainbowdrops) &
+  else
+    (cd "$folder" && unset RAINBOWDROPS_SCALE && exec ./rainbowdrops) &
+  fi
+  gpid=$!
+  # Keep the pointer away from every control while the picture settles.
+  xdotool mousemove $(at 2 236 "$k" "$ox" "$oy")
+  wait_picture "$folder" || return 1
   sleep 5
   shot "$out/help-x$tag.png"
   xdotool key Escape
