@@ -264,7 +264,7 @@ public:
 // the terminal; report and problems are the original streams.
 class GameOutputToFile {
 public:
-    explicit GameOutputToFile(const std::string &path) : report(stdout), problems(stderr)
+    explicit GameOutputToFile(const std::string &path) : report(stdout), problems(stderr), path(path)
     {
         file = std::fopen(path.c_str(), "w");
         if (file) {
@@ -288,10 +288,27 @@ public:
     // Bytes written so far.
     long Size() const { return file ? std::ftell(file) : 0; }
 
+    // What was written so far, for a report of a failed run.
+    std::string Text() const
+    {
+        std::string text;
+        if (!file || std::fflush(file) != 0)
+            return text;
+        if (FILE *in = std::fopen(path.c_str(), "r")) {
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+                text.append(buffer, n);
+            std::fclose(in);
+        }
+        return text;
+    }
+
     FILE *const report;
     FILE *const problems;
 
 private:
+    const std::string path;
     FILE *file = nullptr;
 };
 

@@ -294,7 +294,8 @@ int main(int argc, char **argv)
         std::fprintf(out, "rdplay: video driver %s, music %s, exit code %d\n", driver ? driver : "?",
                      music ? "on" : "off", code);
         if (!clock.measured) {
-            std::fprintf(out, "rdplay: the level was never played for %.0f s\n", seconds);
+            std::fprintf(out, "rdplay: the level was never played for %.0f s; the game wrote:\n%s", seconds,
+                         output.Text().c_str());
             code = code ? code : 1;
         } else {
             std::fprintf(out, "rdplay: %.1f s of play, %ld ticks (%.1f per second), %d taps\n", clock.wall,
