@@ -811,22 +811,16 @@ void LEngine::AddClip(LClip *clip)
 
 void LEngine::AddControl(LClipControl *control)
 {
-    needsSort = true;
-    if (!control)
-        return;
-    control->changed = 1;
-    clips.push_back(control);
-    controls.push_back(control);
+    AddClip(control);
+    if (control)
+        controls.push_back(control);
 }
 
 void LEngine::AddMover(LClip *clip)
 {
-    needsSort = true;
-    if (!clip)
-        return;
-    clip->changed = 1;
-    clips.push_back(clip);
-    movers.push_back(clip);
+    AddClip(clip);
+    if (clip)
+        movers.push_back(clip);
 }
 
 void LEngine::RemoveClip(LClip *clip, bool deleteIt)

@@ -3,6 +3,7 @@
 // player's tap that brings back the saved game, and the save file it never
 // writes.
 
+#include "support/BoardSnapshot.h"
 #include "support/GameDriver.h"
 #include "support/SaveFiles.h"
 
@@ -20,30 +21,8 @@ namespace {
 constexpr long LevelTicks = 60000;
 const char *const Player = "Demo tester";
 
-struct Board {
-    std::vector<int> cells;
-    std::vector<bool> tree;
-    std::vector<int> ring;
-    int percent;
-    int score;
-    int round;
-
-    bool operator==(const Board &o) const
-    {
-        return cells == o.cells && tree == o.tree && ring == o.ring && percent == o.percent && score == o.score &&
-               round == o.round;
-    }
-};
-
-Board BoardOf(const Game &g)
-{
-    Board b{{}, {}, g.ring.HeldColours(), g.Percent, g.Score, g.CurrentRound};
-    for (const Drop *drop : g.field.cells)
-        b.cells.push_back(drop ? drop->colour : -1);
-    for (int c = 0; c < GameTarget::SlotCount; ++c)
-        b.tree.push_back(g.tree.Slot(c) != nullptr);
-    return b;
-}
+using boards::Board;
+using boards::BoardOf;
 
 class DemoTest : public ::testing::Test {
 protected:

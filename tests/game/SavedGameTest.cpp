@@ -2,6 +2,7 @@
 // resuming, the rule that lost and unstarted games are not resumed, the
 // level limit, incomplete and damaged files, and unusable player names.
 
+#include "support/BoardSnapshot.h"
 #include "support/GameDriver.h"
 #include "support/SaveFiles.h"
 
@@ -31,40 +32,22 @@ const char *const SavedCounterNames[] = {
     "CounterClickOnCloudWait",  "CounterWaitFirstOnTree",
 };
 
-// What a resumed game must have kept.
+// What a resumed game must have kept: the board and the pacing counters.
 struct Snapshot {
-    std::vector<int> cells; // colour per cell, -1 when empty
-    int fieldW = 0;
-    int leftX = 0;
-    std::vector<bool> tree;
-    std::vector<int> ring;
-    int percent = 0;
-    int score = 0;
-    int round = 0;
+    boards::Board board;
     int beginDrops = 0;
     std::vector<std::vector<int>> counters;
 
     bool operator==(const Snapshot &o) const
     {
-        return cells == o.cells && fieldW == o.fieldW && leftX == o.leftX && tree == o.tree && ring == o.ring &&
-               percent == o.percent && score == o.score && round == o.round && beginDrops == o.beginDrops &&
-               counters == o.counters;
+        return board == o.board && beginDrops == o.beginDrops && counters == o.counters;
     }
 };
 
 Snapshot Take(const Game &g)
 {
     Snapshot s;
-    for (const Drop *drop : g.field.cells)
-        s.cells.push_back(drop ? drop->colour : -1);
-    s.fieldW = g.field.FieldW;
-    s.leftX = g.field.Field_LeftX;
-    for (int c = 0; c < GameTarget::SlotCount; ++c)
-        s.tree.push_back(g.tree.Slot(c) != nullptr);
-    s.ring = g.ring.HeldColours();
-    s.percent = g.Percent;
-    s.score = g.Score;
-    s.round = g.CurrentRound;
+    s.board = boards::BoardOf(g);
     s.beginDrops = g.BeginDrops;
     for (const Counter *c : {&g.CounterAddDropWave, &g.CounterAddDropWaveNumber, &g.CounterAddDrop,
                              &g.CounterRotateSkipDrops, &g.CounterAddBonusLight, &g.CounterAddBonusLightGor,
@@ -205,8 +188,8 @@ TEST_F(SavedGameTest, ResumedGameShowsTheMapThenGoesOnWithTheSameFieldTreeRingAn
     EXPECT_FALSE(r.SetPRE_END_LEVEL_BAD_AfterLIGHT);
     EXPECT_FALSE(r.SetREMOVE_COLUMN);
     // The sky is rebuilt for the level and Percent.
-    EXPECT_EQ(r.sky.cloudPercent, before.percent);
-    EXPECT_EQ(r.sky.rainbowTarget, before.percent);
+    EXPECT_EQ(r.sky.cloudPercent, before.board.percent);
+    EXPECT_EQ(r.sky.rainbowTarget, before.board.percent);
     EXPECT_TRUE(r.shown);
 
     d().host->CloseTopWindow();

@@ -5,6 +5,7 @@
 // demonstration leaves the saved game as it was.
 
 #include "ScreenFixture.h"
+#include "support/BoardSnapshot.h"
 #include "support/SaveFiles.h"
 
 #include "BuildConfig.h"
@@ -44,39 +45,8 @@ constexpr int LevelTicks = 60000;
 // drops takes up to that many ticks.
 constexpr int StopTicks = 150;
 
-// What a resumed game must have kept.
-struct Board {
-    std::vector<int> cells; // colour per cell, -1 when empty
-    int fieldW = 0;
-    int leftX = 0;
-    std::vector<bool> tree;
-    std::vector<int> ring;
-    int percent = 0;
-    int score = 0;
-    int round = 0;
-
-    bool operator==(const Board &o) const
-    {
-        return cells == o.cells && fieldW == o.fieldW && leftX == o.leftX && tree == o.tree && ring == o.ring &&
-               percent == o.percent && score == o.score && round == o.round;
-    }
-};
-
-Board BoardOf(const Game &g)
-{
-    Board b;
-    for (const Drop *drop : g.field.cells)
-        b.cells.push_back(drop ? drop->colour : -1);
-    b.fieldW = g.field.FieldW;
-    b.leftX = g.field.Field_LeftX;
-    for (int c = 0; c < GameTarget::SlotCount; ++c)
-        b.tree.push_back(g.tree.Slot(c) != nullptr);
-    b.ring = g.ring.HeldColours();
-    b.percent = g.Percent;
-    b.score = g.Score;
-    b.round = g.CurrentRound;
-    return b;
-}
+using boards::Board;
+using boards::BoardOf;
 
 // The main window as the program shows it, over the generated archive when
 // the build made one (else over fixture pictures of every row), with its

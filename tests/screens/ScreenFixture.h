@@ -103,18 +103,8 @@ inline Bytes MakeFontStripBmp()
 // one with the most frames.
 inline bool WriteScreenFixtures(const fixtures::LooseDataFolder &data)
 {
-    std::map<std::string, std::pair<int, int>> widest; // file -> frames, row
-    for (int row = 0; row < ClipRowCount; ++row) {
-        const ClipDesc &d = ClipTable[row];
-        if (d.IsEmpty())
-            continue;
-        auto it = widest.find(d.File);
-        if (it == widest.end() || it->second.first < d.Frames)
-            widest[d.File] = {d.Frames, row};
-    }
     bool ok = true;
-    for (const auto &entry : widest) {
-        const int row = entry.second.second;
+    for (const int row : fixtures::WidestRowOfEachFile()) {
         const ClipDesc &d = ClipTable[row];
         const FrameSize size = IsFontRow(row) ? FrameSize{1 + 95 * 5, 8} : ScreenFrameSize(row);
         const int w = IsFontRow(row) ? size.w : size.w * d.Frames;

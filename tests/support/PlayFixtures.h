@@ -68,12 +68,9 @@ inline bool HasTga(const char *name)
     return std::string(name).find(".tga") != std::string::npos;
 }
 
-// Writes a picture (and its grey mask) for every non-empty row of the
-// table under the row's own file names. Pictures named .tga are TGA; all
-// others are BMP, which the image library recognises whatever the name.
-// The blue channel of every pixel is the row number (of the first row with
-// the most frames among those that name the file).
-inline bool WriteClipTableFixtures(const LooseDataFolder &data)
+// For each picture file named by the clip table, the first row among those
+// naming it with the most frames: the row whose picture the file must hold.
+inline std::vector<int> WidestRowOfEachFile()
 {
     std::map<std::string, std::pair<int, int>> widest; // file -> frames, row
     for (int row = 0; row < ClipRowCount; ++row) {
@@ -84,9 +81,21 @@ inline bool WriteClipTableFixtures(const LooseDataFolder &data)
         if (it == widest.end() || it->second.first < d.Frames)
             widest[d.File] = {d.Frames, row};
     }
+    std::vector<int> rows;
+    for (const auto &entry : widest)
+        rows.push_back(entry.second.second);
+    return rows;
+}
+
+// Writes a picture (and its grey mask) for every non-empty row of the
+// table under the row's own file names. Pictures named .tga are TGA; all
+// others are BMP, which the image library recognises whatever the name.
+// The blue channel of every pixel is the row number (of the first row with
+// the most frames among those that name the file).
+inline bool WriteClipTableFixtures(const LooseDataFolder &data)
+{
     bool ok = true;
-    for (const auto &entry : widest) {
-        const int row = entry.second.second;
+    for (const int row : WidestRowOfEachFile()) {
         const ClipDesc &d = ClipTable[row];
         const RowSize size = FixtureFrameSize(row);
         const int w = size.frameW * d.Frames;

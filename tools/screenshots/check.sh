@@ -36,16 +36,7 @@ out=$(cd "$out" && pwd)
 shots=$(cd "$(dirname "$shots")" && pwd)/rdshots
 work=$(mktemp -d /tmp/rd_check.XXXXXX)
 
-xpid=""
-gpid=""
-cleanup() {
-  set +e
-  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
-  rm -rf "$work"
-  return 0
-}
-trap cleanup EXIT
+stop_on_exit
 
 # rdshots reads the archive headless; the game itself gets the X server.
 export SDL_AUDIODRIVER=dummy

@@ -38,16 +38,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d /tmp/rd_scaled.XXXXXX)
 
-xpid=""
-gpid=""
-cleanup() {
-  set +e
-  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
-  rm -rf "$work"
-  return 0
-}
-trap cleanup EXIT
+stop_on_exit
 
 start_xserver scaled-check 1280x960 "$work"
 # No falling back on another driver when the server cannot be reached.

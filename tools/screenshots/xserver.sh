@@ -1,7 +1,9 @@
-# Sourced by the screenshot checks: starts a private X server of the given
-# size and exports DISPLAY. The caller keeps $xpid to stop it.
+# Sourced by the screenshot checks: a private X server of the given size,
+# and the clean-up of the server, the game ($gpid) and the work folder
+# ($work) when the script ends.
 #
-#   start_xserver NAME WIDTHxHEIGHT WORKDIR
+#   stop_on_exit
+#   start_xserver NAME WIDTHxHEIGHT WORKDIR   (exports DISPLAY)
 #
 # The server picks a free display number itself: other programs may be
 # starting servers of their own at the same time. It never resets: by
@@ -19,4 +21,17 @@ start_xserver() {
   done
   export DISPLAY=:$(head -n 1 "$work/display")
   xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "$name: Xvfb $DISPLAY does not answer" >&2; exit 2; }
+}
+
+xpid=""
+gpid=""
+cleanup() {
+  set +e
+  [ -n "$gpid" ] && kill -9 "$gpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
+  rm -rf "$work"
+  return 0
+}
+stop_on_exit() {
+  trap cleanup EXIT
 }
