@@ -2,6 +2,8 @@
 
 #include "support/GameDriver.h"
 
+#include "game/LevelTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +104,23 @@ TEST(HeadlessGame, BotWinsTheFirstLevel)
     EXPECT_EQ(g.field.FieldW, Levels.Row(1).FieldW());
     EXPECT_EQ(g.iGameState, BEGIN_DROPS);
     EXPECT_TRUE(fixtures::ClipFailures().empty());
+}
+
+// The bot plays a level of every row of the table to its end: each is won.
+TEST(HeadlessGame, BotWinsALevelOfEveryRow)
+{
+    for (int level = 0; level < Levels.rowCount; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        GameDriver d;
+        ASSERT_TRUE(d.ready);
+        Game &g = d.StartAtLevel(level);
+        const bool ended = d.PlayUntil(
+            [&] { return g.iGameState == END_LEVEL_GOOD || g.iGameState == END_LEVEL_BAD; }, LevelTicks);
+        ASSERT_TRUE(ended) << "state " << GameStateName(g.iGameState) << " after " << d.ticks << " ticks";
+        EXPECT_EQ(g.iGameState, END_LEVEL_GOOD) << "after " << d.ticks << " ticks";
+        EXPECT_TRUE(g.field.IsEmpty()) << "the remaining drops rose into the rainbow";
+        EXPECT_EQ(g.Percent, 100);
+    }
 }
 
 TEST(HeadlessGame, CloudOnlyPlayerLosesTheLevel)
