@@ -1236,6 +1236,27 @@ std::vector<DirtyRect> &LEngine::CollectFrame(int &clipCount)
 // ---------------------------------------------------------------------------
 // Input
 
+// Offers an event to every visible control in order; the last one that
+// took it, unless it is being deleted. Nothing when a handler deleted the
+// scene itself.
+template <class Offer>
+LClipControl *LEngine::LastVisibleTaker(Offer offer)
+{
+    LClipControl *result = nullptr;
+    Guard guard(*this, true);
+    for (auto it = controls.begin(); it != controls.end(); ++it) {
+        LClipControl *control = *it;
+        if (!control || !control->visible)
+            continue;
+        const bool took = offer(control);
+        if (guard.gone)
+            return nullptr;
+        if (took)
+            result = control;
+    }
+    return result && !IsDoomed(result) ? result : nullptr;
+}
+
 LClipControl *LEngine::OnMouseMove(int px, int py)
 {
     if (leftDown) {
@@ -1247,19 +1268,7 @@ LClipControl *LEngine::OnMouseMove(int px, int py)
     HoverClaimed = false;
     const int lx = px - x;
     const int ly = py - y;
-    LClipControl *result = nullptr;
-    Guard guard(*this, true);
-    for (auto it = controls.begin(); it != controls.end(); ++it) {
-        LClipControl *control = *it;
-        if (!control || !control->visible)
-            continue;
-        const bool took = control->OnPointerMove(lx, ly, leftDown);
-        if (guard.gone)
-            return nullptr;
-        if (took)
-            result = control;
-    }
-    return result && !IsDoomed(result) ? result : nullptr;
+    return LastVisibleTaker([&](LClipControl *control) { return control->OnPointerMove(lx, ly, leftDown); });
 }
 
 LClipControl *LEngine::OnLeftDown(int px, int py)
@@ -1267,19 +1276,7 @@ LClipControl *LEngine::OnLeftDown(int px, int py)
     leftDown = true;
     const int lx = px - x;
     const int ly = py - y;
-    LClipControl *result = nullptr;
-    Guard guard(*this, true);
-    for (auto it = controls.begin(); it != controls.end(); ++it) {
-        LClipControl *control = *it;
-        if (!control || !control->visible)
-            continue;
-        const bool took = control->OnPointerDown(lx, ly);
-        if (guard.gone)
-            return nullptr;
-        if (took)
-            result = control;
-    }
-    return result && !IsDoomed(result) ? result : nullptr;
+    return LastVisibleTaker([&](LClipControl *control) { return control->OnPointerDown(lx, ly); });
 }
 
 LClipControl *LEngine::OnLeftUp(int px, int py)

@@ -130,6 +130,7 @@ private:
     void Dispose(LClip *clip);
     template <class T> void EraseEntry(std::list<T *> &list, LClip *clip, bool all);
     bool IsDoomed(const LClip *clip) const;
+    template <class Offer> LClipControl *LastVisibleTaker(Offer offer);
     void Sweep();
     void SortClips();
     // The rectangles of the clips that changed since they were last drawn,
