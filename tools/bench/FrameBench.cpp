@@ -4,6 +4,8 @@
 // a bot tapping whatever the tree takes, so drops fly with their satellites
 // and rainbows burst into sparks) and a calm one (the field waiting for the
 // player, nobody tapping). Figures are printed, never checked.
+#include "support/GameDriver.h"
+
 #include "BuildConfig.h"
 #include "base/Globals.h"
 #include "base/Platform.h"
@@ -103,84 +105,7 @@ std::string PrepareGameData()
     return failure;
 }
 
-// The main window as far as the game sees it: the play scene that moves its
-// clips and then ticks the game. The level map and the help window close as
-// soon as they open, as for a player who dismisses them at once.
-class BenchHost : public LEngine, public GameHost {
-public:
-    BenchHost()
-        : LEngine(SDL_GetVideoSurface(), 0, 0, 320, 240, true),
-          mapWindow(nullptr, 0, 0, 320, 240, true),
-          helpWindow(nullptr, 0, 0, 320, 240, true)
-    {
-    }
-
-    LEngine &PlayScene() override { return *this; }
-    void OpenMap(int) override { Open(&mapWindow); }
-    void OpenHelp() override { Open(&helpWindow); }
-    void SetPaused(bool on) override
-    {
-        if (on == paused || !game || game->stopPending)
-            return;
-        paused = on;
-        if (on)
-            game->Pause();
-        else
-            game->Resume();
-    }
-    Window KindOf(const LEngine *window) const override
-    {
-        if (window == &mapWindow)
-            return Window::Map;
-        if (window == &helpWindow)
-            return Window::Help;
-        return Window::Other;
-    }
-    bool HelpDontShowAgain() const override { return true; }
-    bool PointerPosition(int &px, int &py) const override
-    {
-        px = pointerX;
-        py = pointerY;
-        return true;
-    }
-
-    // As the main window: clips move while not paused, then the game ticks.
-    void Update(int elapsedMs, int frameMs) override
-    {
-        if (!paused)
-            LEngine::Update(elapsedMs, frameMs);
-        if (!paused && game)
-            game->Tick(elapsedMs);
-    }
-
-    // Closes the windows the game asked for, latest first; as a closing
-    // dialog does, the play scene is then repainted whole.
-    void CloseWindows()
-    {
-        while (!open.empty() && game) {
-            LEngine *window = open.back();
-            open.pop_back();
-            SetPaused(false);
-            game->OnWindowClosed(window, -1, 0);
-            InvalidateAll();
-        }
-    }
-
-    Game *game = nullptr;
-    bool paused = false;
-    LEngine mapWindow;
-    LEngine helpWindow;
-    std::vector<LEngine *> open;
-    int pointerX = 160;
-    int pointerY = 120;
-
-private:
-    void Open(LEngine *window)
-    {
-        open.push_back(window);
-        SetPaused(true);
-    }
-};
+using gamedriver::PlayHost;
 
 // One game on the play scene, started at a level.
 class Session {
@@ -194,7 +119,10 @@ public:
         rnd::Reset();
         FillStartupTables();
         rnd::Reset();
-        host = std::make_unique<BenchHost>();
+        host = std::make_unique<PlayHost>(SDL_GetVideoSurface());
+        host->hasPointer = true;
+        host->pointerX = 160;
+        host->pointerY = 120;
         host->Show(&current);
         Start(level);
     }
@@ -228,14 +156,22 @@ public:
             Draw();
         }
         game->CurrentRound = level;
-        host->CloseWindows();
+        CloseWindows();
         Draw();
+    }
+
+    // Closes the windows the game asked for, latest first; as a closing
+    // dialog does, the play scene is then repainted whole.
+    void CloseWindows()
+    {
+        while (host->CloseTopWindow())
+            host->InvalidateAll();
     }
 
     // One tick and the frame, not measured.
     void Untimed()
     {
-        host->CloseWindows();
+        CloseWindows();
         host->Tick(TickMs, TickMs);
         Draw();
     }
@@ -244,7 +180,7 @@ public:
     // the same frame; both measured.
     void Measured(double &tick, double &draw, double &full, long &rects, long &pixels)
     {
-        host->CloseWindows();
+        CloseWindows();
         const Clock::time_point t0 = Clock::now();
         host->Tick(TickMs, TickMs);
         const Clock::time_point t1 = Clock::now();
@@ -353,7 +289,7 @@ public:
         return n;
     }
 
-    std::unique_ptr<BenchHost> host;
+    std::unique_ptr<PlayHost> host;
     std::unique_ptr<Game> game;
     LEngine *current = nullptr;
     bool checkPixels = true;
