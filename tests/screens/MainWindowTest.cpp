@@ -1,6 +1,7 @@
 // The play screen headless with the real archive: the main window, its
 // game and its dialogs driven by synthetic presses, keys and 20 ms ticks.
 
+#include "MainWindowRun.h"
 #include "support/ImageFixtures.h"
 #include "support/PlayFixtures.h"
 
@@ -37,91 +38,17 @@
 
 namespace {
 
-// The folder where the build puts data.dat, seen from a test executable.
-std::string ArchiveFolder()
-{
-    return platform::ExeFolder() + "../bin/";
-}
-
-// The main window shown as the program shows it, over the generated
-// archive (linked into a fresh executable folder, so that nothing is
-// written beside the build's own files), with a new game and no help.
-class MainWindowTest : public ::testing::Test {
+// The main window shown as the program shows it over the generated archive,
+// with a new game and no help.
+class MainWindowTest : public screentest::MainWindowRun {
 protected:
     void SetUp() override
     {
-        const std::string archive = ArchiveFolder() + "data.dat";
-        if (access(archive.c_str(), R_OK) != 0)
-            GTEST_SKIP() << "no data.dat in " << ArchiveFolder();
-        ASSERT_TRUE(fixtures::EnsureVideo32());
-        folder = std::make_unique<fixtures::LooseDataFolder>();
-        std::filesystem::create_symlink(std::filesystem::absolute(archive), folder->root + "/bin/data.dat");
-        ASSERT_TRUE(DataFile.Open("data.dat", build::AppTitle));
-        opened = true;
-
-        saved = Globals;
-        Globals = GlobalSettings();
-        Globals.DontShowBeginHelp = true;
-        Globals.PlayerName = "ScreenTest";
-        previousHook = ClipLib::SetFailureHook(&fixtures::RecordClipFailure);
-        fixtures::ClipFailures().clear();
-        ClipLibrary.Init();
-        while (!ClipLibrary.IsDone())
-            ClipLibrary.LoadNext();
-        rnd::Reset();
-        FillStartupTables();
-        FrameDirtyList.clear();
-        HoverClaimed = false;
-        CurrentScene = nullptr;
+        if (!screentest::ArchiveBuilt())
+            GTEST_SKIP() << "no " << screentest::BuiltArchive();
+        ASSERT_NO_FATAL_FAILURE(PrepareRun("ScreenTest"));
         Music.SetDirectory("../200/midi/*");
-
-        window = std::make_unique<GMainWindow>(SDL_GetVideoSurface(), 0, 0, 320, 240);
-        window->SetPaused(false);
-        window->Show(&CurrentScene);
-        ASSERT_NE(window->CurrentGame(), nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (!opened)
-            return;
-        EXPECT_TRUE(fixtures::ClipFailures().empty()) << fixtures::ClipFailures().front();
-        CurrentScene = nullptr;
-        window.reset();
-        SatellitesPool.ReleaseAll();
-        ClipLibrary.Clear();
-        ClipLib::SetFailureHook(previousHook);
-        Music.on = false;
-        Music.ready = false;
-        Sound.enabled = true;
-        DataFile.Close();
-        folder.reset();
-        Globals = saved;
-        FrameDirtyList.clear();
-    }
-
-    Game &TheGame() { return *window->CurrentGame(); }
-
-    // One main-loop pass: the tick of the current scene, then the frame.
-    void Step(int ms = 20)
-    {
-        ASSERT_NE(CurrentScene, nullptr);
-        CurrentScene->Tick(ms, 20);
-        if (CurrentScene) {
-            int count = 0;
-            CurrentScene->CollectFrame(count);
-        }
-        FrameDirtyList.clear();
-    }
-
-    bool StepUntil(const std::function<bool()> &done, int maxSteps)
-    {
-        for (int i = 0; i < maxSteps && !done(); ++i) {
-            if (!CurrentScene)
-                return done();
-            Step();
-        }
-        return done();
+        OpenWindow();
     }
 
     static void PressAt(int sx, int sy)
@@ -171,11 +98,6 @@ protected:
             << GameStateName(TheGame().iGameState);
     }
 
-    std::unique_ptr<fixtures::LooseDataFolder> folder;
-    bool opened = false;
-    GlobalSettings saved;
-    ClipLib::FailureHook previousHook = nullptr;
-    std::unique_ptr<GMainWindow> window;
 };
 
 bool HasClipAt(const LEngine &scene, int x, int y, int z)

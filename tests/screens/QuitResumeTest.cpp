@@ -4,7 +4,7 @@
 // player's game first, a tap brings it back, and quitting during the
 // demonstration leaves the saved game as it was.
 
-#include "ScreenFixture.h"
+#include "MainWindowRun.h"
 #include "support/BoardSnapshot.h"
 #include "support/SaveFiles.h"
 
@@ -52,92 +52,13 @@ using boards::BoardOf;
 // the build made one (else over fixture pictures of every row), with its
 // files in a scratch folder. Windows are opened and closed as the program's
 // runs would: one window per run.
-class QuitResumeTest : public ::testing::Test {
+class QuitResumeTest : public screentest::MainWindowRun {
 protected:
     void SetUp() override
     {
-        const std::string archive = platform::ExeFolder() + "../bin/data.dat";
-        const bool haveArchive = access(archive.c_str(), R_OK) == 0;
-        ASSERT_TRUE(fixtures::EnsureVideo32());
-        folder = std::make_unique<fixtures::LooseDataFolder>();
-        if (haveArchive) {
-            std::filesystem::create_symlink(std::filesystem::absolute(archive), folder->root + "/bin/data.dat");
-            ASSERT_TRUE(DataFile.Open("data.dat", build::AppTitle));
-            opened = true;
-        } else {
-            ASSERT_TRUE(screentest::WriteScreenFixtures(*folder));
-        }
-        saved = Globals;
-        Globals = GlobalSettings();
-        Globals.DontShowBeginHelp = true;
+        ASSERT_NO_FATAL_FAILURE(PrepareRun("Quitter"));
         // No tip box may catch a tap meant for a drop.
         Globals.ShowTips = false;
-        Globals.PlayerName = "Quitter";
-        previousHook = ClipLib::SetFailureHook(&fixtures::RecordClipFailure);
-        fixtures::ClipFailures().clear();
-        ClipLibrary.Init();
-        while (!ClipLibrary.IsDone())
-            ClipLibrary.LoadNext();
-        rnd::Reset();
-        FillStartupTables();
-        FrameDirtyList.clear();
-        HoverClaimed = false;
-        CurrentScene = nullptr;
-        ready = true;
-    }
-
-    void TearDown() override
-    {
-        if (!ready)
-            return;
-        EXPECT_TRUE(fixtures::ClipFailures().empty()) << fixtures::ClipFailures().front();
-        CurrentScene = nullptr;
-        window.reset();
-        SatellitesPool.ReleaseAll();
-        ClipLibrary.Clear();
-        ClipLib::SetFailureHook(previousHook);
-        if (opened)
-            DataFile.Close();
-        folder.reset();
-        Globals = saved;
-        FrameDirtyList.clear();
-    }
-
-    // A new run's main window, shown: it resumes the saved game or starts
-    // a new one.
-    void OpenWindow()
-    {
-        CurrentScene = nullptr;
-        window.reset();
-        window = std::make_unique<GMainWindow>(SDL_GetVideoSurface(), 0, 0, 320, 240);
-        window->SetPaused(false);
-        window->Show(&CurrentScene);
-        ASSERT_NE(window->CurrentGame(), nullptr);
-    }
-
-    Game &TheGame() { return *window->CurrentGame(); }
-
-    // One main-loop pass: the tick of the current scene, then the frame.
-    void Step()
-    {
-        ASSERT_NE(CurrentScene, nullptr);
-        CurrentScene->Tick(20, 20);
-        if (CurrentScene) {
-            int count = 0;
-            CurrentScene->CollectFrame(count);
-        }
-        FrameDirtyList.clear();
-        ++ticks;
-    }
-
-    bool StepUntil(const std::function<bool()> &done, int maxSteps)
-    {
-        for (int i = 0; i < maxSteps && !done(); ++i) {
-            if (!CurrentScene)
-                return done();
-            Step();
-        }
-        return done();
     }
 
     static void TapAt(int sx, int sy)
@@ -248,13 +169,6 @@ protected:
     }
 
     savefiles::KeyedCipher cipher;
-    std::unique_ptr<fixtures::LooseDataFolder> folder;
-    bool opened = false;
-    bool ready = false;
-    long ticks = 0;
-    GlobalSettings saved;
-    ClipLib::FailureHook previousHook = nullptr;
-    std::unique_ptr<GMainWindow> window;
 };
 
 } // namespace
