@@ -3,6 +3,7 @@
 // player's tap that brings back the saved game, and the save file it never
 // writes.
 
+#include "SavingGameFixture.h"
 #include "support/BoardSnapshot.h"
 #include "support/GameDriver.h"
 #include "support/SaveFiles.h"
@@ -24,24 +25,9 @@ const char *const Player = "Demo tester";
 using boards::Board;
 using boards::BoardOf;
 
-class DemoTest : public ::testing::Test {
+class DemoTest : public SavingGameFixture {
 protected:
-    void SetUp() override
-    {
-        driver = std::make_unique<GameDriver>();
-        ASSERT_TRUE(driver->ready);
-        if (driver->data == GameDriver::Data::Archive)
-            scratch = std::make_unique<fixtures::LooseDataFolder>();
-        Globals.PlayerName = Player;
-    }
-
-    void TearDown() override
-    {
-        driver.reset();
-        scratch.reset();
-    }
-
-    GameDriver &d() { return *driver; }
+    DemoTest() : SavingGameFixture(Player) {}
 
     // The player's game at level after a few moves, saved as the main
     // window saves it before the demonstration starts.
@@ -61,8 +47,6 @@ protected:
     }
 
     savefiles::KeyedCipher cipher;
-    std::unique_ptr<GameDriver> driver;
-    std::unique_ptr<fixtures::LooseDataFolder> scratch;
 };
 
 } // namespace

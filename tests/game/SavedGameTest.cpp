@@ -2,6 +2,7 @@
 // resuming, the rule that lost and unstarted games are not resumed, the
 // level limit, incomplete and damaged files, and unusable player names.
 
+#include "SavingGameFixture.h"
 #include "support/BoardSnapshot.h"
 #include "support/GameDriver.h"
 #include "support/SaveFiles.h"
@@ -57,27 +58,9 @@ Snapshot Take(const Game &g)
     return s;
 }
 
-// The headless game with its saved games in a scratch folder.
-class SavedGameTest : public ::testing::Test {
+class SavedGameTest : public SavingGameFixture {
 protected:
-    void SetUp() override
-    {
-        driver = std::make_unique<GameDriver>();
-        ASSERT_TRUE(driver->ready);
-        // Fixture pictures already live in a scratch folder; the archive's
-        // folder is the build's own, so the files go elsewhere.
-        if (driver->data == GameDriver::Data::Archive)
-            scratch = std::make_unique<fixtures::LooseDataFolder>();
-        Globals.PlayerName = Player;
-    }
-
-    void TearDown() override
-    {
-        driver.reset();
-        scratch.reset();
-    }
-
-    GameDriver &d() { return *driver; }
+    SavedGameTest() : SavingGameFixture(Player) {}
 
     std::string SaveFolder() const { return platform::ExeFolder(); }
 
@@ -114,8 +97,6 @@ protected:
     }
 
     savefiles::KeyedCipher cipher;
-    std::unique_ptr<GameDriver> driver;
-    std::unique_ptr<fixtures::LooseDataFolder> scratch;
 };
 
 } // namespace
