@@ -57,6 +57,18 @@ void QuitMediaAtExit()
 
 }
 
+void StartAudio()
+{
+    // The volume is set while the bank is still enabled, so that it reaches
+    // every effect; then the setting switches the bank on or off.
+    Sound.Init();
+    Sound.SetVolume(Globals.SoundVolume, -1);
+    Sound.enabled = Globals.SoundOn;
+    Music.SetDirectory("../200/midi/*");
+    Music.SetVolume(Globals.MusicVolume);
+    Music.SetOn(Globals.MusicOn);
+}
+
 int RunShell(const ShellOptions &options)
 {
     SdlFrameClock mediaClock;
@@ -116,12 +128,7 @@ int RunShell(const ShellOptions &options)
     else
         PresentWholeScreen();
 
-    Sound.Init();
-    Sound.SetVolume(Globals.SoundVolume, -1);
-    Sound.enabled = Globals.SoundOn;
-    Music.SetDirectory("../200/midi/*");
-    Music.SetVolume(Globals.MusicVolume);
-    Music.SetOn(Globals.MusicOn);
+    StartAudio();
 
     state.lastFrameTick = clock.Now();
     state.stage = ShellStage::Intro;

@@ -29,6 +29,7 @@
 #include "shell/EventPump.h"
 #include "shell/GlobalsFile.h"
 #include "shell/MainLoop.h"
+#include "shell/Shell.h"
 #include "shell/ShellStages.h"
 #include "shell/Video.h"
 #include "storage/Blowfish.h"
@@ -378,12 +379,7 @@ public:
         ClipLibrary.Init();
         rnd::Reset(options.seed);
         FillStartupTables();
-        Sound.Init();
-        Sound.SetVolume(Globals.SoundVolume, -1);
-        Sound.enabled = Globals.SoundOn;
-        Music.SetDirectory("../200/midi/*");
-        Music.SetVolume(Globals.MusicVolume);
-        Music.SetOn(Globals.MusicOn);
+        StartAudio();
         ready = true;
     }
 
