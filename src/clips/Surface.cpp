@@ -438,11 +438,10 @@ bool BlendsHere(const SDL_Surface *src, const SDL_Surface *dst)
     return (s->Rmask | s->Gmask | s->Bmask) == 0xffffffu;
 }
 
-// Blends a w x h block of src onto dst, both in a layout BlendsHere accepts.
-// The two outer colour bytes are worked out together, 16 bits apart:
-// d x (256 - a) + s x a never needs more than 16 bits and is never negative,
-// so shifting it right by 8 is SDL 1.2's d + (s - d) x a / 256 rounded down.
-// One pixel of BlendBlock.
+// One pixel of BlendBlock. The two outer colour bytes are worked out
+// together, 16 bits apart: d x (256 - a) + s x a never needs more than 16
+// bits and is never negative, so shifting it right by 8 is SDL 1.2's
+// d + (s - d) x a / 256 rounded down.
 inline void BlendPixel(const Uint8 *in, Uint8 *out)
 {
     constexpr Uint32 Colour = 0xffffffu;
@@ -494,6 +493,7 @@ inline void BlendFour(const Uint8 *in, Uint8 *out)
 }
 #endif
 
+// Blends a w x h block of src onto dst, both in a layout BlendsHere accepts.
 void BlendBlock(const SDL_Surface *src, int sx, int sy, SDL_Surface *dst, int dx, int dy, int w, int h)
 {
     for (int row = 0; row < h; ++row) {
