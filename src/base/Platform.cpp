@@ -1,5 +1,7 @@
 #include "base/Platform.h"
 
+#include "base/Log.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -277,13 +279,34 @@ std::string FolderOfExePath(const char *path, size_t length)
     return slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
 }
 
+namespace {
+
+// A new file at path, or -1. Whatever the name holds other than a regular
+// file is left alone.
+int CreateFreshFile(const char *path)
+{
+    struct stat info;
+    if (lstat(path, &info) == 0) {
+        if (!S_ISREG(info.st_mode)) {
+            logs::Logf("Error(RedirectStdStreams): %s is not a regular file; the log is not redirected\n", path);
+            return -1;
+        }
+        if (unlink(path) != 0)
+            return -1;
+    }
+    // Exclusive: a name that came back meanwhile is not ours to write.
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+}
+
+}
+
 bool RedirectStdStreams(const char *path)
 {
     if (!path || !*path || std::strlen(path) >= sizeof redirectPath)
         return false;
     std::fflush(stdout);
     std::fflush(stderr);
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = CreateFreshFile(path);
     if (fd < 0)
         return false;
     struct stat info;
@@ -303,6 +326,44 @@ bool RedirectStdStreams(const char *path)
         std::atexit(RemoveEmptyOutput);
     }
     return true;
+}
+
+std::FILE *OpenRegularFile(const char *path, long long *length)
+{
+    if (!path || !*path) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    struct stat info;
+    // Refused before the open where possible: opening a device may act.
+    bool regular = stat(path, &info) != 0 || S_ISREG(info.st_mode);
+    int fd = -1;
+    if (regular) {
+        // Non-blocking, so that a FIFO put in place meanwhile cannot hold
+        // the open; the check below then refuses it.
+        fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    }
+    if (!regular) {
+        logs::Logf("Error(OpenRegularFile): %s is not a regular file\n", path);
+        if (fd >= 0)
+            close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags != -1)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE *file = fdopen(fd, "rb");
+    if (!file) {
+        close(fd);
+        return nullptr;
+    }
+    if (length)
+        *length = info.st_size;
+    return file;
 }
 
 std::vector<ProcessorInfo> ParseCpuInfo(const std::string &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,19 @@ std::string FolderOfExePath(const char *path, size_t length);
 
 // Sends standard output and standard error into one file: stderr shares
 // stdout's descriptor (and so its file position) and is unbuffered. At
-// process exit the file is removed when nothing was written to it. Returns
-// false, leaving the streams alone, when the file cannot be created.
+// process exit the file is removed when nothing was written to it. The file
+// is made new at each start: a regular file left by an earlier run is
+// unlinked (never truncated, as another name may share it) and the new one
+// is created exclusively, without following links. Returns false, leaving
+// the streams alone, when the file cannot be created or the name holds
+// anything but a regular file (a link, FIFO, device or folder: logged).
 bool RedirectStdStreams(const char *path);
+
+// Opens path for binary reading when it names a regular file (a link to one
+// is followed). A FIFO, device or folder is refused with a log line, and
+// never blocks the open. Null when refused or when the file cannot be
+// opened (errno tells); length, when given, receives the file's size.
+std::FILE *OpenRegularFile(const char *path, long long *length = nullptr);
 
 // What the system can tell about one processor; empty texts and a negative
 // clock stand for values it does not give.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +22,17 @@ void SyncFolderOf(const std::string &path)
         fsync(dir);
         close(dir);
     }
+}
+
+// Only a file (or a link, which the rename replaces, not follows) gives way
+// to the new image; a FIFO, device or folder at the name is not the
+// player's file.
+bool TargetReplaceable(const std::string &path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
 }
 
 }
@@ -39,7 +51,10 @@ bool AtomicFile::Begin(const char *path)
     }
     target = path;
     temporary = target + ".tmp";
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // A temporary left by an interrupted save is replaced, never opened: a
+    // FIFO or link put at its name must not take the image.
+    unlink(temporary.c_str());
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         logs::Logf("Error(AtomicFile::Begin): cannot create %s: %s\n", temporary.c_str(), std::strerror(errno));
         return false;
@@ -84,6 +99,12 @@ bool AtomicFile::Commit()
     fd = -1;
     if (close(closing) != 0) {
         Fail("close");
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (!TargetReplaceable(target)) {
+        logs::Logf("Error(AtomicFile::Commit): %s is not a regular file; it is left as it is\n", target.c_str());
+        failed = true;
         std::remove(temporary.c_str());
         return false;
     }

@@ -6,7 +6,8 @@
 // Replaces a file so that it holds either its old or its new contents, never
 // a mix: the new image goes to path + ".tmp" in the same folder, is flushed
 // and synced to disk, and is then renamed over path. Any failure removes the
-// temporary, logs the reason and leaves the old file as it was. Player data
+// temporary, logs the reason and leaves the old file as it was; so does a
+// target that is not a regular file (a FIFO, device or folder). Player data
 // (settings, saved games) and the packed archive are written this way.
 class AtomicFile
 {
@@ -17,7 +18,8 @@ public:
     // An unfinished file is abandoned.
     ~AtomicFile();
 
-    // Creates the temporary beside path; false (logged) when it cannot.
+    // Creates the temporary beside path, always as a new file; false
+    // (logged) when it cannot.
     bool Begin(const char *path);
     // Appends bytes to the temporary. A failure is remembered and makes
     // Commit fail.

@@ -6,25 +6,16 @@
 #include <climits>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
 
 LDataFile DataFile;
 
 namespace {
 
-// Opens a regular file for binary reading; folders and devices are refused.
+// Opens a regular file for binary reading; folders, FIFOs and devices are
+// refused.
 std::FILE *OpenLoose(const char *name, long long &length)
 {
-    std::FILE *file = std::fopen(ExePath(name), "rb");
-    if (file == nullptr)
-        return nullptr;
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
-        return nullptr;
-    }
-    length = info.st_size;
-    return file;
+    return platform::OpenRegularFile(ExePath(name), &length);
 }
 
 }
@@ -48,7 +39,7 @@ bool LDataFile::Open(const char *name, const char *key)
 {
     Close();
     SetKey(cipher, key);
-    archive = std::fopen(DataFilePath(name), "rb");
+    archive = platform::OpenRegularFile(DataFilePath(name));
     if (archive == nullptr) {
         logs::Outf("Error open file %s\n", name);
         return false;

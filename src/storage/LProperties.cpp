@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 LProperties Properties;
 
@@ -105,19 +104,17 @@ bool LProperties::Load(const char *name)
         Close();
     pairs.clear();
     ok = 0;
-    std::FILE *file = std::fopen(UserFileReadPath(name), "rb");
-    struct stat info;
-    if (file == nullptr || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (file != nullptr)
-            std::fclose(file);
+    long long size = 0;
+    std::FILE *file = platform::OpenRegularFile(UserFileReadPath(name), &size);
+    if (file == nullptr) {
         logs::Outf("Error open file %s\n", name);
         return false;
     }
-    if (info.st_size > INT_MAX - 100) {
+    if (size > INT_MAX - 100) {
         std::fclose(file);
         return false;
     }
-    const size_t length = static_cast<size_t>(info.st_size);
+    const size_t length = static_cast<size_t>(size);
     std::vector<unsigned char> framed(length);
     bool read = std::fread(framed.data(), 1, length, file) == length;
     std::fclose(file);

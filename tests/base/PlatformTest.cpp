@@ -126,6 +126,68 @@ TEST_F(RedirectTest, AnEmptyFileIsRemovedAtExit)
     EXPECT_FALSE(Exists(path));
 }
 
+// Whatever the log's name holds when the game starts, no other file is
+// truncated or written through it: a file left by the last run is replaced
+// by a new one (a second name of it keeps its bytes), and anything that is
+// not a regular file is refused, without blocking on a FIFO.
+TEST_F(RedirectTest, TheLogIsAlwaysAFreshFileOfItsOwn)
+{
+    const std::string victim = folder + "victim.txt";
+    struct Case {
+        const char *what;
+        void (*lay)(const std::string &path, const std::string &victim);
+        bool redirected;
+        mode_t leftType; // what the name holds after a refusal
+    };
+    const Case cases[] = {
+        {"nothing", [](const std::string &, const std::string &) {}, true, 0},
+        {"the last run's log, linked to another file",
+         [](const std::string &path, const std::string &other) { ASSERT_EQ(0, link(other.c_str(), path.c_str())); },
+         true, 0},
+        {"a link to another file",
+         [](const std::string &path, const std::string &other) {
+             ASSERT_EQ(0, symlink(other.c_str(), path.c_str()));
+         },
+         false, S_IFLNK},
+        {"a link to nowhere",
+         [](const std::string &path, const std::string &other) {
+             ASSERT_EQ(0, symlink((other + ".new").c_str(), path.c_str()));
+         },
+         false, S_IFLNK},
+        {"a FIFO", [](const std::string &path, const std::string &) { ASSERT_EQ(0, mkfifo(path.c_str(), 0600)); },
+         false, S_IFIFO},
+        {"a folder", [](const std::string &path, const std::string &) { ASSERT_EQ(0, mkdir(path.c_str(), 0700)); },
+         false, S_IFDIR},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(victim) << "the player's own file";
+        c.lay(path, victim);
+        EXPECT_EXIT(
+            {
+                alarm(5); // a blocked open ends the child
+                if (!platform::RedirectStdStreams(path.c_str()))
+                    std::exit(7);
+                logs::Log("this run\n");
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(c.redirected ? 0 : 7), "")
+            << c.what;
+        EXPECT_EQ("the player's own file", ReadAll(victim)) << c.what;
+        EXPECT_FALSE(Exists(victim + ".new")) << c.what;
+        struct stat info;
+        ASSERT_EQ(0, lstat(path.c_str(), &info)) << c.what;
+        if (c.redirected)
+            EXPECT_EQ("this run\n", ReadAll(path)) << c.what;
+        else
+            EXPECT_EQ(c.leftType, info.st_mode & S_IFMT) << c.what;
+        if (S_ISDIR(info.st_mode))
+            rmdir(path.c_str());
+        else
+            unlink(path.c_str());
+        unlink(victim.c_str());
+    }
+}
+
 TEST_F(RedirectTest, AFolderThatCannotTakeTheFileLeavesTheStreamsAlone)
 {
     EXPECT_FALSE(platform::RedirectStdStreams((folder + "missing/stdout.txt").c_str()));
