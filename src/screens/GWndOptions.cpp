@@ -90,7 +90,10 @@ void GWndOptions::StoreSettings(int &soundVolume, int &musicVolume, bool &fullSc
             musicVolume = 0;
     }
 
-    fullScreen = fullScreenBox ? fullScreenBox->checked != 0 : true;
+    // Likewise without a full-screen box: the stored mode stays as the
+    // player left it (Alt+Enter, F4).
+    if (fullScreenBox)
+        fullScreen = fullScreenBox->checked != 0;
     if (tipsBox)
         showTips = tipsBox->checked != 0;
     speed = speedFastBox && speedFastBox->checked ? 1 : 0;

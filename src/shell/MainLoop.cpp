@@ -1,7 +1,6 @@
 #include "shell/MainLoop.h"
 
 #include "audio/LMusic.h"
-#include "base/Globals.h"
 #include "shell/EventPump.h"
 #include "shell/Video.h"
 
@@ -112,8 +111,7 @@ void RunMainLoop(ShellState &state, const StageFactories &stages, FrameClock &cl
             if (CurrentScene)
                 CurrentScene->Tick(static_cast<int>(step), static_cast<int>(TickPeriodMs));
             Music.Pump();
-            if (AdvanceFollowTimer(state.followAccumulator, step) && WindowDrag
-                && !Globals.FullScreen)
+            if (AdvanceFollowTimer(state.followAccumulator, step) && WindowDrag && !ShownFullScreen())
                 FollowPointer();
             // The tick may have closed the scene; it is then drawn no more.
             if (CurrentScene)

@@ -257,6 +257,14 @@ bool DisplayLost()
     return displayLost;
 }
 
+bool ShownFullScreen()
+{
+    if (display)
+        return displayFullScreen;
+    const SDL_Surface *video = SDL_GetVideoSurface();
+    return video && (video->flags & SDL_FULLSCREEN) != 0;
+}
+
 const DisplayGeometry &CurrentDisplayGeometry()
 {
     static const DisplayGeometry identity;

@@ -36,6 +36,11 @@ bool ToggleFullScreen();
 // True after a mode switch left the program without a display.
 bool DisplayLost();
 
+// True while the game is shown full screen, whatever the stored choice
+// says (F4 changes only that). Without a display of its own (tests that
+// set their own video surface), what that surface shows.
+bool ShownFullScreen();
+
 // Where the screen sits on the display. Scale 1 at (0, 0) while the screen
 // surface is the display itself (before InitVideoMode, and in tests that
 // set ScreenSurface to a video surface of their own).

@@ -201,6 +201,17 @@ TEST_F(OptionsTest, OpeningWithSoundOffShowsZeroAndOkKeepsItOff)
     EXPECT_EQ(Globals.SoundVolume, 0);
 }
 
+TEST_F(OptionsTest, OkKeepsTheStoredScreenModeForTheDialogHasNoSayOverIt)
+{
+    for (bool fullScreen : {false, true}) {
+        Globals.FullScreen = fullScreen;
+        Open();
+        Click(options->okButton);
+        Store();
+        EXPECT_EQ(Globals.FullScreen, fullScreen);
+    }
+}
+
 TEST_F(OptionsTest, TipsBoxTogglesAndTheSpeedBoxesActAsOneChoice)
 {
     Globals.ShowTips = true;

@@ -238,11 +238,18 @@ TEST_F(LoopTest, RedrawAllRetargetsTheShellScenesAndRepaintsThemWhole)
     EXPECT_EQ("intro tick 20 20", journal.front());
 }
 
-TEST_F(LoopTest, TheWindowFollowsADragOnlyInWindowedMode)
+TEST_F(LoopTest, TheWindowFollowsADragOnlyWhileAWindowIsShown)
 {
-    for (bool fullScreen : {true, false}) {
+    // F4 changes only the stored choice: the mode shown decides.
+    struct Case {
+        bool shownFullScreen;
+        bool storedFullScreen;
+    };
+    for (const Case &c : {Case{true, true}, Case{false, false}, Case{false, true}, Case{true, false}}) {
         journal.clear();
-        Globals.FullScreen = fullScreen;
+        ScreenSurface = SDL_SetVideoMode(320, 240, 32, c.shownFullScreen ? SDL_FULLSCREEN : SDL_SWSURFACE);
+        ASSERT_EQ(c.shownFullScreen, ShownFullScreen());
+        Globals.FullScreen = c.storedFullScreen;
         Globals.MainWindowPosX = 10;
         Globals.MainWindowPosY = 10;
         WindowDrag = true;
@@ -260,7 +267,8 @@ TEST_F(LoopTest, TheWindowFollowsADragOnlyInWindowedMode)
                 shelltest::PushAltF4();
         };
         Run();
-        EXPECT_EQ(fullScreen ? 10 : 15, Globals.MainWindowPosX) << fullScreen;
-        EXPECT_EQ(fullScreen ? 10 : 17, Globals.MainWindowPosY) << fullScreen;
+        const bool follows = !c.shownFullScreen;
+        EXPECT_EQ(follows ? 15 : 10, Globals.MainWindowPosX) << c.shownFullScreen << c.storedFullScreen;
+        EXPECT_EQ(follows ? 17 : 10, Globals.MainWindowPosY) << c.shownFullScreen << c.storedFullScreen;
     }
 }
