@@ -93,3 +93,13 @@ void DisplayToScreenClamped(const DisplayGeometry &geometry, int displayX, int d
     x = dx / k;
     y = dy / k;
 }
+
+bool TopStripOnDesktop(const DisplayGeometry &window, int stripRows, int x, int y, int deskW, int deskH)
+{
+    // In 64 bits: a stored position may be any int.
+    const long long left = x;
+    const long long right = left + window.width;
+    const long long top = static_cast<long long>(y) + window.offsetY;
+    const long long bottom = top + static_cast<long long>(stripRows) * std::max(window.scale, 1);
+    return right > 0 && left < deskW && bottom > 0 && top < deskH;
+}

@@ -42,3 +42,8 @@ bool DisplayToScreen(const DisplayGeometry &geometry, int displayX, int displayY
 // pointer leave a control).
 void DisplayToScreenClamped(const DisplayGeometry &geometry, int displayX, int displayY, int &x,
                             int &y);
+
+// True when some of the window's top strip, its first stripRows screen rows
+// enlarged, lies on a desktop of deskW x deskH with the window's corner at
+// (x, y): the player can still take the strip there and drag the window.
+bool TopStripOnDesktop(const DisplayGeometry &window, int stripRows, int x, int y, int deskW, int deskH);

@@ -3,6 +3,7 @@
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "BuildConfig.h"
+#include "shell/EventPump.h"
 #include "shell/Scaler.h"
 
 #include <SDL/SDL_syswm.h>
@@ -92,14 +93,23 @@ SDL_Surface *CreateScreenSized(const SDL_PixelFormat *format)
     return surface;
 }
 
+// The stored position is kept unless it is unset (-1) or it would leave
+// nothing of the window's top strip on the desktop, where the player could
+// never take the frameless window again.
+bool KeepsStoredPosition(const DisplayGeometry &window)
+{
+    return Globals.MainWindowPosX != -1 && Globals.MainWindowPosY != -1
+           && TopStripOnDesktop(window, DragStripHeight, Globals.MainWindowPosX, Globals.MainWindowPosY,
+                                desktopW, desktopH);
+}
+
 // Window position to ask for when the window is created; the stored
 // position goes through the same checks as PlaceMainWindow.
 void PresetWindowPosition(const DisplayGeometry &window)
 {
     if (playerPlacesWindow || desktopW <= 0 || desktopH <= 0)
         return;
-    bool keep = Globals.MainWindowPosX != -1 && Globals.MainWindowPosY != -1
-                && Globals.MainWindowPosX < desktopW && Globals.MainWindowPosY < desktopH;
+    const bool keep = KeepsStoredPosition(window);
     int x = keep ? Globals.MainWindowPosX : (desktopW - window.width) / 2;
     int y = keep ? Globals.MainWindowPosY : (desktopH - window.height) / 2;
     char text[32];
@@ -341,16 +351,11 @@ void PresentWholeScreen()
 
 void PlaceMainWindow()
 {
-    if (desktopW > 0 && desktopH > 0) {
-        bool keep = Globals.MainWindowPosX != -1 && Globals.MainWindowPosY != -1
-                    && Globals.MainWindowPosX < desktopW && Globals.MainWindowPosY < desktopH;
-        if (!keep) {
-            const DisplayGeometry window = WindowGeometry();
-            Globals.MainWindowPosX = (desktopW - window.width) / 2;
-            Globals.MainWindowPosY = (desktopH - window.height) / 2;
-        }
-    }
     const DisplayGeometry window = WindowGeometry();
+    if (desktopW > 0 && desktopH > 0 && !KeepsStoredPosition(window)) {
+        Globals.MainWindowPosX = (desktopW - window.width) / 2;
+        Globals.MainWindowPosY = (desktopH - window.height) / 2;
+    }
     MoveMainWindow(Globals.MainWindowPosX, Globals.MainWindowPosY, window.width, window.height);
 }
 

@@ -61,8 +61,9 @@ void PresentScreenRects(const SDL_Rect *rects, int count);
 // flips the display.
 void PresentWholeScreen();
 
-// Moves the window to the stored position, or centres it when the position
-// is unset or off the desktop.
+// Moves the window to the stored position, or centres it (and stores that)
+// when the position is unset or leaves none of the window's top strip on
+// the desktop.
 void PlaceMainWindow();
 
 // Sets the window and icon captions to the application title and returns

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -66,6 +67,14 @@ TEST_F(VideoTest, PlacingTheWindowCentresAnUnsetOrOffScreenPosition)
         {0, 0, 0, 0},
         {w - 1, h - 1, w - 1, h - 1},
         {-7, 3, -7, 3},
+        // Some of the top strip (32 rows at this size) must stay on the
+        // desktop for the player to take the window again.
+        {-5000, -5000, centreX, centreY},
+        {-640, 3, centreX, centreY},
+        {-639, 3, -639, 3},
+        {5, -32, centreX, centreY},
+        {5, -31, 5, -31},
+        {INT_MIN, INT_MAX, centreX, centreY},
     };
     for (const Case &c : cases) {
         Globals.MainWindowPosX = c.x;
@@ -259,6 +268,17 @@ TEST_F(VideoTest, AStoredWindowChoiceOpensAWindow)
     EXPECT_EQ(640, DisplaySurface()->w);
     EXPECT_EQ(480, DisplaySurface()->h);
     EXPECT_EQ(0u, DisplaySurface()->flags & SDL_FULLSCREEN);
+    EXPECT_EQ(363, Globals.MainWindowPosX);
+    EXPECT_EQ(144, Globals.MainWindowPosY);
+}
+
+TEST_F(VideoTest, AWindowStoredOffTheDesktopOpensInTheCentre)
+{
+    SetDesktopSizeForTests(1366, 768);
+    Globals.FullScreen = false;
+    Globals.MainWindowPosX = -5000;
+    Globals.MainWindowPosY = -5000;
+    ASSERT_TRUE(InitVideoMode());
     EXPECT_EQ(363, Globals.MainWindowPosX);
     EXPECT_EQ(144, Globals.MainWindowPosY);
 }
