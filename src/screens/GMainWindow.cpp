@@ -37,6 +37,10 @@ constexpr int RowYes = 111;
 constexpr int RowNo = 112;
 constexpr int RowNewGameHeader = 110;
 
+// Steps of the hidden game per frame while quitting: the longest turn ends
+// within about ten frames.
+constexpr int QuitStepsPerFrame = 16;
+
 constexpr int OptionsW = 160;
 constexpr int OptionsH = 200;
 constexpr int MessageW = 160;
@@ -245,6 +249,16 @@ void GMainWindow::Show(LEngine **newHolder)
 }
 
 void GMainWindow::Update(int elapsedMs, int frameMs)
+{
+    // Once quitting, the hidden game runs several steps of the same length
+    // in one frame, so that its turn ends (and the program with it) well
+    // within a second even when a logout sends SIGKILL soon after.
+    const int steps = quitRequested ? QuitStepsPerFrame : 1;
+    for (int i = 0; i < steps && (i == 0 || (game && holder)); ++i)
+        Step(elapsedMs, frameMs);
+}
+
+void GMainWindow::Step(int elapsedMs, int frameMs)
 {
     if (!paused)
         LEngine::Update(elapsedMs, frameMs);

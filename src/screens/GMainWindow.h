@@ -94,6 +94,9 @@ private:
     void ApplyOptions();
     // Shows the saving text and lets the game finish its turn hidden.
     void StopGame();
+    // One tick of the window: its clips, then the game, which it saves and
+    // closes with once a requested stop can happen.
+    void Step(int elapsedMs, int frameMs);
     void NotePointer(int sx, int sy);
 
     bool pointerKnown = false;

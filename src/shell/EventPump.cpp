@@ -5,6 +5,8 @@
 #include "scene/LEngine.h"
 #include "shell/Video.h"
 
+#include <csignal>
+
 bool AppInactive = false;
 bool WindowDrag = false;
 int DragRefX = 0;
@@ -32,6 +34,29 @@ int dragWindowY = 0;
 bool IsEnter(SDLKey key)
 {
     return key == SDLK_RETURN || key == SDLK_KP_ENTER;
+}
+
+// Set by the signal handler; the pump turns it into a request.
+volatile std::sig_atomic_t quitSignal = 0;
+// A request not yet carried out, and one carried out in this run.
+bool quitAllAsked = false;
+bool quittingAll = false;
+
+void NoteQuitSignal(int)
+{
+    quitSignal = 1;
+}
+
+// Closes the scenes shown over the root, the top one first; each close
+// hands the input back to the scene below, as a cancelled dialog does.
+void CloseDialogs()
+{
+    while (CurrentScene && CurrentScene->parent) {
+        LEngine *top = CurrentScene;
+        top->Close(0, 0);
+        if (CurrentScene == top)
+            break;
+    }
 }
 
 }
@@ -148,9 +173,8 @@ bool DispatchEvent(const SDL_Event &event)
         break;
 
     case SDL_QUIT:
-        // The window manager's close (its Alt+F4) and SIGINT/SIGTERM arrive
-        // as this request; it closes the current scene as Alt+F4 does.
-        return false;
+        RequestQuitAll();
+        break;
 
     default:
         break;
@@ -163,12 +187,55 @@ bool PumpEvents()
     // Without a display the run ends, one scene after another.
     if (DisplayLost())
         return false;
+    // A request to end is carried out before the input queued after it.
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (!quitAllAsked && SDL_PollEvent(&event)) {
         if (!DispatchEvent(event))
             return false;
     }
+    if (quitSignal != 0) {
+        quitSignal = 0;
+        RequestQuitAll();
+    }
+    if (quitAllAsked) {
+        quitAllAsked = false;
+        // Once only: a second close would end the main window before its
+        // game has finished its turn.
+        const bool rootAlreadyAsked = quittingAll;
+        quittingAll = true;
+        CloseDialogs();
+        if (CurrentScene && !rootAlreadyAsked)
+            CurrentScene->Close(0, 0);
+    } else if (quittingAll) {
+        CloseDialogs();
+    }
     return true;
+}
+
+void RequestQuitAll()
+{
+    quitAllAsked = true;
+}
+
+bool QuittingAll()
+{
+    return quittingAll;
+}
+
+void ForgetQuitAll()
+{
+    quitAllAsked = false;
+    quittingAll = false;
+}
+
+void CatchQuitSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = NoteQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 void FollowPointer()

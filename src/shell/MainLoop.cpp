@@ -79,6 +79,12 @@ bool AdvanceStage(ShellState &state, const StageFactories &stages)
     case ShellStage::Intro:
         delete state.intro;
         state.intro = nullptr;
+        // Asked to end during the intro: no game was loaded, so nothing
+        // is left to save but the settings.
+        if (QuittingAll()) {
+            state.stage = ShellStage::Ended;
+            return false;
+        }
         state.mainWindow = stages.createMainWindow ? stages.createMainWindow(ScreenSurface, AppInactive)
                                                    : nullptr;
         if (state.mainWindow)
@@ -132,4 +138,5 @@ void RunMainLoop(ShellState &state, const StageFactories &stages, FrameClock &cl
             RedrawAll = false;
         }
     }
+    ForgetQuitAll();
 }

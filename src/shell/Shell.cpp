@@ -8,6 +8,7 @@
 #include "BuildConfig.h"
 #include "clips/ClipLib.h"
 #include "shell/Diagnostics.h"
+#include "shell/EventPump.h"
 #include "shell/GlobalsFile.h"
 #include "shell/MainLoop.h"
 #include "shell/Video.h"
@@ -91,6 +92,7 @@ int RunShell(const ShellOptions &options)
         logs::Outf("Unable to initialize SDL (windib): %s\n", SDL_GetError());
         return 1;
     }
+    CatchQuitSignals();
     if (SDL_Init(SDL_INIT_AUDIO) < 0) {
         // Without a sound device the game still runs, silently.
         logs::Logf("Warning: unable to initialize audio: %s\n", SDL_GetError());

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <memory>
+
 using shelltest::PushKey;
 using shelltest::RecordingScene;
 
@@ -16,6 +19,7 @@ protected:
     void SetUp() override
     {
         Globals = GlobalSettings();
+        ForgetQuitAll();
         AppInactive = false;
         WindowDrag = false;
         scene = new RecordingScene(journal, "scene", video.screen);
@@ -28,6 +32,7 @@ protected:
         delete scene;
         WindowDrag = false;
         AppInactive = false;
+        ForgetQuitAll();
     }
 
     static void PushButton(Uint8 type, Uint8 button, Uint16 x, Uint16 y)
@@ -159,16 +164,78 @@ TEST_F(EventPumpTest, PressInTheTopStripStartsAWindowDragThatReleaseEnds)
     EXPECT_FALSE(WindowDrag);
 }
 
-TEST_F(EventPumpTest, TheSystemsQuitRequestActsAsAltF4)
+namespace {
+
+// A root scene that, like the main window, stays up when asked to close
+// (it closes later by itself).
+class StoppingScene : public RecordingScene {
+public:
+    using RecordingScene::RecordingScene;
+    void Close(int result, int detail) override { Note("close", result, detail); }
+};
+
+// Shows a dialog named name over the current scene.
+RecordingScene *OpenDialog(std::vector<std::string> &journal, const char *name)
 {
+    auto *dialog = new RecordingScene(journal, name);
+    dialog->Show(&CurrentScene);
+    return dialog;
+}
+
+}
+
+TEST_F(EventPumpTest, TheSystemsQuitRequestClosesEveryDialogAndThenTheRootOnce)
+{
+    CurrentScene = nullptr;
+    StoppingScene root(journal, "root", video.screen);
+    root.Show(&CurrentScene);
+    std::unique_ptr<RecordingScene> options(OpenDialog(journal, "options"));
+    std::unique_ptr<RecordingScene> help(OpenDialog(journal, "help"));
+    journal.clear();
+
     SDL_Event quit = {};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     PushKey(SDL_KEYDOWN, SDLK_a, KMOD_NONE);
-    EXPECT_FALSE(PumpEvents());
-    EXPECT_TRUE(journal.empty());
     EXPECT_TRUE(PumpEvents());
-    EXPECT_EQ(std::vector<std::string>{"scene key down 97 0"}, journal);
+    const std::vector<std::string> closed = {
+        "help close 0 0", "options child closed 0 0", "options close 0 0", "root child closed 0 0",
+        "root close 0 0",
+    };
+    EXPECT_EQ(closed, journal);
+    EXPECT_EQ(&root, CurrentScene);
+    EXPECT_TRUE(QuittingAll());
+
+    // While the root finishes, a dialog that opens is closed, the input
+    // left in the queue still arrives, and a second request does not close
+    // the root again.
+    journal.clear();
+    std::unique_ptr<RecordingScene> map(OpenDialog(journal, "map"));
+    SDL_PushEvent(&quit);
+    EXPECT_TRUE(PumpEvents());
+    const std::vector<std::string> later = {"map key down 97 0", "map close 0 0", "root child closed 0 0"};
+    EXPECT_EQ(later, journal);
+    EXPECT_EQ(&root, CurrentScene);
+    CurrentScene = nullptr;
+}
+
+TEST_F(EventPumpTest, TermIntAndHangUpSignalsEndTheProgramLikeItsQuitRequest)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction before = {};
+        sigaction(signal, nullptr, &before);
+        CatchQuitSignals();
+        journal.clear();
+        ForgetQuitAll();
+        scene->Show(&CurrentScene);
+        std::unique_ptr<RecordingScene> dialog(OpenDialog(journal, "dialog"));
+
+        ASSERT_EQ(0, raise(signal)) << signal;
+        EXPECT_TRUE(PumpEvents());
+        const std::vector<std::string> closed = {"dialog close 0 0", "scene child closed 0 0", "scene close 0 0"};
+        EXPECT_EQ(closed, journal) << signal;
+        sigaction(signal, &before, nullptr);
+    }
 }
 
 TEST_F(EventPumpTest, EventsWithoutAScenePassHarmlessly)

@@ -194,6 +194,23 @@ TEST_F(LoopTest, TheIntroIsReplacedOnlyAfterThePassInWhichItClosed)
     EXPECT_EQ(nullptr, state.intro);
 }
 
+TEST_F(LoopTest, AQuitRequestDuringTheIntroEndsTheRunWithoutAMainWindow)
+{
+    RecordingScene *intro = StartIntro();
+    intro->onTick = [](RecordingScene &scene) {
+        if (scene.ticks == 1) {
+            SDL_Event quit = {};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+    Run();
+    const std::vector<std::string> expected = {"intro tick 20 20", "intro close 0 0", "intro deleted"};
+    EXPECT_EQ(expected, journal);
+    EXPECT_EQ(ShellStage::Ended, state.stage);
+    EXPECT_FALSE(QuittingAll()) << "the request ends with the run";
+}
+
 TEST_F(LoopTest, AltF4OverADialogClosesOnlyTheDialog)
 {
     LEngine *dialog = nullptr;

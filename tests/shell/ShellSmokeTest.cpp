@@ -2,13 +2,17 @@
 
 #include "base/Platform.h"
 #include "clips/ClipLib.h"
+#include "screens/GMainWindow.h"
 #include "shell/EventPump.h"
 #include "shell/GlobalsFile.h"
 #include "shell/Shell.h"
 #include "shell/Video.h"
+#include "storage/LProperties.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <unistd.h>
 
@@ -121,6 +125,49 @@ TEST_F(ShellSmokeTest, RunsTheGameStagesAndEndsCleanlyOnAltF4)
     ASSERT_NE(std::string::npos, firstVideo);
     EXPECT_NE(std::string::npos, out.find("====================== Video info", firstVideo + 1));
     EXPECT_TRUE(FileExists(folder.bin + GlobalsFileName()));
+}
+
+// A logout sends SIGTERM and soon after SIGKILL: one signal must end the
+// program within a second with the game and the settings saved, however
+// many dialogs are open.
+TEST_F(ShellSmokeTest, OneTermSignalOverOpenDialogsSavesEverythingAndEnds)
+{
+    if (!UseBuiltArchive())
+        GTEST_SKIP() << "no data.dat beside the build's tests";
+    struct sigaction before = {};
+    sigaction(SIGTERM, nullptr, &before);
+    quitAt = UINT32_MAX; // no Alt+F4
+    uint32_t signalledAt = 0;
+    clock.onSleep = [&signalledAt](uint32_t now) {
+        if (signalledAt == 0 && now > 60000 && now % 1000 == 0)
+            shelltest::PushAltF4(); // the test has failed; end the run
+        // A new game opens a dialog by itself; the options go over it.
+        auto *window = CurrentScene ? dynamic_cast<GMainWindow *>(CurrentScene->Root()) : nullptr;
+        if (signalledAt != 0 || !window || CurrentScene == window)
+            return;
+        if (CurrentScene->parent == window)
+            window->OpenOptions();
+        Globals.Speed = 1; // a setting changed during the run
+        signalledAt = now;
+        raise(SIGTERM);
+    };
+    std::string log;
+    EXPECT_EQ(0, RunCapturingLog(log));
+    sigaction(SIGTERM, &before, nullptr);
+    ASSERT_NE(0u, signalledAt);
+    EXPECT_LE(clock.now - signalledAt, 1000u);
+    EXPECT_EQ(Rule + "Exit. Ok.\n" + Rule, log.substr(log.size() - 2 * Rule.size() - 10));
+
+    const std::string version = Globals.ver;
+    Globals = GlobalSettings();
+    Globals.ver = version;
+    LoadGlobals();
+    EXPECT_EQ(1, Globals.Speed);
+    const std::string save = std::string("RainbowDrops_") + Globals.PlayerName + ".sav";
+    ASSERT_TRUE(Properties.Load(save.c_str()));
+    int state = -1;
+    EXPECT_TRUE(Properties.ExchangeInt("Game.", "iGameState", state, 0));
+    Properties.Close();
 }
 
 TEST_F(ShellSmokeTest, WithoutDataTheStartUpReportsTheMissingFilesAndEndsCleanly)
