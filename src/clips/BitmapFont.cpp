@@ -50,6 +50,53 @@ bool BitmapFont::FromRow(int row, const char *order)
     return Scan(ownedClip->Surface(), order);
 }
 
+namespace {
+
+// Walks the glyphs of a locked strip's marker row, at most count of them,
+// handing each one's rectangle to take; returns how many there were.
+template <class Take> int WalkGlyphs(SDL_Surface *strip, int count, Take take)
+{
+    const Uint32 separator = GetPixel(strip, 0, 0);
+    const int width = strip->w;
+    int found = 0;
+    if (width < 2)
+        return found;
+    int i = 0;
+    while (found < count) {
+        int k;
+        if (GetPixel(strip, i, 0) == separator) {
+            k = i + 1;
+        } else {
+            k = i;
+            while (k < width && GetPixel(strip, k, 0) != separator)
+                k++;
+            SDL_Rect rect;
+            rect.x = static_cast<Sint16>(i);
+            rect.y = 1;
+            rect.w = static_cast<Uint16>(k - i);
+            rect.h = static_cast<Uint16>(strip->h);
+            take(found, rect);
+            found++;
+        }
+        // A glyph starting in the last column is never reached.
+        if (k >= width - 1)
+            break;
+        i = k;
+    }
+    return found;
+}
+
+}
+
+int BitmapFont::CountGlyphs(SDL_Surface *strip, int wanted)
+{
+    if (!strip || !LockForPixels(strip))
+        return 0;
+    const int found = WalkGlyphs(strip, wanted, [](int, const SDL_Rect &) {});
+    UnlockForPixels(strip);
+    return found;
+}
+
 bool BitmapFont::Scan(SDL_Surface *strip, const char *order)
 {
     if (!strip || !order)
@@ -57,34 +104,9 @@ bool BitmapFont::Scan(SDL_Surface *strip, const char *order)
     if (!LockForPixels(strip))
         return false;
     surface = strip;
-    Uint32 separator = GetPixel(strip, 0, 0);
-    int width = strip->w;
-    int count = static_cast<int>(std::strlen(order));
-    if (width >= 2) {
-        int i = 0;
-        int j = 0;
-        while (j < count) {
-            int k;
-            if (GetPixel(strip, i, 0) == separator) {
-                k = i + 1;
-            } else {
-                k = i;
-                while (k < width && GetPixel(strip, k, 0) != separator)
-                    k++;
-                SDL_Rect rect;
-                rect.x = static_cast<Sint16>(i);
-                rect.y = 1;
-                rect.w = static_cast<Uint16>(k - i);
-                rect.h = static_cast<Uint16>(strip->h);
-                glyphs[static_cast<unsigned char>(order[j])] = rect;
-                j++;
-            }
-            // A glyph starting in the last column is never reached.
-            if (k >= width - 1)
-                break;
-            i = k;
-        }
-    }
+    WalkGlyphs(strip, static_cast<int>(std::strlen(order)), [this, order](int index, const SDL_Rect &rect) {
+        glyphs[static_cast<unsigned char>(order[index])] = rect;
+    });
     height = strip->h;
     UnlockForPixels(strip);
     ready = 1;

@@ -29,6 +29,9 @@ public:
     // Loads the clip library row as the font's own clip and builds over it.
     bool FromRow(int row, const char *order);
 
+    // The glyphs a strip's marker row holds, counted up to wanted.
+    static int CountGlyphs(SDL_Surface *strip, int wanted);
+
     int GlyphWidth(unsigned char ch) const;
     // Sum of glyph width + spacing over the first n characters (-1: all),
     // the spacing after the last one included.

@@ -1,6 +1,7 @@
 #include "clips/ClipLib.h"
 
 #include "base/Log.h"
+#include "clips/BitmapFont.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,13 @@ bool IsEmptyText(const char *text)
 
 }
 
-ClipLib::ClipLib(const ClipDesc *table, int rowCount, int initCount)
-    : table(table), rowCount(rowCount), initCount(initCount)
+ClipLib::ClipLib()
+    : ClipLib(ClipTable, ClipRowCount, ClipPreloadCount, ClipFits, ClipFitCount)
+{
+}
+
+ClipLib::ClipLib(const ClipDesc *table, int rowCount, int initCount, const ClipFit *fits, int fitCount)
+    : table(table), rowCount(rowCount), initCount(initCount), fits(fits), fitCount(fitCount)
 {
 }
 
@@ -29,12 +35,15 @@ ClipLib::~ClipLib()
     Clear();
 }
 
-void ClipLib::UseTable(const ClipDesc *newTable, int newRowCount, int newInitCount)
+void ClipLib::UseTable(const ClipDesc *newTable, int newRowCount, int newInitCount, const ClipFit *newFits,
+                       int newFitCount)
 {
     Clear();
     table = newTable;
     rowCount = newRowCount;
     initCount = newInitCount;
+    fits = newFits;
+    fitCount = newFitCount;
     nextRow = 0;
     done = 0;
 }
@@ -109,13 +118,47 @@ LClip *ClipLib::Load(int row, bool deep)
         clip->Clone(*sameFile, deep);
     } else if (IsEmptyText(desc.File) ||
                !clip->LoadFromFile(desc.File, desc.Mask ? desc.Mask : "", desc.Frames,
-                                   desc.KeepsAlphaMask(), desc.Columns, desc.Rows)) {
+                                   desc.KeepsAlphaMask(), desc.Columns, desc.Rows) ||
+               !Fits(row, *clip)) {
         delete clip;
         Fail(desc.File ? desc.File : "");
         return nullptr;
     }
     ApplyRow(*clip, desc);
     return clip;
+}
+
+bool ClipLib::Fits(int row, const LClip &clip) const
+{
+    const ClipDesc &desc = table[row];
+    const SDL_Surface *picture = clip.Surface();
+    // Sub-pixel copies stack the picture downwards; its width is the file's.
+    if (!picture || picture->w % desc.Frames != 0) {
+        logs::Logf("Error(ClipLib::Load):  %s is %d pixels wide, not %d frames side by side\n", desc.File,
+                   picture ? picture->w : 0, desc.Frames);
+        return false;
+    }
+    for (int i = 0; i < fitCount; i++) {
+        const ClipFit &fit = fits[i];
+        if (row < fit.FirstRow || row > fit.LastRow)
+            continue;
+        if ((fit.FrameWidth > 0 && clip.frameWidth != fit.FrameWidth) ||
+            (fit.FrameHeight > 0 && clip.frameHeight != fit.FrameHeight)) {
+            logs::Logf("Error(ClipLib::Load):  %s has frames of %dx%d; row %d needs %dx%d\n", desc.File,
+                       clip.frameWidth, clip.frameHeight, row, fit.FrameWidth, fit.FrameHeight);
+            return false;
+        }
+        if (fit.Glyphs <= 0)
+            continue;
+        // A glyph needs a row of pixels below the marker row.
+        const int glyphs = BitmapFont::CountGlyphs(clip.Surface(), fit.Glyphs);
+        if (glyphs < fit.Glyphs || clip.frameHeight < 2) {
+            logs::Logf("Error(ClipLib::Load):  %s holds %d glyphs, %d pixels high; row %d needs %d\n",
+                       desc.File, glyphs, clip.frameHeight - 1, row, fit.Glyphs);
+            return false;
+        }
+    }
+    return true;
 }
 
 void ClipLib::ApplyRow(LClip &clip, const ClipDesc &desc)

@@ -9,7 +9,8 @@
 // Hands out clips by clip table row. Rows marked Preload are decoded once
 // and kept as prototypes; Load returns copies of them that share the pixels.
 // Other rows are read from the archive each time they are asked for, unless
-// a cached row names the same picture.
+// a cached row names the same picture. A picture that cannot be read, or
+// whose size does not fit its row, is fatal.
 class ClipLib {
 public:
     // Receives the text of a fatal load error. The default writes it as a
@@ -17,8 +18,12 @@ public:
     // replacement that returns makes the failing Load return null.
     using FailureHook = void (*)(const char *message);
 
-    explicit ClipLib(const ClipDesc *table = ClipTable, int rowCount = ClipRowCount,
-                     int initCount = ClipPreloadCount);
+    // The game's table with the sizes its pictures must have.
+    ClipLib();
+    // Pictures read for the table's rows must hold their frames side by
+    // side and match the fits given for their rows.
+    ClipLib(const ClipDesc *table, int rowCount, int initCount, const ClipFit *fits = nullptr,
+            int fitCount = 0);
     ~ClipLib();
     ClipLib(const ClipLib &) = delete;
     ClipLib &operator=(const ClipLib &) = delete;
@@ -42,7 +47,8 @@ public:
     void Clear();
 
     // Points the library at another table (tests); clears the cache.
-    void UseTable(const ClipDesc *table, int rowCount, int initCount);
+    void UseTable(const ClipDesc *table, int rowCount, int initCount, const ClipFit *fits = nullptr,
+                  int fitCount = 0);
     int RowCount() const { return rowCount; }
     const ClipDesc &Row(int row) const { return table[row]; }
 
@@ -54,10 +60,14 @@ public:
 private:
     void Fail(const char *file);
     void ApplyRow(LClip &clip, const ClipDesc &desc);
+    // False (logged) when the picture just read for row does not fit it.
+    bool Fits(int row, const LClip &clip) const;
 
     const ClipDesc *table;
     int rowCount;
     int initCount;
+    const ClipFit *fits;
+    int fitCount;
     int32_t nextRow = 0;
     std::map<int, std::unique_ptr<LClip>> cache;
     uint8_t done = 0;

@@ -234,3 +234,25 @@ const ClipDesc ClipTable[ClipRowCount] = {
     /* 219 */ {"../200/Game/TipsBackground.jpg",                    "../200/Game/TipsBackground.gif",                    1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
     /* 220 */ {"../200/Game/TextPause.tga",                         "",                                                  1,  P,  64,   80, -5000, 0, 0, "", "", "", 1, 1, 200},
 };
+
+// Fields in order: FirstRow, LastRow, FrameWidth, FrameHeight, Glyphs. The
+// sizes are those the screens' geometry is built on; the fonts hold the
+// glyph orders they are read with (printable ASCII, or the ten digits).
+const ClipFit ClipFits[ClipFitCount] = {
+    {  0,   0,   0,   0, 95}, // small font
+    {  1,   1, 320, 240,  0}, // intro background
+    {  8,  59, 320, 240,  0}, // sky pictures b1 .. b52
+    { 92,  92, 160, 200,  0}, // options background
+    {116, 116, 320, 240,  0}, // help background
+    {118, 118, 320, 240,  0}, // map background
+    {126, 126,   0,   0, 95}, // window font
+    {127, 127, 160, 100,  0}, // message background
+    {133, 133,  18, 124,  0}, // vertical lightning
+    {137, 137,   0,   0, 10}, // score font
+    {138, 138,  48,  18,  0}, // score boxes
+    {143, 143,   7,   7,  0}, // small balls
+    {144, 146,  24,  24,  0}, // bonus drops
+    {148, 148, 286, 130,  0}, // rainbow
+    {158, 206,  18,  16,  0}, // colour drops, every look
+    {218, 218,   0,   0, 95}, // tips font
+};

@@ -31,6 +31,16 @@ struct ClipDesc {
     bool IsEmpty() const { return File[0] == '\0'; }
 };
 
+// What the pictures of a range of rows must measure beyond holding their
+// frames side by side, as the places that show them need it.
+struct ClipFit {
+    int32_t FirstRow;
+    int32_t LastRow;
+    int32_t FrameWidth;  // exact size of every frame; 0 where it is free
+    int32_t FrameHeight;
+    int32_t Glyphs;      // a font strip: glyphs its marker row must hold; 0 otherwise
+};
+
 // Rows in the table.
 constexpr int ClipRowCount = 221;
 // Rows examined by ClipLib::Init before the first frame is shown.
@@ -38,3 +48,7 @@ constexpr int ClipPreloadCount = 15;
 
 // Every image of the game; code names images only by row index.
 extern const ClipDesc ClipTable[ClipRowCount];
+
+// The fixed sizes and font strips of ClipTable, by row ranges.
+constexpr int ClipFitCount = 16;
+extern const ClipFit ClipFits[ClipFitCount];

@@ -217,6 +217,52 @@ TEST_F(ClipLibrary_, RowsThatCannotLoadEndTheProgram)
     EXPECT_EXIT(lib.Load(8, false), ::testing::ExitedWithCode(255), "");
 }
 
+// A picture of the wrong size is refused with the library's message, as a
+// missing one is, whether its row is kept or read on demand.
+TEST_F(ClipLibrary_, PicturesThatDoNotFitTheirRowAreRefused)
+{
+    const ClipDesc rows[] = {
+        /* 0 */ {"../200/t/sky.bmp", "", 1, P, 0, 0, 0, 0, 0, "", "", "", 1, 1, 200},
+        /* 1 */ {"../200/t/strip.bmp", "", 3, 0, 0, 0, 0, 0, 0, "", "", "", 1, 1, 200},
+        /* 2 */ {"../200/t/glyphs.bmp", "", 1, P, 0, 0, 0, 0, 0, "", "", "", 1, 1, 200},
+        /* 3 */ {"../200/t/balls.bmp", "", 2, 0, 0, 0, 0, 0, 0, "", "", "", 3, 3, 200},
+    };
+    const ClipFit fits[] = {{0, 0, 8, 6, 0}, {2, 2, 0, 0, 2}, {3, 3, 5, 5, 0}};
+    struct Case {
+        const char *what;
+        int row;
+        int w, h;
+        Uint32 marker; // a font's marker row: two glyphs in 6 columns
+        bool fits;
+    };
+    const Case cases[] = {
+        {"a picture of its row's size", 0, 8, 6, 0, true},
+        {"a 1x1 picture", 0, 1, 1, 0, false},
+        {"a picture one pixel too wide", 0, 9, 6, 0, false},
+        {"three whole frames", 1, 30, 4, 0, true},
+        {"frames that do not divide the width", 1, 31, 4, 0, false},
+        {"a font strip with every glyph", 2, 6, 4, 0xff00ff, true},
+        {"a 1x1 font strip", 2, 1, 1, 0, false},
+        {"a font strip with one glyph too few", 2, 4, 4, 0xff00ff, false},
+        {"a font strip without rows below its marker row", 2, 6, 1, 0xff00ff, false},
+        {"sub-pixel copies of frames of the right size", 3, 10, 5, 0, true},
+        {"sub-pixel copies of frames too small", 3, 4, 2, 0, false},
+    };
+    for (const Case &c : cases) {
+        const std::string file = rows[c.row].File;
+        SaveBmp(Path(file.substr(file.rfind('/') + 1).c_str()), c.w, c.h, 0x00ff00, c.marker);
+        failures.clear();
+        ClipLib fitted(rows, 4, 0, fits, 3);
+        ClipPtr clip(fitted.Load(c.row, false));
+        EXPECT_EQ(c.fits, clip != nullptr) << c.what;
+        if (c.fits)
+            EXPECT_TRUE(failures.empty()) << c.what;
+        else
+            EXPECT_EQ(failures, std::vector<std::string>{"Error loading file " + file + ". Please reinstall."})
+                << c.what;
+    }
+}
+
 TEST_F(ClipLibrary_, CopiesStartAsTheRowSays)
 {
     LoadAll();

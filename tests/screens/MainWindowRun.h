@@ -57,6 +57,8 @@ protected:
             ASSERT_TRUE(DataFile.Open("data.dat", build::AppTitle));
             opened = true;
         } else {
+            sizes.reset();
+            sizes = std::make_unique<fixtures::FixtureSizedPictures>();
             ASSERT_TRUE(WriteScreenFixtures(*folder));
         }
         saved = Globals;
@@ -134,6 +136,7 @@ protected:
     }
 
     std::unique_ptr<fixtures::LooseDataFolder> folder;
+    std::unique_ptr<fixtures::FixtureSizedPictures> sizes;
     bool opened = false;
     bool ready = false;
     long ticks = 0;

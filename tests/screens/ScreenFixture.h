@@ -213,6 +213,7 @@ protected:
             CurrentScene->Tick(ms, 20);
     }
 
+    fixtures::FixtureSizedPictures sizes;
     fixtures::LooseDataFolder data;
     SDL_Surface *screen = nullptr;
     ClipLib::FailureHook previousHook = nullptr;

@@ -207,6 +207,8 @@ public:
             ready = ready && DataFile.Open("data.dat", build::AppTitle);
         } else {
             loose = std::make_unique<fixtures::LooseDataFolder>();
+            sizes.reset();
+            sizes = std::make_unique<fixtures::FixtureSizedPictures>();
             ready = ready && fixtures::WriteClipTableFixtures(*loose);
         }
         previousHook = ClipLib::SetFailureHook(&fixtures::RecordClipFailure);
@@ -434,6 +436,7 @@ public:
 private:
     GlobalSettings saved;
     std::unique_ptr<fixtures::LooseDataFolder> loose;
+    std::unique_ptr<fixtures::FixtureSizedPictures> sizes;
     ClipLib::FailureHook previousHook = nullptr;
 };
 

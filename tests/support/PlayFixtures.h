@@ -118,6 +118,17 @@ inline bool WriteClipTableFixtures(const LooseDataFolder &data)
     return ok;
 }
 
+// Fixture pictures have small sizes of their own rather than those the
+// game's rows need: while one of these lives, the clip library reads the
+// game's table without checking picture sizes.
+class FixtureSizedPictures {
+public:
+    FixtureSizedPictures() { ClipLibrary.UseTable(ClipTable, ClipRowCount, ClipPreloadCount); }
+    ~FixtureSizedPictures() { ClipLibrary.UseTable(ClipTable, ClipRowCount, ClipPreloadCount, ClipFits, ClipFitCount); }
+    FixtureSizedPictures(const FixtureSizedPictures &) = delete;
+    FixtureSizedPictures &operator=(const FixtureSizedPictures &) = delete;
+};
+
 // Rows the library could not load while a fixture is up.
 inline std::vector<std::string> &ClipFailures()
 {
@@ -236,6 +247,7 @@ public:
         return false;
     }
 
+    FixtureSizedPictures sizes;
     LooseDataFolder data;
     bool ready = false;
     ClipLib::FailureHook previousHook = nullptr;
