@@ -256,31 +256,23 @@ TEST_F(VideoTest, AltEnterSwitchKeepsTheScreenAndStoresTheChoice)
     EXPECT_FALSE(DisplayLost());
 }
 
-TEST_F(VideoTest, AStoredWindowChoiceOpensAWindow)
+TEST_F(VideoTest, AStoredWindowChoiceOpensAWindowCentredWhenUnsetOrOffTheDesktop)
 {
-    SetDesktopSizeForTests(1366, 768);
-    Globals.FullScreen = false;
-    Globals.MainWindowPosX = -1;
-    Globals.MainWindowPosY = -1;
-    ASSERT_TRUE(InitVideoMode());
-    EXPECT_FALSE(Globals.FullScreen);
-    ASSERT_NE(nullptr, DisplaySurface());
-    EXPECT_EQ(640, DisplaySurface()->w);
-    EXPECT_EQ(480, DisplaySurface()->h);
-    EXPECT_EQ(0u, DisplaySurface()->flags & SDL_FULLSCREEN);
-    EXPECT_EQ(363, Globals.MainWindowPosX);
-    EXPECT_EQ(144, Globals.MainWindowPosY);
-}
-
-TEST_F(VideoTest, AWindowStoredOffTheDesktopOpensInTheCentre)
-{
-    SetDesktopSizeForTests(1366, 768);
-    Globals.FullScreen = false;
-    Globals.MainWindowPosX = -5000;
-    Globals.MainWindowPosY = -5000;
-    ASSERT_TRUE(InitVideoMode());
-    EXPECT_EQ(363, Globals.MainWindowPosX);
-    EXPECT_EQ(144, Globals.MainWindowPosY);
+    for (int stored : {-1, -5000}) {
+        ResetVideoModeForTests();
+        SetDesktopSizeForTests(1366, 768);
+        Globals.FullScreen = false;
+        Globals.MainWindowPosX = stored;
+        Globals.MainWindowPosY = stored;
+        ASSERT_TRUE(InitVideoMode());
+        EXPECT_FALSE(Globals.FullScreen);
+        ASSERT_NE(nullptr, DisplaySurface());
+        EXPECT_EQ(640, DisplaySurface()->w);
+        EXPECT_EQ(480, DisplaySurface()->h);
+        EXPECT_EQ(0u, DisplaySurface()->flags & SDL_FULLSCREEN);
+        EXPECT_EQ(363, Globals.MainWindowPosX) << stored;
+        EXPECT_EQ(144, Globals.MainWindowPosY) << stored;
+    }
 }
 
 TEST_F(VideoTest, TheScaleVariableForcesAFactorAndANonsenseValueIsIgnored)

@@ -38,6 +38,18 @@ class SpecialFilesTest : public StorageTestFolder
 protected:
     std::string Data(const std::string &name) const { return (root / "200" / name).string(); }
 
+    // Saves "settings.sav" holding one pair, as the game saves its files;
+    // 1 when the save could not begin.
+    int SaveOnePair(std::string value) const
+    {
+        LProperties file(cipher);
+        if (!file.Create("settings.sav"))
+            return 1;
+        file.ExchangeString("", "key", value, 1);
+        file.Close();
+        return 0;
+    }
+
     const BlowfishContext cipher = Keyed("RainbowDrops");
 
     static BlowfishContext Keyed(const char *key)
@@ -105,15 +117,7 @@ TEST_F(SpecialFilesTest, ALeftOverTemporaryIsReplacedNotWrittenThrough)
     const int reader = open(temporary.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
 
-    EXPECT_EQ(0, InChild([this] {
-        LProperties file(cipher);
-        std::string value = "kept";
-        if (!file.Create("settings.sav"))
-            return 1;
-        file.ExchangeString("", "key", value, 1);
-        file.Close();
-        return 0;
-    }));
+    EXPECT_EQ(0, InChild([this] { return SaveOnePair("kept"); }));
     char byte = 0;
     EXPECT_LE(read(reader, &byte, 1), 0) << "the image went into the FIFO";
     close(reader);
@@ -130,15 +134,7 @@ TEST_F(SpecialFilesTest, ASaveLeavesAFifoAtTheFilesNameAlone)
 {
     const std::string target = Bin("settings.sav");
     ASSERT_EQ(0, mkfifo(target.c_str(), 0600));
-    EXPECT_EQ(0, InChild([this] {
-        LProperties file(cipher);
-        std::string value = "new";
-        if (!file.Create("settings.sav"))
-            return 1;
-        file.ExchangeString("", "key", value, 1);
-        file.Close();
-        return 0;
-    }));
+    EXPECT_EQ(0, InChild([this] { return SaveOnePair("new"); }));
     struct stat info;
     ASSERT_EQ(0, lstat(target.c_str(), &info));
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
