@@ -1,4 +1,5 @@
-// SDL 1.2's start-up, errors, version and clock for the page.
+// SDL 1.2's start-up, errors, version and clock for the page (its wait is
+// in Delay.cpp: only programs that wait take the page's sleep with them).
 #include "web/media/PageBridge.h"
 #include "web/media/SoftSurface.h"
 
@@ -75,11 +76,6 @@ Uint32 SDL_GetTicks(void)
     if (startMs < 0)
         startMs = page_now();
     return static_cast<Uint32>(static_cast<unsigned long long>(page_now() - startMs));
-}
-
-void SDL_Delay(Uint32 ms)
-{
-    page_sleep(static_cast<int>(ms));
 }
 
 }
