@@ -55,7 +55,7 @@ function(rd_web_page)
   target_link_options(rainbowdrops PRIVATE
     -sASYNCIFY -sASYNCIFY_IMPORTS=page_sleep
     -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
-    -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_page_finish_game
+    -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_page_finish_game -sEXPORTED_RUNTIME_METHODS=FS
     -lidbfs.js "--pre-js=${page}/pre.js"
     "SHELL:--preload-file ${RD_WEB_DATA}@/game/share/games/rainbowdrops/data.dat")
   foreach(file index.html page.js)

@@ -9,6 +9,9 @@ void page_sleep(int ms);
 void page_files_saved();
 void page_game_ended();
 void page_fullscreen();
+// 1 when the page granted a step of the stepped clock (and takes it), 0
+// when none is granted yet, -1 when the page's clock is not stepped.
+int page_take_step();
 void page_channel_play(int channel, int id, const short *samples, int frames, int channels, int rate, int volume);
 int page_channel_playing(int channel);
 void page_channel_halt(int channel);

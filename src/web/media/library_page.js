@@ -3,26 +3,33 @@
 // main loop, the sound through Web Audio and an audio element, and the
 // saved files' sync to the browser's storage.
 mergeInto(LibraryManager.library, {
+  // The player's files live in an IDBFS folder at /save. They are written
+  // to the browser's storage in one transaction whose requests all start at
+  // once, without the read that IDBFS's own sync makes first: a page being
+  // left gets no later turn to finish a sync that waits for a reply.
+  $Page__deps: ['$FS', '$IDBFS'],
   $Page: {
     context: null,
-    syncing: false,
-    syncAgain: false,
     sync: function() {
-      if (typeof IDBFS == 'undefined' || !FS.analyzePath('/save').exists) return;
-      if (Page.syncing) {
-        Page.syncAgain = true;
-        return;
-      }
-      Page.syncing = true;
-      FS.syncfs(false, function(error) {
-        Page.syncing = false;
-        if (error) console.warn('Saving to the browser failed: ' + error);
-        if (Page.syncAgain) {
-          Page.syncAgain = false;
-          Page.sync();
-        }
-        if (Module['onSynced']) Module['onSynced']();
+      var db = IDBFS.dbs['/save'];
+      if (!db) return;
+      var mount = FS.lookupPath('/save').node.mount;
+      var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      transaction.onerror = function(e) {
+        e.preventDefault();
+        console.warn('Saving to the browser failed: ' + transaction.error);
+      };
+      if (Module['onSynced']) transaction.oncomplete = function() { Module['onSynced'](); };
+      IDBFS.getLocalSet(mount, function(error, local) {
+        if (error) return;
+        Object.keys(local.entries).forEach(function(path) {
+          IDBFS.loadLocalEntry(path, function(error, entry) {
+            if (!error) IDBFS.storeRemoteEntry(store, path, entry, function() {});
+          });
+        });
       });
+      if (transaction.commit) transaction.commit();
     },
   },
   $Page__postset: "Module['pageSync'] = function() { Page.sync(); };",
@@ -75,6 +82,15 @@ mergeInto(LibraryManager.library, {
 
   page_game_ended: function() {
     if (Module['onGameEnded']) Module['onGameEnded']();
+  },
+
+  page_take_step: function() {
+    if (Module['pageSteps'] === undefined) return -1;
+    Module['pageIdle'] = Module['pageSteps'] <= 0;
+    if (Module['pageIdle']) return 0;
+    Module['pageSteps']--;
+    Module['pageTicks'] = (Module['pageTicks'] || 0) + 1;
+    return 1;
   },
 
   page_fullscreen: function() {

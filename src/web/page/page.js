@@ -149,6 +149,9 @@ var Module = (function() {
   return {
     canvas: canvas,
     pageEvents: events,
+    // With "?steps" in the address the game's clock moves only by the
+    // ticks granted here (tests that compare frames with the desktop's).
+    pageSteps: /[?&]steps\b/.test(location.search) ? 0 : undefined,
     print: function(text) { console.log(text); },
     printErr: function(text) { console.log(text); },
     toggleFullscreen: function() {

@@ -6,8 +6,8 @@
 // run ends within the page's event, so that the saved game reaches the
 // browser's storage before the page goes.
 #include "base/Platform.h"
-#include "scene/LEngine.h"
 #include "shell/MainLoop.h"
+#include "shell/RunFinisher.h"
 #include "shell/Shell.h"
 #include "web/media/PageBridge.h"
 
@@ -23,46 +23,51 @@ namespace {
 // The most waits the run to the end may skip (about 200 s of game time at
 // 1 ms each) before the page gives up on finishing it.
 constexpr int FinishWaitLimit = 200000;
+// How often a stepped page looks for its next step.
+constexpr int StepPollMs = 2;
 
+// The page's time: the browser's clock, or, for the tests that compare the
+// page's frames with the desktop's, steps the page grants one tick at a
+// time (page.js, "?steps" in the address).
 class PageClock : public FrameClock {
 public:
-    uint32_t Now() override { return SDL_GetTicks() + skipped; }
+    uint32_t Now() override { return (stepped ? steppedMs : SDL_GetTicks()) + skipped; }
 
     void Sleep(uint32_t ms) override
     {
         if (finishing && skippedWaits < FinishWaitLimit) {
             ++skippedWaits;
             skipped += ms;
-            CloseCurrentScene();
+            finisher.Step();
+            return;
+        }
+        if (stepped) {
+            while (!finishing && !page_take_step())
+                page_sleep(StepPollMs);
+            if (!finishing)
+                steppedMs += TickPeriodMs;
             return;
         }
         page_sleep(static_cast<int>(ms));
     }
 
+    void SetStepped(bool on) { stepped = on; }
+
+    // The page has queued the focus loss first; it stays first.
     void Finish()
     {
         finishing = true;
-        CloseCurrentScene();
+        SDL_PumpEvents();
+        finisher.Step();
     }
 
 private:
-    // Each scene that becomes current gets one close request: a dialog
-    // closes, the main window saves and closes, the intro gives way.
-    void CloseCurrentScene()
-    {
-        if (!CurrentScene || CurrentScene == closing)
-            return;
-        closing = CurrentScene;
-        SDL_Event quit;
-        SDL_memset(&quit, 0, sizeof quit);
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-    }
-
     bool finishing = false;
+    bool stepped = false;
+    uint32_t steppedMs = 0;
     int skippedWaits = 0;
     uint32_t skipped = 0;
-    LEngine *closing = nullptr;
+    RunFinisher finisher;
 };
 
 PageClock pageClock;
@@ -89,6 +94,7 @@ int main()
     platform::SetFileSavedHook(SendSavedFiles);
 
     ShellOptions options;
+    pageClock.SetStepped(page_take_step() >= 0);
     options.clock = &pageClock;
     const int code = RunShell(options);
     page_game_ended();
