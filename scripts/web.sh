@@ -57,7 +57,7 @@ for midi in "$NATIVE"/200/midi/*.mid; do
   name=$(basename "$midi" .mid)
   ogg="$data/200/midi/$name.ogg"
   wav="$data/$name.wav"
-  timidity -Ow -c /etc/timidity/freepats.cfg -s 22050 -o "$wav" "$midi" >/dev/null
+  timidity -Ow -c /etc/timidity/freepats.cfg -s 22050 -o "$wav" "$midi" >/dev/null 2>&1
   oggenc -Q -q -1 --downmix -o "$ogg" "$wav"
   rm -f "$wav"
 done
