@@ -483,35 +483,37 @@ void GetRGB(Uint32 pixel, const SDL_PixelFormat *f, Uint8 *r, Uint8 *g, Uint8 *b
     GetRGBA(pixel, f, r, g, b, &a);
 }
 
-int SetColorKey(SDL_Surface *surface, Uint32 flag, Uint32 key)
+namespace {
+
+// Switches a blit flag and its field as SDL_SetColorKey and SDL_SetAlpha
+// do; asking for run-length acceleration only records the wish.
+template <typename Field>
+void SetBlitFlag(SDL_Surface *surface, Uint32 flag, Uint32 bit, Field &field, Field on, Field off)
 {
-    if (flag & SDL_SRCCOLORKEY) {
-        surface->flags |= SDL_SRCCOLORKEY;
-        surface->format->colorkey = key;
+    if (flag & bit) {
+        surface->flags |= bit;
+        field = on;
         if (flag & (SDL_RLEACCEL | SDL_RLEACCELOK))
             surface->flags |= SDL_RLEACCELOK;
         else
             surface->flags &= ~SDL_RLEACCELOK;
     } else {
-        surface->flags &= ~(SDL_SRCCOLORKEY | SDL_RLEACCELOK);
-        surface->format->colorkey = 0;
+        surface->flags &= ~(bit | (bit == SDL_SRCCOLORKEY ? SDL_RLEACCELOK : 0u));
+        field = off;
     }
+}
+
+}
+
+int SetColorKey(SDL_Surface *surface, Uint32 flag, Uint32 key)
+{
+    SetBlitFlag<Uint32>(surface, flag, SDL_SRCCOLORKEY, surface->format->colorkey, key, 0);
     return 0;
 }
 
 int SetAlpha(SDL_Surface *surface, Uint32 flag, Uint8 value)
 {
-    if (flag & SDL_SRCALPHA) {
-        surface->flags |= SDL_SRCALPHA;
-        surface->format->alpha = value;
-        if (flag & (SDL_RLEACCEL | SDL_RLEACCELOK))
-            surface->flags |= SDL_RLEACCELOK;
-        else
-            surface->flags &= ~SDL_RLEACCELOK;
-    } else {
-        surface->flags &= ~SDL_SRCALPHA;
-        surface->format->alpha = SDL_ALPHA_OPAQUE;
-    }
+    SetBlitFlag<Uint8>(surface, flag, SDL_SRCALPHA, surface->format->alpha, value, SDL_ALPHA_OPAQUE);
     return 0;
 }
 
