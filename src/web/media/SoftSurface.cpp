@@ -289,6 +289,31 @@ void GeneralRows(const Block &k, const SDL_Surface *src, const SDL_Surface *dst,
     }
 }
 
+// One axis of SDL_UpperBlit's clipping: the source span [from, from +
+// length) against the source's size, then the destination's start to
+// against the clip span; from and to move together. Returns the length
+// that remains.
+int ClipAxis(int &from, int length, int sourceSize, Sint16 &to, int clipStart, int clipLength)
+{
+    if (from < 0) {
+        length += from;
+        to = static_cast<Sint16>(to - from);
+        from = 0;
+    }
+    if (sourceSize - from < length)
+        length = sourceSize - from;
+    int cut = clipStart - to;
+    if (cut > 0) {
+        length -= cut;
+        to = static_cast<Sint16>(to + cut);
+        from += cut;
+    }
+    cut = to + length - clipStart - clipLength;
+    if (cut > 0)
+        length -= cut;
+    return length;
+}
+
 bool IntersectRect(const SDL_Rect &a, const SDL_Rect &b, SDL_Rect &out)
 {
     int lo = a.x > b.x ? a.x : b.x;
@@ -575,46 +600,11 @@ int UpperBlit(SDL_Surface *src, SDL_Rect *srcRect, SDL_Surface *dst, SDL_Rect *d
     }
     SDL_Rect whole = {0, 0, 0, 0};
     SDL_Rect &to = dstRect ? *dstRect : whole;
-    int sx = 0, sy = 0, w = src->w, h = src->h;
-    if (srcRect) {
-        sx = srcRect->x;
-        w = srcRect->w;
-        if (sx < 0) {
-            w += sx;
-            to.x = static_cast<Sint16>(to.x - sx);
-            sx = 0;
-        }
-        if (src->w - sx < w)
-            w = src->w - sx;
-        sy = srcRect->y;
-        h = srcRect->h;
-        if (sy < 0) {
-            h += sy;
-            to.y = static_cast<Sint16>(to.y - sy);
-            sy = 0;
-        }
-        if (src->h - sy < h)
-            h = src->h - sy;
-    }
+    int sx = srcRect ? srcRect->x : 0;
+    int sy = srcRect ? srcRect->y : 0;
     const SDL_Rect &clip = dst->clip_rect;
-    int cut = clip.x - to.x;
-    if (cut > 0) {
-        w -= cut;
-        to.x = static_cast<Sint16>(to.x + cut);
-        sx += cut;
-    }
-    cut = to.x + w - clip.x - clip.w;
-    if (cut > 0)
-        w -= cut;
-    cut = clip.y - to.y;
-    if (cut > 0) {
-        h -= cut;
-        to.y = static_cast<Sint16>(to.y + cut);
-        sy += cut;
-    }
-    cut = to.y + h - clip.y - clip.h;
-    if (cut > 0)
-        h -= cut;
+    const int w = ClipAxis(sx, srcRect ? srcRect->w : src->w, src->w, to.x, clip.x, clip.w);
+    const int h = ClipAxis(sy, srcRect ? srcRect->h : src->h, src->h, to.y, clip.y, clip.h);
     if (w > 0 && h > 0) {
         SDL_Rect from = {static_cast<Sint16>(sx), static_cast<Sint16>(sy), static_cast<Uint16>(w),
                          static_cast<Uint16>(h)};
