@@ -1,7 +1,8 @@
 #!/bin/bash
 # Sets everything up (see setup.sh) and runs every check headless: the unit
 # tests in the Release build, an install into a staging folder and the .deb
-# package, the same tests under AddressSanitizer and
+# package, the web page (web.sh) in headless chromium, the same tests under
+# AddressSanitizer and
 # UndefinedBehaviorSanitizer, and each fuzzer for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,13 @@ bash scripts/compat-test.sh
 
 # The real program's screens under Xvfb, checked against the layout.
 bash tools/screenshots/check.sh build
+
+# The game as a web page (scripts/web.sh): its rules and saved-game tests
+# under node, then the page in headless chromium, frame for frame against
+# the desktop program.
+bash scripts/web.sh
+ctest --test-dir build-web --output-on-failure
+python3 tests/web/browser_test.py --web build-web --native build
 
 BUILD_DIR=build-asan bash scripts/setup.sh -DCMAKE_BUILD_TYPE=Debug -DRD_SANITIZE=ON -DRD_BENCH=OFF
 export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp"

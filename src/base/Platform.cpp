@@ -35,13 +35,21 @@ std::string userFolderOverride;
 // The folder under the XDG data home that holds the player's files.
 const char *const UserFolderName = "rainbowdrops";
 
+void (*fileSavedHook)(const char *path) = nullptr;
+
 std::string ReadExeFolder()
 {
+#ifdef RD_EXE_FOLDER
+    // Where the system cannot tell it (the page's file system), the build
+    // names it.
+    return RD_EXE_FOLDER;
+#else
     char path[PathBufferSize];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path);
     if (length <= 0)
         return std::string();
     return FolderOfExePath(path, static_cast<size_t>(length));
+#endif
 }
 
 // The redirected output file, for the check at exit. It may lie in the
@@ -185,6 +193,17 @@ void SetExeFolderForTests(const std::string &folder)
     overrideFolder = folder;
     if (!overrideFolder.empty() && overrideFolder.back() != '/')
         overrideFolder += '/';
+}
+
+void SetFileSavedHook(void (*hook)(const char *path))
+{
+    fileSavedHook = hook;
+}
+
+void FileSaved(const char *path)
+{
+    if (fileSavedHook)
+        fileSavedHook(path);
 }
 
 std::vector<std::string> DataFolders()

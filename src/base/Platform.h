@@ -40,6 +40,12 @@ bool RedirectStdStreams(const char *path);
 // opened (errno tells); length, when given, receives the file's size.
 std::FILE *OpenRegularFile(const char *path, long long *length = nullptr);
 
+// Told the path of every file the game has just replaced whole (settings,
+// saved games): where the files live in a store of their own (the page's
+// browser storage), the hook sends them on. No hook by default.
+void SetFileSavedHook(void (*hook)(const char *path));
+void FileSaved(const char *path);
+
 // What the system can tell about one processor; empty texts and a negative
 // clock stand for values it does not give.
 struct ProcessorInfo {

@@ -2,10 +2,9 @@
 
 #include "base/Log.h"
 #include "clips/AlphaMask.h"
+#include "clips/PictureDecoder.h"
 #include "clips/Surface.h"
 #include "storage/LDataFile.h"
-
-#include <SDL/SDL_image.h>
 
 #include <cctype>
 #include <cmath>
@@ -35,20 +34,13 @@ unsigned char *ReadResource(const char *name, int &length)
     return buffer;
 }
 
-// Decodes image bytes: TGA by name (the format has no signature), anything
-// else by the image library's format detection. Frees the buffer.
-SDL_Surface *DecodeResource(const char *name, unsigned char *buffer, int length)
+// Decodes image bytes and frees the buffer.
+SDL_Surface *DecodeResource(unsigned char *buffer, int length)
 {
-    SDL_Surface *surface = nullptr;
-    SDL_RWops *stream = SDL_RWFromConstMem(buffer, length);
-    if (stream) {
-        surface = IsTgaName(name) ? IMG_LoadTGA_RW(stream) : IMG_Load_RW(stream, 0);
-        SDL_RWclose(stream);
-    }
+    SDL_Surface *surface = DecodePicture(buffer, length);
     LDataFile::FreeBuffer(buffer);
     return surface;
 }
-
 }
 
 void ClipImage::Release(ClipImage *image)
@@ -219,7 +211,7 @@ bool LClip::LoadFromFile(const char *file, const char *FMaskName, int iNumberFra
         return false;
     }
     const bool isTga = IsTgaName(file);
-    SDL_Surface *picture = DecodeResource(file, buffer, length);
+    SDL_Surface *picture = DecodeResource(buffer, length);
     if (!picture) {
         logs::Logf("Error(LClip::LoadFromFile):  Unable to load file: %s\n", file);
         return false;
@@ -239,7 +231,7 @@ bool LClip::LoadFromFile(const char *file, const char *FMaskName, int iNumberFra
             SDL_FreeSurface(picture);
             return false;
         }
-        SDL_Surface *mask = DecodeResource(FMaskName, buffer, length);
+        SDL_Surface *mask = DecodeResource(buffer, length);
         if (!mask) {
             logs::Logf("Error(LClip::LoadFromFile(FMaskName)):  Unable to load file: %s\n", FMaskName);
             logs::Logf("Error(LClip::LoadFromFile):  Unable to load file: %s\n", file);

@@ -1,6 +1,7 @@
 #include "storage/AtomicFile.h"
 
 #include "base/Log.h"
+#include "base/Platform.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -114,6 +115,7 @@ bool AtomicFile::Commit()
         return false;
     }
     SyncFolderOf(target);
+    platform::FileSaved(target.c_str());
     return true;
 }
 

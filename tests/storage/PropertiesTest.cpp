@@ -289,6 +289,9 @@ TEST_F(PropertiesTest, CreateInAMissingFolderFails)
 // would) leaves the old file byte for byte and no temporary behind.
 TEST_F(PropertiesTest, FailedWriteKeepsTheOldFile)
 {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the page's file system has no file size limit";
+#endif
     Save("game.sav", {{"Game.Level", "4"}});
     const std::vector<unsigned char> old = ReadBytes(Bin("game.sav"));
 

@@ -1,0 +1,11 @@
+#pragma once
+
+// The picture decoders of stb_image (Debian's libstb-dev), limited to the
+// formats the game ships.
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_GIF
+#define STBI_ONLY_TGA
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>

@@ -1,0 +1,102 @@
+// The page's entry function: the desktop's shell and main loop, run by a
+// clock whose wait yields to the browser. When the page is hidden or left,
+// the page asks the game to finish: the loop then runs on without waiting,
+// every open scene is closed as the window system's close request closes it
+// (the main window finishes the turn hidden and saves the game), and the
+// run ends within the page's event, so that the saved game reaches the
+// browser's storage before the page goes.
+#include "base/Platform.h"
+#include "shell/MainLoop.h"
+#include "shell/RunFinisher.h"
+#include "shell/Shell.h"
+#include "web/media/PageBridge.h"
+
+#include <SDL/SDL.h>
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+// The most waits the run to the end may skip (about 200 s of game time at
+// 1 ms each) before the page gives up on finishing it.
+constexpr int FinishWaitLimit = 200000;
+// How often a stepped page looks for its next step.
+constexpr int StepPollMs = 2;
+
+// The page's time: the browser's clock, or, for the tests that compare the
+// page's frames with the desktop's, steps the page grants one tick at a
+// time (page.js, "?steps" in the address).
+class PageClock : public FrameClock {
+public:
+    uint32_t Now() override { return (stepped ? steppedMs : SDL_GetTicks()) + skipped; }
+
+    void Sleep(uint32_t ms) override
+    {
+        if (finishing && skippedWaits < FinishWaitLimit) {
+            ++skippedWaits;
+            skipped += ms;
+            finisher.Step();
+            return;
+        }
+        if (stepped) {
+            while (!finishing && !page_take_step())
+                page_sleep(StepPollMs);
+            if (!finishing)
+                steppedMs += TickPeriodMs;
+            return;
+        }
+        page_sleep(static_cast<int>(ms));
+    }
+
+    void SetStepped(bool on) { stepped = on; }
+
+    // The page has queued the focus loss first; it stays first.
+    void Finish()
+    {
+        finishing = true;
+        SDL_PumpEvents();
+        finisher.Step();
+    }
+
+private:
+    bool finishing = false;
+    bool stepped = false;
+    uint32_t steppedMs = 0;
+    int skippedWaits = 0;
+    uint32_t skipped = 0;
+    RunFinisher finisher;
+};
+
+PageClock pageClock;
+
+void SendSavedFiles(const char *)
+{
+    page_files_saved();
+}
+
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void page_finish_game()
+{
+    pageClock.Finish();
+}
+
+int main()
+{
+    // The data is laid out as an installed copy's; the player's files go
+    // to the browser's storage, mounted at /save.
+    mkdir("/game", 0755);
+    mkdir("/game/bin", 0755);
+    setenv("XDG_DATA_HOME", "/save", 1);
+    platform::SetFileSavedHook(SendSavedFiles);
+
+    ShellOptions options;
+    pageClock.SetStepped(page_take_step() >= 0);
+    options.clock = &pageClock;
+    const int code = RunShell(options);
+    page_game_ended();
+    return code;
+}

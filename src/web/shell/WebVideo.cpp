@@ -1,0 +1,106 @@
+// The shell's display for the page: the game's 320x240 screen is the
+// media layer's display surface itself; the page enlarges the canvas, so
+// there is no scaling, no window to place and no pointer to map here.
+#include "shell/Video.h"
+
+#include "BuildConfig.h"
+#include "base/Log.h"
+#include "web/media/PageBridge.h"
+
+SDL_Surface *ScreenSurface = nullptr;
+bool RedrawAll = false;
+
+namespace {
+
+bool videoModeSet = false;
+
+}
+
+bool InitVideoMode()
+{
+    if (videoModeSet)
+        return true;
+    videoModeSet = true;
+    ScreenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, 32, SDL_SWSURFACE);
+    if (!ScreenSurface) {
+        logs::Outf("Unable to set video mode: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_FillRect(ScreenSurface, nullptr, 0);
+    RedrawAll = true;
+    return true;
+}
+
+bool ToggleFullScreen()
+{
+    page_fullscreen();
+    return true;
+}
+
+bool DisplayLost()
+{
+    return false;
+}
+
+const DisplayGeometry &CurrentDisplayGeometry()
+{
+    static const DisplayGeometry identity;
+    return identity;
+}
+
+SDL_Surface *DisplaySurface()
+{
+    return nullptr;
+}
+
+int DesktopWidth()
+{
+    return 0;
+}
+
+int DesktopHeight()
+{
+    return 0;
+}
+
+void PresentScreenRects(const SDL_Rect *rects, int count)
+{
+    if (ScreenSurface && count > 0)
+        SDL_UpdateRects(ScreenSurface, count, const_cast<SDL_Rect *>(rects));
+}
+
+void PresentWholeScreen()
+{
+    if (ScreenSurface)
+        SDL_Flip(ScreenSurface);
+}
+
+void PlaceMainWindow()
+{
+}
+
+void *FindMainWindow()
+{
+    SDL_WM_SetCaption(build::AppTitle, build::AppTitle);
+    return nullptr;
+}
+
+void MoveMainWindow(int, int, int, int)
+{
+}
+
+bool DesktopPointer(int &, int &)
+{
+    return false;
+}
+
+void ResetVideoModeForTests()
+{
+    videoModeSet = false;
+    ScreenSurface = nullptr;
+    RedrawAll = false;
+}
+
+void SetDesktopSizeForTests(int, int)
+{
+}

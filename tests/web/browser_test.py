@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""The game's web page in Debian's headless chromium, through chromium-driver.
+
+The page is served from 127.0.0.1. Its clock is stepped ("?steps"), one
+tick at a time, by the lines of frames.txt, which the desktop program runs
+the same way (rdframes, under Xvfb): after the intro, the help, the level
+map, the first field and a tapped drop, and after the page was left and
+opened again (the saved game resumed), the canvas must hold exactly the
+desktop's frame. The page must ask for nothing but its own files, log no
+error (a missing icon included) and start its sound on the first click.
+A second, unstepped load measures how soon the first frame shows.
+
+    tests/web/browser_test.py [--web build-web] [--native build] [--shots DIR]
+"""
+
+import argparse
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from webdriver import Browser, PageServer  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OWN_FILES = {"/index.html", "/page.js", "/rainbowdrops.js", "/rainbowdrops.wasm", "/rainbowdrops.data",
+             "/favicon.png"}
+# Lines of the game's own log that report a real fault.
+FAULT_TEXTS = ("Error(", "Unable to", "Unknown MIDI", "Aborted", "exception")
+
+failures = []
+passes = []
+
+
+def check(condition, text):
+    print(("ok   " if condition else "FAIL ") + text)
+    (passes if condition else failures).append(text)
+
+
+def read_script(path):
+    lines = []
+    for text in open(path):
+        words = text.split()
+        if words and not words[0].startswith("#"):
+            lines.append(words)
+    return lines
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    parts = data.split(maxsplit=4)
+    assert parts[0] == b"P6" and parts[1] == b"320" and parts[2] == b"240", path
+    return parts[4][:320 * 240 * 3]
+
+
+def desktop_frames(native, archive, script, out):
+    env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+    command = ["xvfb-run", "-a", "-s", "-screen 0 640x480x24",
+               os.path.join(native, "tools", "rdframes"), archive, script, out]
+    # xvfb-run -a may race another X server for a display number.
+    for attempt in range(3):
+        result = subprocess.run(command, env=env, capture_output=True, text=True)
+        if result.returncode == 0:
+            return
+    raise RuntimeError("rdframes failed: " + (result.stdout + result.stderr)[-2000:])
+
+
+CANVAS_RGB = """
+var d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data;
+var rgb = new Uint8Array(320 * 240 * 3);
+for (var i = 0, j = 0; i < d.length; i += 4) { rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2]; }
+var s = '';
+for (var k = 0; k < rgb.length; k += 8192) s += String.fromCharCode.apply(null, rgb.subarray(k, k + 8192));
+return btoa(s);
+"""
+
+
+def first_difference(want, got):
+    for i in range(0, len(want), 3):
+        if want[i:i + 3] != got[i:i + 3]:
+            p = i // 3
+            return "first at (%d, %d): desktop %s, page %s, %d pixels differ" % (
+                p % 320, p // 320, tuple(want[i:i + 3]), tuple(got[i:i + 3]),
+                sum(1 for k in range(0, len(want), 3) if want[k:k + 3] != got[k:k + 3]))
+    return ""
+
+
+class Page:
+    def __init__(self, browser, url):
+        self.b = browser
+        self.url = url
+        self.canvas = None
+        self.logs = []
+
+    def load(self):
+        self.b.open(self.url + "index.html?steps")
+        self.b.wait_for("return window.Module && Module.pageIdle === true", 30, "the page's first wait")
+        self.canvas = self.b.element("#screen")
+        # The first click only lets the sound start.
+        self.b.pointer("mouse", self.b.element("#notice"), [(0, 0)])
+        self.b.wait_for("return document.getElementById('notice').hidden", 5, "the notice to go")
+
+    def ticks(self, n):
+        self.b.run("Module.pageSteps = arguments[0];", int(n))
+        self.b.wait_for("return Module.pageSteps === 0 && Module.pageIdle === true", 60, "%s ticks" % n)
+
+    def click(self, x, y, kind):
+        # Offsets from the canvas's centre, at the middle of the game pixel.
+        scale = self.b.run("return document.getElementById('screen').getBoundingClientRect().width / 320;")
+        ox = round((int(x) + 0.5) * scale - 160 * scale)
+        oy = round((int(y) + 0.5) * scale - 120 * scale)
+        self.b.pointer(kind, self.canvas, [(ox, oy)])
+
+    def frame(self):
+        return base64.b64decode(self.b.run(CANVAS_RGB))
+
+    def collect_logs(self):
+        self.logs += self.b.console()
+
+
+def run_steps(page, script, frames, shots):
+    clicks = 0
+    for words in script:
+        verb = words[0]
+        if verb == "ticks":
+            page.ticks(words[1])
+        elif verb == "click":
+            clicks += 1
+            # Every other press is a touch: a touch is a click.
+            page.click(words[1], words[2], "touch" if clicks % 2 == 0 else "mouse")
+        elif verb == "frame":
+            name = words[1]
+            got = page.frame()
+            want = read_ppm(os.path.join(frames, name + ".ppm"))
+            if shots:
+                page.b.screenshot(os.path.join(shots, name + ".png"))
+            check(got == want, "the page's %s frame equals the desktop's %s" % (name, first_difference(want, got)))
+        elif verb == "restart":
+            page.collect_logs()
+            # Leaving the page saves the game; opening it again resumes it.
+            page.b.open("about:blank")
+            time.sleep(0.5)
+            page.load()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--web", default="build-web")
+    parser.add_argument("--native", default="build")
+    parser.add_argument("--shots", default="")
+    args = parser.parse_args()
+    script_path = os.path.join(HERE, "frames.txt")
+    archive = os.path.join(args.web, "data", "data.dat")
+    frames = tempfile.mkdtemp(prefix="rd_frames_")
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+    desktop_frames(args.native, archive, script_path, frames)
+
+    server = PageServer(args.web)
+    browser = Browser()
+    try:
+        page = Page(browser, server.url)
+        page.load()
+        audio = browser.run("return Module.pageAudioState();")
+        check(audio["running"], "the sound starts on the first click")
+        run_steps(page, read_script(script_path), frames, args.shots)
+        music = browser.run("return Module.pageAudioState();")
+        check(music["musicPlaying"] and music["musicTime"] > 0, "music plays (%.1f s in)" % music["musicTime"])
+        page.collect_logs()
+
+        # An unstepped load from the browser's cache: how soon the intro shows.
+        browser.open(server.url + "index.html")
+        first = browser.wait_for("return window.Module && Module.firstFrameTime", 20, "the first frame")
+        print("     first intro frame %.0f ms after the page's navigation began" % first)
+        if args.shots:
+            time.sleep(1)
+            browser.screenshot(os.path.join(args.shots, "page.png"))
+        page.collect_logs()
+    finally:
+        browser.close()
+        server.close()
+
+    strange = sorted(set(r.split("?")[0] for r in server.requests) - OWN_FILES)
+    check(not strange, "the page asks only for its own files %s" % (strange or ""))
+    check("/favicon.png" in server.requests, "the page shows the game's icon")
+    errors = [e["message"] for e in page.logs
+              if e.get("level") == "SEVERE" or any(t in e.get("message", "") for t in FAULT_TEXTS)]
+    check(not errors, "the console holds no error %s" % (errors[:5] or ""))
+    print("%d passed, %d failed" % (len(passes), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
