@@ -5,6 +5,7 @@
 #include "Paint.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -366,20 +367,21 @@ Image HelpBackground()
         {4, "When a colour is gone from the field, an edge column is removed and that colour joins the ring, which "
             "gives it to the tree. Six colours in the ring win the level; a drop with no room left loses it."},
     };
-    double y = 34;
+    double y = 33;
     for (const auto &p : paragraphs)
     {
         HelpIcon(cr, p.icon, 8, y + 2);
         auto lines = WrapWords(cr, body, p.text, 272);
         for (const std::string &line : lines)
         {
-            y += 10.5;
+            y += 10;
             DrawText(cr, body, 40, y, line, Ink);
         }
-        y += 6;
+        y += 5;
     }
-    DrawTextCentred(cr, Font{Face::SansBold, 8.5}, 160, y + 8, "SPACE pauses the game, F1 shows this help.",
-                    Rgb(60, 90, 150));
+    // The keys' line ends above the separator, descenders included.
+    DrawTextCentred(cr, Font{Face::SansBold, 8.5}, 160, std::min(y + 7, 207.0),
+                    "SPACE pauses, M switches the music, F1 shows this help.", Rgb(60, 90, 150));
     Separator(cr, 8, 312, 213);
     DrawText(cr, Font{Face::Sans, 8.5}, 19, 228, "Don't show at game start", Ink);
     return c.ToImage();
