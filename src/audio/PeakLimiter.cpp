@@ -9,6 +9,8 @@ namespace {
 // A gain reduction smaller than this (0.1 dB) is not counted as limiting:
 // the recovery after a peak approaches 1 only slowly.
 constexpr double NearlyWhole = 0.99;
+// Closer to 1 than this the recovery is complete (a step of 0.001 dB).
+constexpr double Recovered = 1e-4;
 
 }
 
@@ -27,6 +29,7 @@ void PeakLimiter::Reset()
     frames = 0;
     limitedFrames = 0;
     cursor = 0;
+    idleFrames = 2 * LookAhead;
     envelopes.assign(LookAhead, 1.0);
     holds.assign(LookAhead, 1.0);
     delayed.assign(static_cast<size_t>(LookAhead) * channels, 0);
@@ -63,12 +66,17 @@ void PeakLimiter::Process(int16_t *samples, int count)
     for (int f = 0; f < count; ++f) {
         int16_t *frame = samples + static_cast<size_t>(f) * channels;
         envelope = std::min(Required(frame), envelope + (1 - envelope) * release);
+        if (1 - envelope < Recovered)
+            envelope = 1;
+        idleFrames = envelope < 1 ? 0 : idleFrames + 1;
+        // Idle for two windows: every envelope and every hold is 1.
+        const bool idle = idleFrames >= 2 * LookAhead;
         envelopes[cursor] = envelope;
-        holds[cursor] = LowestRecentEnvelope();
+        holds[cursor] = idle ? 1.0 : LowestRecentEnvelope();
         std::copy(frame, frame + channels, delayed.begin() + static_cast<size_t>(cursor) * channels);
         cursor = (cursor + 1) % LookAhead;
 
-        gain = MeanRecentHold();
+        gain = idle ? 1.0 : MeanRecentHold();
         lowestGain = std::min(lowestGain, gain);
         ++frames;
         if (gain < NearlyWhole)

@@ -49,6 +49,7 @@ private:
     long frames = 0;
     long limitedFrames = 0;
     int cursor = 0;                // ring position of the oldest frame
+    int idleFrames = 0;            // frames in a row that needed no reduction
     std::vector<double> envelopes; // the last LookAhead envelope values
     std::vector<double> holds;     // the last LookAhead windowed minima
     std::vector<int16_t> delayed;  // the last LookAhead input frames
