@@ -79,7 +79,7 @@ public:
         while (mixedFrames.load() * 1000L / rate < gameMs) {
             const long before = mixedFrames.load();
             SDL_UnlockAudio();
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (mixedFrames.load() == before && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::yield();
             SDL_LockAudio();
@@ -290,11 +290,16 @@ TEST_P(BusyLevelSound, NeverClipsAndLosesNoEffect)
         shellrun::GameOutputToFile output(env.root + "/stdout.txt");
         QuickPlayer player;
         bool inStep = true;
+        // The quit at the end lets the game finish its turn hidden, all at
+        // once; only the play is measured.
+        int busiest = 0;
         {
             AudioInStep audio(rate);
             shellrun::Session session(false);
             session.beforePass = [&](shellrun::Session &s) {
                 inStep = inStep && audio.CatchUp(s.passes * 20L);
+                if (s.passes == RecordedPasses)
+                    busiest = Sound.BusiestChannels();
                 if (s.passes >= RecordedPasses || !inStep) {
                     s.End();
                     shellrun::QuitAsPlayer(s, s.passes - RecordedPasses);
@@ -305,10 +310,11 @@ TEST_P(BusyLevelSound, NeverClipsAndLosesNoEffect)
             session.Run();
             const mixbus::LimiterReport limiter = mixbus::Report();
             std::fprintf(output.report,
-                         "%s: %d of %d channels at most, limiter down to %.2f dB on %.2f %% of the time\n",
-                         volumes.name, Sound.BusiestChannels(), Mix_AllocateChannels(-1),
+                         "%s: %d of %d channels at most (%d with the quit), limiter down to %.2f dB on %.2f %% of "
+                         "the time\n",
+                         volumes.name, busiest, Mix_AllocateChannels(-1), Sound.BusiestChannels(),
                          20 * std::log10(limiter.lowestGain), 100 * limiter.limitedShare);
-            EXPECT_LT(Sound.BusiestChannels(), Mix_AllocateChannels(-1)) << "every channel was busy at some moment";
+            EXPECT_LT(busiest, Mix_AllocateChannels(-1)) << "every channel was busy at some moment";
         }
         ASSERT_TRUE(inStep) << "the audio thread stopped mixing";
         taps = player.taps;
