@@ -32,7 +32,7 @@ fail() { echo "install test FAILED: $*" >&2; exit 1; }
 # --- tools -----------------------------------------------------------------
 PACKAGES=(desktop-file-utils appstream lintian dpkg-dev util-linux)
 . scripts/packages.sh
-install_missing_packages "${PACKAGES[@]}"
+install_missing "${PACKAGES[@]}"
 
 # --- build and stage -------------------------------------------------------
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \

@@ -17,7 +17,7 @@ PACKAGES=(
   emscripten timidity freepats vorbis-tools chromium chromium-driver
 )
 . scripts/packages.sh
-install_missing_packages "${PACKAGES[@]}"
+install_missing "${PACKAGES[@]}"
 
 NATIVE=${NATIVE_BUILD_DIR:-build}
 WEB=${WEB_BUILD_DIR:-build-web}

@@ -1,5 +1,6 @@
 #include "audio/LMusic.h"
 
+#include "audio/MixBus.h"
 #include "base/Log.h"
 #include "base/Random.h"
 #include "storage/LDataFile.h"
@@ -42,7 +43,7 @@ void LMusic::SetVolume(int newVolume)
     if (newVolume > MIX_MAX_VOLUME)
         newVolume = MIX_MAX_VOLUME;
     volume = newVolume;
-    Mix_VolumeMusic(newVolume);
+    Mix_VolumeMusic(mixbus::MusicVolume(newVolume));
 }
 
 void LMusic::SetOn(bool newOn)

@@ -1,11 +1,15 @@
 #include "audio/LSound.h"
 
 #include "audio/MidiInstruments.h"
+#include "audio/MixBus.h"
 #include "base/Log.h"
 #include "storage/LDataFile.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +37,15 @@ const char *const EffectFiles[LSound::EffectCount] = {
     "../200/Wav/Woodlark.wav",    // 20
     "../200/Wav/DropLife.wav",    // 21
 };
+
+// Effects that name one file play the same samples.
+int FirstIdOfFile(int id)
+{
+    for (int first = 0; first < id; first++)
+        if (std::strcmp(EffectFiles[first], EffectFiles[id]) == 0)
+            return first;
+    return id;
+}
 
 }
 
@@ -69,9 +82,13 @@ bool LSound::Init()
         if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) < 0) {
             logs::Logf("Warning: Audio could not be setup for 11025 Hz 16-bit stereo.\nReason: %s\n",
                        SDL_GetError());
+            noDevice = true;
             return false;
         }
+        noDevice = false;
         mixerOpen = true;
+        mixbus::Attach();
+        busiestChannels = 0;
     }
     for (int id = 0; id < EffectCount; id++) {
         Effect &effect = effects[id];
@@ -116,13 +133,51 @@ int LSound::Play(int id, int mode)
         if (Mix_Playing(effect.channel))
             return -1;
     }
-    int played = Mix_PlayChannel(channel, effect.chunk, 0);
+    // The mixer stays out while the channels' volumes are set.
+    SDL_LockAudio();
+    int played = PlayOnChannel(effect, channel);
+    if (played >= 0) {
+        ShareLoudness(id, played);
+        busiestChannels = std::max(busiestChannels, Mix_Playing(-1));
+    }
+    SDL_UnlockAudio();
     if (played < 0) {
         logs::Logf("Unable to play WAV file: %s\n", Mix_GetError());
         return -1;
     }
     effect.channel = played;
     return played;
+}
+
+int LSound::PlayOnChannel(Effect &effect, int channel)
+{
+    int played = Mix_PlayChannel(channel, effect.chunk, 0);
+    if (played < 0 && channel == -1) {
+        // Every channel is busy: the oldest sound is the most faded.
+        const int oldest = Mix_GroupOldest(-1);
+        if (oldest >= 0)
+            played = Mix_PlayChannel(oldest, effect.chunk, 0);
+    }
+    return played;
+}
+
+void LSound::ShareLoudness(int id, int channel)
+{
+    Together &group = together[FirstIdOfFile(id)];
+    const uint64_t block = mixbus::MixedBlocks();
+    if (group.block != block) {
+        group.block = block;
+        group.voices.clear();
+    }
+    // A channel restarted, or since taken by another sound, leaves the group.
+    auto gone = [channel](const Voice &v) {
+        return v.channel == channel || !Mix_Playing(v.channel) || Mix_GetChunk(v.channel) != v.chunk;
+    };
+    group.voices.erase(std::remove_if(group.voices.begin(), group.voices.end(), gone), group.voices.end());
+    group.voices.push_back({channel, effects[id].chunk});
+    const int volume = mixbus::ChannelVolume(static_cast<int>(group.voices.size()));
+    for (const Voice &v : group.voices)
+        Mix_Volume(v.channel, volume);
 }
 
 void LSound::SetVolume(int newVolume, int id)
@@ -152,8 +207,12 @@ void LSound::Close()
         effect.chunk = nullptr;
         effect.channel = -1;
     }
-    if (mixerOpen)
+    for (Together &group : together)
+        group = Together();
+    if (mixerOpen) {
+        mixbus::Detach();
         Mix_CloseAudio();
+    }
     mixerOpen = false;
     loaded = false;
 }

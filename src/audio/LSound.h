@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Mix_Chunk;
 
@@ -46,7 +47,8 @@ public:
     bool Init();
     // Mode 0: on the channel the effect last used, interrupting it; mode 1:
     // on a free channel unless the effect is still sounding; other modes: on
-    // a free channel. Returns the channel, or -1.
+    // a free channel. When every channel is busy the one that has sounded
+    // longest gives way. Returns the channel, or -1.
     int Play(int id, int mode);
     // Volume 0..128 for all effects (id -1) or one effect.
     void SetVolume(int volume, int id);
@@ -57,6 +59,10 @@ public:
     int LastChannel(int id) const;
     // The mixer's volume of one loaded effect, -1 when it is not loaded.
     int EffectVolume(int id) const;
+    // The mixer could not be opened: there is no sound device.
+    bool NoDevice() const { return noDevice; }
+    // The most channels that sounded at once since Init.
+    int BusiestChannels() const { return busiestChannels; }
 
     bool enabled = true;
     int32_t volume = 128;
@@ -68,8 +74,25 @@ private:
         int channel = -1;
     };
 
+    // The instances of one sound file started since the mixer last finished
+    // a block: they begin on the same sample and add up exactly.
+    struct Voice {
+        int channel;
+        Mix_Chunk *chunk;
+    };
+    struct Together {
+        uint64_t block = 0;
+        std::vector<Voice> voices;
+    };
+
+    int PlayOnChannel(Effect &effect, int channel);
+    void ShareLoudness(int id, int channel);
+
     Effect effects[EffectCount];
+    Together together[EffectCount]; // by the first id of each file
     bool mixerOpen = false;
+    bool noDevice = false;
+    int busiestChannels = 0;
 };
 
 extern LSound Sound;

@@ -300,8 +300,7 @@ void GMainWindow::OnChildClosed(LEngine *child, int result, int detail)
             ApplyOptions();
         } else {
             // The dialog may have switched the music for its preview.
-            Music.SetVolume(Globals.MusicVolume);
-            Music.SetOn(Globals.MusicOn);
+            ApplyMusicSettings();
         }
     } else if (child == messageWindow.get()) {
         // Once the player has asked to quit (or for the demonstration) the
@@ -323,6 +322,22 @@ void GMainWindow::ApplyOptions()
         game->ApplySpeed();
     Sound.SetVolume(Globals.SoundVolume, -1);
     Sound.enabled = Globals.SoundOn;
+    ApplyMusicSettings();
+}
+
+void GMainWindow::ApplyMusicSettings()
+{
+    Music.SetVolume(Globals.MusicVolume);
+    Music.SetOn(Globals.MusicOn);
+}
+
+void GMainWindow::ToggleMusic()
+{
+    Globals.MusicOn = !Globals.MusicOn;
+    // Music switched off by its slider has no volume left to come back at.
+    if (Globals.MusicOn && Globals.MusicVolume < GWndOptions::OffThreshold)
+        Globals.MusicVolume = GlobalSettings().MusicVolume;
+    ApplyMusicSettings();
 }
 
 // ---------------------------------------------------------------------------
@@ -338,6 +353,8 @@ int GMainWindow::OnKeyDown(int keySymbol, int modifiers)
     LEngine::OnKeyDown(keySymbol, modifiers);
     if (keySymbol == keys::Space)
         SetPaused(true);
+    if (keySymbol == keys::M)
+        ToggleMusic();
     if (!game)
         return 0;
     if (keySymbol == keys::F1)

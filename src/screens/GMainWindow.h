@@ -92,6 +92,10 @@ public:
 private:
     // Stores the options dialog's values in the settings and applies them.
     void ApplyOptions();
+    // The music's volume and switch from the settings.
+    void ApplyMusicSettings();
+    // Key M: music on or off, kept in the settings.
+    void ToggleMusic();
     // Shows the saving text and lets the game finish its turn hidden.
     void StopGame();
     // One tick of the window: its clips, then the game, which it saves and

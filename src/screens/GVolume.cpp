@@ -35,18 +35,24 @@ GVolume::~GVolume()
     }
 }
 
+double GVolume::LeftEdge() const
+{
+    return handle->x - handle->anchorX;
+}
+
 int GVolume::Value() const
 {
     if (!track || !handle)
         return 0;
+    if (valueSet >= 0 && LeftEdge() == leftEdgeSet)
+        return valueSet;
     const double span = track->frameWidth - left - right - handle->frameWidth;
     if (span <= 0)
         return 0;
     // The handle's position is its anchor, the point where it was grabbed;
     // the value is read at its left edge so that the ends of the track give
     // 0 and maximum wherever the handle was grabbed.
-    const double leftEdge = handle->x - handle->anchorX;
-    int value = static_cast<int>(std::trunc((leftEdge - track->x - left) * maximum / span));
+    int value = static_cast<int>(std::trunc((LeftEdge() - track->x - left) * maximum / span));
     if (value < 0)
         value = 0;
     if (value > maximum)
@@ -66,6 +72,8 @@ void GVolume::SetValue(int v)
     const int span = track->frameWidth - handle->frameWidth - right - left;
     const int offset = maximum > 0 ? span * v / maximum : 0;
     handle->SetPosition(track->x + left + offset, track->y + yOffset);
+    valueSet = v;
+    leftEdgeSet = LeftEdge();
 }
 
 void GVolume::Drag(int x, int y)

@@ -22,7 +22,8 @@ public:
     // moves the handle there.
     virtual void Press(int x, int y);
 
-    // 0 .. maximum, from where the handle's left edge stands on the track.
+    // 0 .. maximum, from where the handle's left edge stands on the track;
+    // the value set, as long as the handle stays where it put it.
     int Value() const;
     // Places the handle for v, limited to 0 .. maximum.
     void SetValue(int v);
@@ -34,4 +35,13 @@ public:
     int right = 0;
     int yOffset = 0;
     int maximum = 0;
+
+private:
+    double LeftEdge() const;
+
+    // Fewer pixels than values: a handle put down for a value reads a
+    // neighbouring one, and every opening of the dialog would move the
+    // setting a step.
+    int valueSet = -1;
+    double leftEdgeSet = 0;
 };

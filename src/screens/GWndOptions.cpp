@@ -14,6 +14,8 @@ constexpr int RowOptionsBackground = 92;
 constexpr int RowTipsBox = 98;
 constexpr int RowSpeedNormalBox = 99;
 constexpr int RowSpeedFastBox = 100;
+constexpr int RowMusicTrack = 101;
+constexpr int RowMusicHandle = 102;
 constexpr int RowSoundTrack = 104;
 constexpr int RowSoundHandle = 105;
 
@@ -35,6 +37,8 @@ GWndOptions::GWndOptions(SDL_Surface *screen, BitmapFont *font, int x, int y, in
     speedFastBox = MakeCheckBox(RowSpeedFastBox, -1, this, false);
     speedNormalBox = MakeCheckBox(RowSpeedNormalBox, -1, this, false);
     soundSlider = new GVolume(this, RowSoundTrack, RowSoundHandle, SliderLeftMargin, SliderRightMargin,
+                              SliderHandleY, SliderMaximum);
+    musicSlider = new GVolume(this, RowMusicTrack, RowMusicHandle, SliderLeftMargin, SliderRightMargin,
                               SliderHandleY, SliderMaximum);
 }
 
@@ -80,8 +84,6 @@ void GWndOptions::StoreSettings(int &soundVolume, int &musicVolume, bool &fullSc
     if (!soundOn)
         soundVolume = 0;
 
-    // Without a music slider the dialog has no say over the music, so the
-    // player's music settings stay as they are.
     if (musicSlider) {
         const int m = musicSlider->Value();
         musicVolume = m;

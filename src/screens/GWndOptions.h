@@ -9,12 +9,13 @@ class GVolume;
 class LClipButton;
 class LClipCheckBox;
 
-// The options dialog: the sound volume slider, the tips check box, the speed
-// pair (normal or fast) and OK and Cancel. While it is open, moving the
-// slider changes the sound bank's volume at once and plays a sample.
+// The options dialog: the sound and music volume sliders, the tips check
+// box, the sparkle pair (the speed setting: full or fewer satellites and
+// sparks) and OK and Cancel. While it is open, moving a slider changes the
+// sound bank's or the music's volume at once (the sound with a sample).
 class GWndOptions : public LEngine {
 public:
-    // Below this slider value sound counts as switched off.
+    // Below this slider value sound or music counts as switched off.
     static constexpr int OffThreshold = 4;
 
     GWndOptions(SDL_Surface *screen, BitmapFont *font, int x, int y, int w, int h, int okRow, int cancelRow);
@@ -36,7 +37,7 @@ public:
     int OnKeyDown(int keySymbol, int modifiers) override;
 
     GVolume *soundSlider = nullptr;
-    GVolume *musicSlider = nullptr; // none in this game
+    GVolume *musicSlider = nullptr;
     BitmapFont *font = nullptr;     // lent by the main window
     LClipButton *okButton = nullptr;
     LClipButton *cancelButton = nullptr;

@@ -7,6 +7,7 @@ namespace keys {
 constexpr int Enter = 13;
 constexpr int Escape = 27;
 constexpr int Space = 32;
+constexpr int M = 109; // 'm': the music on or off
 constexpr int PadEnter = 271;
 constexpr int F1 = 282;
 

@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "base/StartupTables.h"
 #include "BuildConfig.h"
+#include "clips/BitmapFont.h"
 #include "clips/ClipLib.h"
 #include "shell/Diagnostics.h"
 #include "shell/EventPump.h"
@@ -24,6 +25,10 @@
 namespace {
 
 constexpr int KeyRepeatDelayMs = 500;
+constexpr int RowSmallFont = 0;
+constexpr int NoSoundNoticeY = 10;
+const char *const NoSoundCaption = " (no sound device)";
+const char *const NoSoundNotice = "No sound device: playing silently";
 constexpr int KeyRepeatIntervalMs = 30;
 const char *const RuleLine = "================================================================\n";
 
@@ -45,6 +50,21 @@ void SetWindowIcon()
         SDL_WM_SetIcon(icon, nullptr);
         SDL_FreeSurface(icon);
     }
+}
+
+// Without a sound device the player is told once: on the first screen,
+// which shows for a few seconds, and in the window's caption.
+void NoteMissingSound(LEngine *firstScreen)
+{
+    SetCaptionNote(NoSoundCaption);
+    const LClip *smallFont = ClipLibrary.Get(RowSmallFont);
+    if (!firstScreen || !firstScreen->surface || !smallFont)
+        return;
+    BitmapFont font;
+    if (!font.FromSurface(smallFont->Surface(), GlyphOrderAscii))
+        return;
+    font.DrawCentered(firstScreen->surface, NoSoundNoticeY, NoSoundNotice, 0);
+    firstScreen->InvalidateAll();
 }
 
 void QuitMediaAtExit()
@@ -131,6 +151,8 @@ int RunShell(const ShellOptions &options)
         PresentWholeScreen();
 
     StartAudio();
+    if (Sound.NoDevice())
+        NoteMissingSound(state.intro);
 
     state.lastFrameTick = clock.Now();
     state.stage = ShellStage::Intro;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <string>
 #include <vector>
 
 SDL_Surface *ScreenSurface = nullptr;
@@ -38,6 +39,13 @@ SDL_Surface *staging = nullptr;
 // variables; the stored position is then not forced on it.
 bool playerPlacesWindow = false;
 std::vector<SDL_Rect> updateRects;
+std::string captionNote;
+
+void ApplyCaption()
+{
+    const std::string caption = std::string(build::AppTitle) + captionNote;
+    SDL_WM_SetCaption(caption.c_str(), build::AppTitle);
+}
 
 void MoveTopWindow(int x, int y);
 
@@ -359,9 +367,15 @@ void PlaceMainWindow()
     MoveMainWindow(Globals.MainWindowPosX, Globals.MainWindowPosY, window.width, window.height);
 }
 
+void SetCaptionNote(const char *note)
+{
+    captionNote = note ? note : "";
+    ApplyCaption();
+}
+
 void *FindMainWindow()
 {
-    SDL_WM_SetCaption(build::AppTitle, build::AppTitle);
+    ApplyCaption();
 #if defined(SDL_VIDEO_DRIVER_X11)
     static SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -66,6 +66,10 @@ void PresentWholeScreen();
 // the desktop.
 void PlaceMainWindow();
 
+// Adds a note to the window caption after the application title ("" for
+// none) and sets the caption at once.
+void SetCaptionNote(const char *note);
+
 // Sets the window and icon captions to the application title and returns
 // the native window (the media library's window-system information, an
 // SDL_SysWMinfo), or null where windows cannot be found and moved: drivers

@@ -1,4 +1,6 @@
+#include "audio/LMusic.h"
 #include "audio/LSound.h"
+#include "audio/MixBus.h"
 #include "storage/LDataFile.h"
 
 #include "AudioFixtures.h"
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 using audiotest::GameFolder;
 
@@ -88,6 +92,64 @@ TEST_F(SoundBank, DisabledBankStaysSilentAndKeepsItsVolume)
     EXPECT_EQ(sound.EffectVolume(SoundOriole), 30);
     sound.SetVolume(50, LSound::EffectCount);
     EXPECT_EQ(sound.EffectVolume(SoundOriole), 30);
+}
+
+TEST_F(SoundBank, EveryEffectFindsAChannelTheOldestGivingWay)
+{
+    ASSERT_TRUE(sound.Init());
+    ASSERT_EQ(Mix_AllocateChannels(-1), mixbus::Channels);
+    std::vector<int> channels;
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < mixbus::Channels; i++)
+        channels.push_back(sound.Play(SoundTips + i % 3, 2));
+    EXPECT_EQ(Mix_Playing(-1), mixbus::Channels);
+    const int oldest = Mix_GroupOldest(-1);
+    const int extra = sound.Play(SoundEagle, 2);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_GE(extra, 0) << "every channel busy";
+    EXPECT_EQ(extra, oldest);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(sound.BusiestChannels(), mixbus::Channels);
+}
+
+TEST_F(SoundBank, CopiesStartingTogetherShareTheLoudnessOfAboutOne)
+{
+    ASSERT_TRUE(sound.Init());
+    ASSERT_TRUE(mixbus::Attached());
+    // With the device paused no block is mixed: everything played now
+    // starts on the same sample.
+    SDL_PauseAudio(1);
+    const int single = sound.Play(SoundClick, 2);
+    EXPECT_EQ(Mix_Volume(single, -1), MIX_MAX_VOLUME / mixbus::Headroom);
+    std::vector<int> plips;
+    for (int i = 0; i < 4; i++)
+        plips.push_back(sound.Play(SoundMoveSide, 2));
+    for (int c : plips)
+        EXPECT_EQ(Mix_Volume(c, -1), mixbus::ChannelVolume(4)) << c;
+    EXPECT_EQ(mixbus::ChannelVolume(4) * 2, MIX_MAX_VOLUME / mixbus::Headroom) << "four sound twice as loud as one";
+    EXPECT_EQ(Mix_Volume(single, -1), MIX_MAX_VOLUME / mixbus::Headroom) << "other sounds keep theirs";
+    // Effects that name one file are the same samples.
+    const int a = sound.Play(SoundLight1, 2);
+    const int b = sound.Play(SoundLight3, 2);
+    EXPECT_EQ(Mix_Volume(a, -1), mixbus::ChannelVolume(2));
+    EXPECT_EQ(Mix_Volume(b, -1), mixbus::ChannelVolume(2));
+    // Restarting on its own channel is still one voice.
+    const int again = sound.Play(SoundClick, 0);
+    EXPECT_EQ(again, single);
+    EXPECT_EQ(Mix_Volume(single, -1), MIX_MAX_VOLUME / mixbus::Headroom);
+    SDL_PauseAudio(0);
+}
+
+TEST_F(SoundBank, TheMusicPlaysAtItsShareOfTheHeadroom)
+{
+    ASSERT_TRUE(sound.Init());
+    LMusic music;
+    music.SetDirectory("../200/midi/*");
+    for (int v : {0, 64, 128}) {
+        music.SetVolume(v);
+        EXPECT_EQ(music.volume, v);
+        EXPECT_EQ(Mix_VolumeMusic(-1), v / mixbus::Headroom) << v;
+    }
 }
 
 TEST_F(SoundBank, MissingOrBrokenEffectLeavesTheGameSilent)

@@ -48,7 +48,8 @@ protected:
 
 TEST_F(TipsTest, TableHoldsTheTextsAndLimits)
 {
-    EXPECT_STREQ("A pulsating cloud shows that you can place the drop of the proper color on it.", TipTable[1].text);
+    EXPECT_STREQ("A pulsating cloud shows that you can place the drop of the proper colour on it.", TipTable[1].text);
+    EXPECT_STREQ("This drop may be sent to the tree. Click or tap it.", TipTable[2].text);
     EXPECT_STREQ("        SPACE - pause game.", TipTable[13].text);
     EXPECT_STREQ("Click to play current level.", TipTable[18].text);
     EXPECT_EQ(nullptr, TipTable[0].text);

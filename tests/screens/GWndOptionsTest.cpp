@@ -13,8 +13,9 @@
 namespace {
 
 // The dialog at (40, 20) over the root scene, as the main window places it.
-// Fixture geometry: the track is 90 wide at (34, 44), the handle 10 wide,
-// so the handle travels 90 - 10 - 2 - 0 = 78 pixels from x 36.
+// Fixture geometry: the sound track is 90 wide at (34, 44), the music track
+// the same at (34, 74), the handles 10 wide, so each handle travels
+// 90 - 10 - 2 - 0 = 78 pixels from x 36.
 class OptionsTest : public screentest::ScreenTest {
 protected:
     static constexpr int DialogX = 40;
@@ -53,16 +54,18 @@ protected:
 
     // Puts the handle on the pixel whose value is v (not every value has
     // a pixel of its own: the handle travels 78 pixels for 128 steps).
-    void PlaceAt(int v)
+    static void PlaceAt(int v, GVolume &slider)
     {
-        Handle().SetAnchor(0, 0);
+        LClipButton &handle = *slider.handle;
+        handle.SetAnchor(0, 0);
         for (int p = 0; p <= Travel; ++p) {
-            Handle().SetPosition(36 + p, Handle().y);
-            if (Slider().Value() == v)
+            handle.SetPosition(36 + p, handle.y);
+            if (slider.Value() == v)
                 return;
         }
         FAIL() << "no pixel reads " << v;
     }
+    void PlaceAt(int v) { PlaceAt(v, Slider()); }
     LClipButton &Handle() { return *options->soundSlider->handle; }
 
     // Screen position of a point of the dialog.
@@ -167,7 +170,7 @@ TEST_F(OptionsTest, TappingTheTrackMovesTheHandleThere)
     EXPECT_EQ(Handle().x, before);
 }
 
-TEST_F(OptionsTest, StoresVolumesBelowFourAsSoundOff)
+TEST_F(OptionsTest, StoresVolumesBelowFourAsSwitchedOff)
 {
     struct Case {
         int value;
@@ -178,12 +181,47 @@ TEST_F(OptionsTest, StoresVolumesBelowFourAsSoundOff)
     for (const Case &c : cases) {
         Globals.SoundVolume = 64;
         Globals.SoundOn = true;
+        Globals.MusicVolume = 64;
+        Globals.MusicOn = true;
         Open();
         PlaceAt(c.value);
         ASSERT_EQ(Slider().Value(), c.value);
+        PlaceAt(c.value, *options->musicSlider);
         Store();
         EXPECT_EQ(Globals.SoundVolume, c.volume) << c.value;
         EXPECT_EQ(Globals.SoundOn, c.on) << c.value;
+        EXPECT_EQ(Globals.MusicVolume, c.volume) << c.value;
+        EXPECT_EQ(Globals.MusicOn, c.on) << c.value;
+        options->Close(DialogAccepted, 0);
+    }
+}
+
+TEST_F(OptionsTest, TheMusicSliderSitsInTheGapUnderTheSoundSlider)
+{
+    ASSERT_NE(options->musicSlider, nullptr);
+    const GVolume &music = *options->musicSlider;
+    EXPECT_EQ(music.track->x, 34);
+    EXPECT_EQ(music.track->y, 74);
+    Globals.MusicVolume = 100;
+    Globals.MusicOn = true;
+    Open();
+    EXPECT_EQ(music.Value(), 100);
+    EXPECT_EQ(music.handle->y, 74 - 5);
+    Globals.MusicOn = false;
+    Open();
+    EXPECT_EQ(music.Value(), 0) << "music that is off shows at 0";
+    EXPECT_EQ(Globals.MusicVolume, 0);
+}
+
+TEST_F(OptionsTest, OpenAndOkKeepsTheVolumesWhateverPixelsTheyFallOn)
+{
+    for (int v : {100, 37, 121}) {
+        Globals.SoundVolume = v;
+        Globals.MusicVolume = v;
+        Open();
+        Store();
+        EXPECT_EQ(Globals.SoundVolume, v);
+        EXPECT_EQ(Globals.MusicVolume, v);
         options->Close(DialogAccepted, 0);
     }
 }
@@ -308,9 +346,9 @@ protected:
     }
 
     // Moves the handle to the pixel that reads v and lets the dialog tick.
-    void MoveTo(int v)
+    void MoveTo(int v, GVolume *slider = nullptr)
     {
-        PlaceAt(v);
+        PlaceAt(v, slider ? *slider : Slider());
         Run(20);
     }
 };
@@ -349,7 +387,7 @@ TEST_F(OptionsPreviewTest, EscapePutsThePreviewedSoundBackLikeCancel)
     EXPECT_EQ(Globals.SoundVolume, 64);
 }
 
-TEST_F(OptionsPreviewTest, TheMusicKeepsPlayingThroughTheDialogAndItsOk)
+TEST_F(OptionsPreviewTest, MovingTheSoundSliderLeavesTheMusicAlone)
 {
     Open();
     MoveTo(11);
@@ -360,4 +398,31 @@ TEST_F(OptionsPreviewTest, TheMusicKeepsPlayingThroughTheDialogAndItsOk)
     EXPECT_TRUE(Globals.MusicOn);
     EXPECT_EQ(Globals.MusicVolume, 100);
     EXPECT_EQ(Globals.SoundVolume, 11);
+}
+
+TEST_F(OptionsPreviewTest, MovingTheMusicSliderChangesTheMusicAtOnceAndCancelPutsItBack)
+{
+    struct Case {
+        const char *how;
+        int key; // 0: the Cancel button
+    };
+    for (const Case &c : {Case{"Cancel", 0}, Case{"Escape", keys::Escape}}) {
+        Open();
+        Run(20);
+        EXPECT_EQ(Music.volume, 100) << "nothing changes before the slider moves";
+        MoveTo(50, options->musicSlider);
+        EXPECT_TRUE(Music.on);
+        EXPECT_EQ(Music.volume, 50);
+        MoveTo(3, options->musicSlider);
+        EXPECT_FALSE(Music.on) << "below 4 the music is off";
+        EXPECT_EQ(Sound.volume, 64) << "the sound stays";
+        if (c.key)
+            Key(c.key);
+        else
+            Click(options->cancelButton);
+        EXPECT_TRUE(Music.on) << c.how;
+        EXPECT_EQ(Music.volume, 100) << c.how;
+        EXPECT_EQ(Globals.MusicVolume, 100) << c.how;
+        EXPECT_TRUE(Globals.MusicOn) << c.how;
+    }
 }

@@ -300,6 +300,68 @@ TEST_F(MainWindowTest, CancellingTheOptionsRestoresTheMusicFromTheSettings)
     EXPECT_EQ(Music.volume, 90) << "Escape cancels too";
 }
 
+TEST_F(MainWindowTest, OptionsOkStoresTheMusicSliderAndTheMusicFollows)
+{
+    PlayFirstLevel();
+    struct Case {
+        int value;
+        int volume;
+        bool on;
+    };
+    const Case cases[] = {{100, 100, true}, {3, 0, false}, {64, 64, true}};
+    for (const Case &c : cases) {
+        Click(*window, window->optionsButton);
+        GWndOptions &options = *window->optionsWindow;
+        ASSERT_NE(options.musicSlider, nullptr);
+        GVolume &slider = *options.musicSlider;
+        slider.SetValue(0);
+        while (slider.Value() < c.value)
+            slider.handle->SetPosition(slider.handle->x + 1, slider.handle->y);
+        ASSERT_EQ(slider.Value(), c.value);
+        Step();
+        EXPECT_EQ(Music.on, c.on) << "previewed at once: " << c.value;
+        Click(options, options.okButton);
+        EXPECT_EQ(Globals.MusicVolume, c.volume) << c.value;
+        EXPECT_EQ(Globals.MusicOn, c.on) << c.value;
+        EXPECT_EQ(Music.on, c.on) << c.value;
+        EXPECT_EQ(Music.volume, c.volume) << c.value;
+    }
+}
+
+TEST_F(MainWindowTest, KeyMSwitchesTheMusicAndStoresTheChoice)
+{
+    PlayFirstLevel();
+    Globals.MusicVolume = 90;
+    Globals.MusicOn = true;
+    Music.SetVolume(90);
+    Music.SetOn(true);
+
+    Key(keys::M);
+    EXPECT_FALSE(Globals.MusicOn);
+    EXPECT_FALSE(Music.on);
+    EXPECT_FALSE(window->Paused());
+    Key(keys::M);
+    EXPECT_TRUE(Globals.MusicOn);
+    EXPECT_TRUE(Music.on);
+    EXPECT_EQ(Music.volume, 90);
+
+    // Switched off by the slider, the music comes back audible.
+    Globals.MusicVolume = 0;
+    Globals.MusicOn = false;
+    Music.SetOn(false);
+    Key(keys::M);
+    EXPECT_TRUE(Music.on);
+    EXPECT_GE(Globals.MusicVolume, GWndOptions::OffThreshold);
+    EXPECT_EQ(Music.volume, Globals.MusicVolume);
+
+    // While paused a key only resumes.
+    Key(keys::Space);
+    ASSERT_TRUE(window->Paused());
+    Key(keys::M);
+    EXPECT_FALSE(window->Paused());
+    EXPECT_TRUE(Globals.MusicOn);
+}
+
 TEST_F(MainWindowTest, TheSpeedChoiceReachesTheRunningGame)
 {
     PlayFirstLevel();

@@ -13,7 +13,9 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
 
 using shelltest::FileExists;
@@ -310,10 +312,75 @@ TEST_F(ShellSmokeTest, WithoutVideoTheProgramEndsWithCodeOneAndSavesNothing)
     EXPECT_FALSE(FileExists(folder.bin + GlobalsFileName()));
 }
 
-TEST_F(ShellSmokeTest, WithoutAudioTheGameStillRunsSilently)
+namespace {
+
+// A first screen over a white background that counts, on its first tick,
+// the pixels drawn into the top strip of its background, then closes.
+class InkCountingScene : public LEngine {
+public:
+    InkCountingScene(SDL_Surface *screen, int &inked)
+        : LEngine(screen, 0, 0, ScreenWidth, ScreenHeight, false), inked(inked)
+    {
+        CreateSurface();
+        SDL_FillRect(surface, nullptr, White());
+    }
+    void Tick(int elapsedMs, int frameMs) override
+    {
+        LEngine::Tick(elapsedMs, frameMs);
+        if (CurrentScene != this)
+            return;
+        SDL_LockSurface(surface);
+        for (int y = 0; y < 30; ++y) {
+            const Uint8 *row = static_cast<const Uint8 *>(surface->pixels) + y * surface->pitch;
+            for (int x = 0; x < ScreenWidth; ++x) {
+                Uint32 pixel = 0;
+                std::memcpy(&pixel, row + x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+                if (pixel != White())
+                    ++inked;
+            }
+        }
+        SDL_UnlockSurface(surface);
+        Close(0, 0);
+    }
+
+private:
+    Uint32 White() const { return SDL_MapRGB(surface->format, 255, 255, 255); }
+
+    int &inked;
+};
+
+// What the player is shown at the start: ink on the first screen, the
+// window's caption once the main window comes.
+struct FirstImpression {
+    int inked = 0;
+    std::string caption;
+
+    void Watch(ShellOptions &options)
+    {
+        options.stages.createIntro = [this](SDL_Surface *screen) -> LEngine * {
+            return new InkCountingScene(screen, inked);
+        };
+        options.stages.createMainWindow = [this](SDL_Surface *screen, bool) {
+            char *title = nullptr;
+            char *icon = nullptr;
+            SDL_WM_GetCaption(&title, &icon);
+            caption = title ? title : "";
+            return new LEngine(screen, 0, 0, ScreenWidth, ScreenHeight, false);
+        };
+    }
+};
+
+}
+
+TEST_F(ShellSmokeTest, WithoutAudioTheGameStillRunsSilentlyAndSaysSo)
 {
     MissingDriver noAudio("SDL_AUDIODRIVER");
-    UsePlainScreens();
+    // With the game's small font loaded at start the notice is drawn too.
+    const bool font = UseBuiltArchive();
+    if (font)
+        ClipLibrary.UseTable(ClipTable, ClipRowCount, ClipPreloadCount);
+    FirstImpression seen;
+    seen.Watch(options);
     std::string log;
     EXPECT_EQ(0, RunCapturingLog(log));
     // This media library reports a missing audio device when the mixer
@@ -321,4 +388,20 @@ TEST_F(ShellSmokeTest, WithoutAudioTheGameStillRunsSilently)
     EXPECT_NE(std::string::npos, log.find("Warning: Audio could not be setup")) << log;
     EXPECT_NE(std::string::npos, log.find("Exit. Ok.\n"));
     EXPECT_TRUE(FileExists(folder.bin + GlobalsFileName()));
+    EXPECT_EQ(seen.caption, "RainbowDrops (no sound device)");
+    if (font) {
+        EXPECT_GT(seen.inked, 50) << "the first screen tells the player";
+    }
+}
+
+TEST_F(ShellSmokeTest, WithSoundTheFirstScreenAndTheCaptionSayNothingOfIt)
+{
+    UseBuiltArchive();
+    ClipLibrary.UseTable(ClipTable, ClipRowCount, ClipPreloadCount);
+    FirstImpression seen;
+    seen.Watch(options);
+    std::string log;
+    EXPECT_EQ(0, RunCapturingLog(log));
+    EXPECT_EQ(seen.caption, "RainbowDrops");
+    EXPECT_EQ(seen.inked, 0);
 }

@@ -5,6 +5,7 @@
 #include "Paint.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -193,22 +194,58 @@ void Speaker(cairo_t *cr, double x, double y, double loud)
     }
 }
 
+// A quaver, or two beamed together, as the speaker stands beside the sound
+// slider.
+void Notes(cairo_t *cr, double x, double y, int count)
+{
+    Source(cr, Rgb(70, 100, 160));
+    for (int i = 0; i < count; ++i)
+    {
+        const double hx = x + i * 5;
+        cairo_save(cr);
+        cairo_translate(cr, hx + 1.6, y + 3);
+        cairo_scale(cr, 1.7, 1.25);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * Pi);
+        cairo_restore(cr);
+        cairo_fill(cr);
+        cairo_rectangle(cr, hx + 2.6, y - 4, 0.9, 7);
+        cairo_fill(cr);
+    }
+    if (count == 1)
+    {
+        cairo_move_to(cr, x + 3.5, y - 4);
+        cairo_curve_to(cr, x + 5.5, y - 2.5, x + 6, y - 1, x + 5, y + 1);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        return;
+    }
+    cairo_rectangle(cr, x + 2.6, y - 4.5, (count - 1) * 5 + 0.9, 1.6);
+    cairo_fill(cr);
+}
+
+// Labels sit between the controls, whose places the clip table fixes: the
+// sound slider's track at y 44 and the music slider's at 74 (their handles
+// reach 5 pixels above and below), the tips box at 90, the sparkle pair at
+// 130 and 148, OK and Cancel at 176.
 Image OptionsBackground()
 {
     Canvas c(160, 200);
     cairo_t *cr = c.Cr();
     DialogFace(cr, 160, 200);
-    DrawTextCentred(cr, Font{Face::SansBold, 13}, 80, 24, "Options", Ink);
-    Separator(cr, 12, 148, 29);
-    DrawText(cr, Label, 34, 38, "Sound volume", Ink);
+    DrawTextCentred(cr, Font{Face::SansBold, 13}, 80, 22, "Options", Ink);
+    Separator(cr, 12, 148, 26);
+    const Font label{Face::SansBold, 8.5};
+    DrawText(cr, label, 34, 36, "Sound volume", Ink);
     Speaker(cr, 18, 49, 0);
     Speaker(cr, 130, 49, 2);
-    Separator(cr, 12, 148, 70);
+    DrawText(cr, label, 34, 66, "Music volume", Ink);
+    Notes(cr, 18, 79, 1);
+    Notes(cr, 131, 79, 2);
     RightAligned(cr, Label, 84, 100, "Show tips", Ink);
     Separator(cr, 12, 148, 120);
-    DrawText(cr, Label, 14, 141, "Speed:", Ink);
-    RightAligned(cr, Font{Face::Sans, 9}, 104, 141, "Normal", Ink);
-    RightAligned(cr, Font{Face::Sans, 9}, 104, 159, "Fast", Ink);
+    DrawText(cr, Label, 14, 141, "Sparkles:", Ink);
+    RightAligned(cr, Font{Face::Sans, 9}, 104, 141, "Full", Ink);
+    RightAligned(cr, Font{Face::Sans, 9}, 104, 159, "Fewer", Ink);
     Separator(cr, 12, 148, 168);
     return c.ToImage();
 }
@@ -330,20 +367,21 @@ Image HelpBackground()
         {4, "When a colour is gone from the field, an edge column is removed and that colour joins the ring, which "
             "gives it to the tree. Six colours in the ring win the level; a drop with no room left loses it."},
     };
-    double y = 34;
+    double y = 33;
     for (const auto &p : paragraphs)
     {
         HelpIcon(cr, p.icon, 8, y + 2);
         auto lines = WrapWords(cr, body, p.text, 272);
         for (const std::string &line : lines)
         {
-            y += 10.5;
+            y += 10;
             DrawText(cr, body, 40, y, line, Ink);
         }
-        y += 6;
+        y += 5;
     }
-    DrawTextCentred(cr, Font{Face::SansBold, 8.5}, 160, y + 8, "SPACE pauses the game, F1 shows this help.",
-                    Rgb(60, 90, 150));
+    // The keys' line ends above the separator, descenders included.
+    DrawTextCentred(cr, Font{Face::SansBold, 8.5}, 160, std::min(y + 7, 207.0),
+                    "SPACE pauses, M switches the music, F1 shows this help.", Rgb(60, 90, 150));
     Separator(cr, 8, 312, 213);
     DrawText(cr, Font{Face::Sans, 8.5}, 19, 228, "Don't show at game start", Ink);
     return c.ToImage();

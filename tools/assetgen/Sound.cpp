@@ -392,23 +392,27 @@ void Write(AssetSet &assets, const std::string &name, const Wave &w, double peak
 
 }
 
+// Peaks are set for the mix: the drops' plips, chimes and whooshes come in
+// bursts and often sound together with the thunder, the rainbow's shimmer
+// and the music, so no effect is louder than -6 dBFS and the frequent ones
+// stay near -10.
 void MakeSounds(AssetSet &assets)
 {
     assets.File("../200/Wav/null.wav", EncodeWav(std::vector<int16_t>(size_t(Rate / 20), 0), Rate));
-    Write(assets, "MoveSide.wav", Plip(), -4);
-    Write(assets, "Tips.wav", SoftBell(), -6);
-    Write(assets, "ActiveOk.wav", Chime(), -5);
-    Write(assets, "ClickBt.wav", Click(), -6, 0.01);
-    Write(assets, "Light.wav", Thunder(), -2, 0.3);
-    Write(assets, "ActiveBad.wav", DullTick(), -5, 0.02);
-    Write(assets, "BadGameOver.wav", SadPhrase(), -4, 0.2);
-    Write(assets, "AddRain.wav", Shimmer(true, 1.0, 10), -5, 0.15);
-    Write(assets, "RemoveRain.wav", Shimmer(false, 0.3, 4), -9, 0.05);
-    Write(assets, "Targeted.wav", Whoosh(), -6, 0.04);
-    Write(assets, "CommonDrops.wav", SevenRising(), -4, 0.3);
-    Write(assets, "Eagle.wav", Eagle(), -10, 0.1);
-    Write(assets, "Meadowlark.wav", Meadowlark(), -10, 0.1);
-    Write(assets, "Oriole.wav", Oriole(), -10, 0.1);
-    Write(assets, "Woodlark.wav", Woodlark(), -10, 0.1);
-    Write(assets, "DropLife.wav", Bubbling(), -8, 0.05);
+    Write(assets, "MoveSide.wav", Plip(), -10);
+    Write(assets, "Tips.wav", SoftBell(), -9);
+    Write(assets, "ActiveOk.wav", Chime(), -10);
+    Write(assets, "ClickBt.wav", Click(), -8, 0.01);
+    Write(assets, "Light.wav", Thunder(), -6, 0.3);
+    Write(assets, "ActiveBad.wav", DullTick(), -9, 0.02);
+    Write(assets, "BadGameOver.wav", SadPhrase(), -6, 0.2);
+    Write(assets, "AddRain.wav", Shimmer(true, 1.0, 10), -9, 0.15);
+    Write(assets, "RemoveRain.wav", Shimmer(false, 0.3, 4), -11, 0.05);
+    Write(assets, "Targeted.wav", Whoosh(), -10, 0.04);
+    Write(assets, "CommonDrops.wav", SevenRising(), -8, 0.3);
+    Write(assets, "Eagle.wav", Eagle(), -13, 0.1);
+    Write(assets, "Meadowlark.wav", Meadowlark(), -13, 0.1);
+    Write(assets, "Oriole.wav", Oriole(), -13, 0.1);
+    Write(assets, "Woodlark.wav", Woodlark(), -13, 0.1);
+    Write(assets, "DropLife.wav", Bubbling(), -10, 0.05);
 }

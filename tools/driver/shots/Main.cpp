@@ -20,7 +20,10 @@
 #include "game/GameField.h"
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
+#include "scene/LClipButton.h"
 #include "scene/LEngine.h"
+#include "screens/GVolume.h"
+#include "screens/GWndOptions.h"
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
@@ -57,6 +60,10 @@ constexpr int RowOptionsCancel = 96;
 constexpr int RowTipsBox = 98;
 constexpr int RowSpeedNormalBox = 99;
 constexpr int RowSpeedFastBox = 100;
+constexpr int RowMusicTrack = 101;
+constexpr int RowMusicHandle = 102;
+constexpr int RowSoundTrack = 104;
+constexpr int RowSoundHandle = 105;
 constexpr int RowDontShowBox = 115;
 constexpr int RowHelpBackground = 116;
 constexpr int RowHelpOk = 117;
@@ -172,6 +179,32 @@ void Compare(const Picture &p, const Picture &shot, int &opaque, int &differ, in
     }
 }
 
+// The sound and music sliders: each track at its row's place, each handle
+// where the dialog's own code puts it for a new player's settings.
+void AddSliders(std::vector<Element> &list)
+{
+    GWndOptions dialog(ScreenSurface, nullptr, 0, 0, 160, 200, RowOptionsOk, RowOptionsCancel);
+    GlobalSettings fresh;
+    dialog.LoadSettings(fresh.SoundVolume, fresh.MusicVolume, fresh.FullScreen, fresh.ShowTips, fresh.Speed,
+                        fresh.SoundOn, fresh.MusicOn);
+    const struct {
+        const GVolume *slider;
+        int trackRow;
+        int handleRow;
+        const char *name;
+    } sliders[] = {{dialog.soundSlider, RowSoundTrack, RowSoundHandle, "sound"},
+                   {dialog.musicSlider, RowMusicTrack, RowMusicHandle, "music"}};
+    for (const auto &s : sliders) {
+        const std::string name = s.name;
+        const ClipDesc &d = ClipLibrary.Row(s.trackRow);
+        list.push_back({name + " slider track", s.trackRow, 0, true, OptionsX + d.X, OptionsY + d.Y, 0.25});
+        const LClip *handle = s.slider ? s.slider->handle : nullptr;
+        list.push_back({name + " slider handle", s.handleRow, 0, true,
+                        OptionsX + (handle ? static_cast<int>(handle->x) : 0),
+                        OptionsY + (handle ? static_cast<int>(handle->y) : 0)});
+    }
+}
+
 std::vector<Element> ScreenElements(const std::string &screen)
 {
     std::vector<Element> list;
@@ -204,18 +237,19 @@ std::vector<Element> ScreenElements(const std::string &screen)
             const ClipDesc &d = ClipLibrary.Row(b.first);
             list.push_back({b.second, b.first, 0, true, OptionsX + d.X, OptionsY + d.Y});
         }
-        // A new player's settings: tips on, normal speed.
+        // A new player's settings: tips on, all the sparkles.
         const struct {
             int row;
             int frame;
             const char *name;
         } boxes[] = {{RowTipsBox, 3, "tips check box (checked)"},
-                     {RowSpeedNormalBox, 3, "normal speed check box (checked)"},
-                     {RowSpeedFastBox, 0, "fast speed check box"}};
+                     {RowSpeedNormalBox, 3, "full sparkles check box (checked)"},
+                     {RowSpeedFastBox, 0, "fewer sparkles check box"}};
         for (const auto &b : boxes) {
             const ClipDesc &d = ClipLibrary.Row(b.row);
             list.push_back({b.name, b.row, b.frame, true, OptionsX + d.X, OptionsY + d.Y});
         }
+        AddSliders(list);
     }
     return list;
 }
