@@ -146,6 +146,7 @@ set(rd_install_code [=[
   if(IS_ABSOLUTE "@CMAKE_INSTALL_DATAROOTDIR@")
     set(rd_share "@CMAKE_INSTALL_DATAROOTDIR@")
   endif()
+  set(RD_INSTALLED_DOC "${rd_share}/doc/rainbowdrops")
   set(rd_metainfo io.github.rainbowdrops.RainbowDrops.metainfo.xml)
   foreach(name rainbowdrops.desktop ${rd_metainfo} rainbowdrops.6 changelog)
     configure_file("${rd_in}/${name}.in" "${rd_out}/${name}" @ONLY)
