@@ -9,6 +9,8 @@
 #   <prefix>/share/man/man6/rainbowdrops.6.gz
 #   <prefix>/share/doc/rainbowdrops/{copyright,changelog.gz}
 #
+# and a source tarball with CPack's source generator (see the end).
+#
 # The game finds its archive beside itself, then in the data folder reached
 # from its own folder (so any prefix and any DESTDIR work without a rebuild),
 # then in the data folder of the prefix configured here.
@@ -198,4 +200,27 @@ horizontal lightning that lets the bottom row sink, and more drops.
 .
 The game has a level map, tips, a self-playing demonstration, music and
 sound effects, and saves the running game when you quit.")
+
+# The source tarball, build/packages/rainbowdrops-<version>.tar.gz:
+#   cpack --config build/CPackSourceConfig.cmake
+# or the "package_source" target. It holds the sources as the repository
+# has them: no build folders, version control or editor files.
+set(CPACK_SOURCE_GENERATOR "TGZ")
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "rainbowdrops-${RD_VERSION}")
+# Anchored at the source folder, so that a folder above it with one of these
+# names excludes nothing.
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" rd_source_regex "${CMAKE_SOURCE_DIR}")
+# Build folders and tool output at the top; version control, editor and
+# crash files anywhere.
+set(rd_top_junk "build[^/]*" "out" "Testing" "\\.cache" "\\.vscode" "\\.idea"
+  "compile_commands\\.json" "CMakeLists\\.txt\\.user")
+set(rd_any_junk "\\.git" "__pycache__" "core(\\.[0-9]+)?" "[^/]*~" "\\.#[^/]*" "#[^/]*#"
+  "[^/]*\\.sw[op]" "[^/]*\\.orig" "[^/]*\\.rej")
+set(CPACK_SOURCE_IGNORE_FILES "")
+foreach(name ${rd_top_junk})
+  list(APPEND CPACK_SOURCE_IGNORE_FILES "^${rd_source_regex}/${name}(/|$)")
+endforeach()
+foreach(name ${rd_any_junk})
+  list(APPEND CPACK_SOURCE_IGNORE_FILES "^${rd_source_regex}/(.*/)?${name}(/|$)")
+endforeach()
 include(CPack)
