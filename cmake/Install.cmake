@@ -206,6 +206,9 @@ sound effects, and saves the running game when you quit.")
 # or the "package_source" target. It holds the sources as the repository
 # has them: no build folders, version control or editor files.
 set(CPACK_SOURCE_GENERATOR "TGZ")
+# The patterns below hold backslashes, which reach CPack's configuration as
+# they are only when its variables are written escaped.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "rainbowdrops-${RD_VERSION}")
 # Anchored at the source folder, so that a folder above it with one of these
 # names excludes nothing.
