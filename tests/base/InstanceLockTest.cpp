@@ -18,18 +18,11 @@ using Result = platform::InstanceLock::Result;
 
 class InstanceLockTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/rd_lock_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        ASSERT_NE(nullptr, made);
-        folder = made;
-        path = folder + "/game.lock";
-    }
+    void SetUp() override { ASSERT_TRUE(fs::create_directories(folder)); }
     void TearDown() override { fs::remove_all(folder); }
 
-    std::string folder;
-    std::string path;
+    const std::string folder = "/tmp/rd_lock_" + std::to_string(getpid());
+    const std::string path = folder + "/game.lock";
 };
 
 TEST_F(InstanceLockTest, OneHolderAtATimeAndTheNextOneOnceReleased)

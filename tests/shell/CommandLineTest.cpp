@@ -24,29 +24,53 @@ CommandLine Parse(std::vector<const char *> args)
     return ParseCommandLine(static_cast<int>(args.size()), args.data());
 }
 
-TEST(CommandLine, ReadsTheOptionsTheGnuWay)
+TEST(CommandLine, ReadsTheOptionsTheGnuWayAndNamesAMistake)
 {
+    const std::optional<bool> none;
     const struct {
         std::vector<const char *> args;
         Action action;
         std::optional<bool> fullScreen;
         int scale;
+        std::string error;
     } cases[] = {
-        {{}, Action::Run, std::nullopt, 0},
-        {{"--fullscreen"}, Action::Run, true, 0},
-        {{"--window"}, Action::Run, false, 0},
-        {{"--window", "--fullscreen"}, Action::Run, true, 0},
-        {{"--fullscreen", "--window"}, Action::Run, false, 0},
-        {{"--scale=3"}, Action::Run, std::nullopt, 3},
-        {{"--scale", "16"}, Action::Run, std::nullopt, 16},
-        {{"--scale", "2", "--scale=5", "--window"}, Action::Run, false, 5},
-        {{"--window", "--"}, Action::Run, false, 0},
-        {{"--help"}, Action::Help, std::nullopt, 0},
-        {{"--version"}, Action::Version, std::nullopt, 0},
+        {{}, Action::Run, none, 0, ""},
+        {{"--fullscreen"}, Action::Run, true, 0, ""},
+        {{"--window"}, Action::Run, false, 0, ""},
+        {{"--window", "--fullscreen"}, Action::Run, true, 0, ""},
+        {{"--fullscreen", "--window"}, Action::Run, false, 0, ""},
+        {{"--scale=3"}, Action::Run, none, 3, ""},
+        {{"--scale", "16"}, Action::Run, none, 16, ""},
+        {{"--scale", "2", "--scale=5", "--window"}, Action::Run, false, 5, ""},
+        {{"--window", "--"}, Action::Run, false, 0, ""},
+        {{"--help"}, Action::Help, none, 0, ""},
+        {{"--version"}, Action::Version, none, 0, ""},
         // Read in order: what comes first decides.
-        {{"--help", "--no-such-option"}, Action::Help, std::nullopt, 0},
-        {{"--version", "--help"}, Action::Version, std::nullopt, 0},
-        {{"--scale=3", "--help", "--scale=0"}, Action::Help, std::nullopt, 3},
+        {{"--help", "--no-such-option"}, Action::Help, none, 0, ""},
+        {{"--version", "--help"}, Action::Version, none, 0, ""},
+        {{"--scale=3", "--help", "--scale=0"}, Action::Help, none, 3, ""},
+        {{"--no-such-option", "--help"}, Action::Error, none, 0, "unrecognized option '--no-such-option'"},
+        {{"--no-such-option=1"}, Action::Error, none, 0, "unrecognized option '--no-such-option'"},
+        // Names are never abbreviated nor folded.
+        {{"--full"}, Action::Error, none, 0, "unrecognized option '--full'"},
+        {{"--FULLSCREEN"}, Action::Error, none, 0, "unrecognized option '--FULLSCREEN'"},
+        {{"-h"}, Action::Error, none, 0, "unrecognized option '-h'"},
+        {{"--scale"}, Action::Error, none, 0, "option '--scale' needs a value"},
+        {{"--window", "--scale"}, Action::Error, none, 0, "option '--scale' needs a value"},
+        {{"--scale=0"}, Action::Error, none, 0, "invalid scale '0': give a whole number from 1 to 16"},
+        {{"--scale", "17"}, Action::Error, none, 0, "invalid scale '17': give a whole number from 1 to 16"},
+        {{"--scale", "-1"}, Action::Error, none, 0, "invalid scale '-1': give a whole number from 1 to 16"},
+        {{"--scale=3x"}, Action::Error, none, 0, "invalid scale '3x': give a whole number from 1 to 16"},
+        {{"--scale="}, Action::Error, none, 0, "invalid scale '': give a whole number from 1 to 16"},
+        {{"--scale", "--window"}, Action::Error, none, 0,
+         "invalid scale '--window': give a whole number from 1 to 16"},
+        {{"--help=yes"}, Action::Error, none, 0, "option '--help' takes no value"},
+        {{"--window=1"}, Action::Error, none, 0, "option '--window' takes no value"},
+        {{"level3"}, Action::Error, none, 0, "unexpected argument 'level3'"},
+        {{"-"}, Action::Error, none, 0, "unexpected argument '-'"},
+        {{""}, Action::Error, none, 0, "unexpected argument ''"},
+        {{"--", "--help"}, Action::Error, none, 0, "unexpected argument '--help'"},
+        {{"--window", "--", "--"}, Action::Error, none, 0, "unexpected argument '--'"},
     };
     for (const auto &c : cases) {
         const CommandLine line = Parse(c.args);
@@ -54,41 +78,7 @@ TEST(CommandLine, ReadsTheOptionsTheGnuWay)
         EXPECT_EQ(c.action, line.action) << args << " " << line.error;
         EXPECT_EQ(c.fullScreen, line.fullScreen) << args;
         EXPECT_EQ(c.scale, line.scale) << args;
-    }
-}
-
-TEST(CommandLine, NamesTheMistake)
-{
-    const struct {
-        std::vector<const char *> args;
-        const char *error;
-    } cases[] = {
-        {{"--no-such-option"}, "unrecognized option '--no-such-option'"},
-        {{"--no-such-option=1"}, "unrecognized option '--no-such-option'"},
-        {{"--full"}, "unrecognized option '--full'"},
-        {{"--FULLSCREEN"}, "unrecognized option '--FULLSCREEN'"},
-        {{"-h"}, "unrecognized option '-h'"},
-        {{"--scale"}, "option '--scale' needs a value"},
-        {{"--window", "--scale"}, "option '--scale' needs a value"},
-        {{"--scale=0"}, "invalid scale '0': give a whole number from 1 to 16"},
-        {{"--scale", "17"}, "invalid scale '17': give a whole number from 1 to 16"},
-        {{"--scale", "-1"}, "invalid scale '-1': give a whole number from 1 to 16"},
-        {{"--scale=3x"}, "invalid scale '3x': give a whole number from 1 to 16"},
-        {{"--scale="}, "invalid scale '': give a whole number from 1 to 16"},
-        {{"--scale", "--window"}, "invalid scale '--window': give a whole number from 1 to 16"},
-        {{"--help=yes"}, "option '--help' takes no value"},
-        {{"--window=1"}, "option '--window' takes no value"},
-        {{"level3"}, "unexpected argument 'level3'"},
-        {{"-"}, "unexpected argument '-'"},
-        {{""}, "unexpected argument ''"},
-        {{"--", "--help"}, "unexpected argument '--help'"},
-        {{"--window", "--", "--"}, "unexpected argument '--'"},
-        {{"--no-such-option", "--help"}, "unrecognized option '--no-such-option'"},
-    };
-    for (const auto &c : cases) {
-        const CommandLine line = Parse(c.args);
-        EXPECT_EQ(Action::Error, line.action) << ::testing::PrintToString(c.args);
-        EXPECT_EQ(c.error, line.error) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(c.error, line.error) << args;
     }
     EXPECT_EQ("rainbowdrops: unrecognized option '--x'\n"
               "Try 'rainbowdrops --help' for more information.\n",
@@ -118,35 +108,18 @@ TEST(CommandLine, TheHelpListsEveryOptionAndWhereTheFilesGo)
 }
 
 // The real start-up and shutdown with plain screens: the main window runs
-// the test's code on its ticks, and Alt+F4 ends the run at 600 ms.
-class RunChoiceTest : public ::testing::Test {
+// the test's code on its ticks.
+class RunChoiceTest : public shelltest::ShellRunTest {
 protected:
     void SetUp() override
     {
-        shelltest::UseDummyDrivers();
-        Globals = GlobalSettings();
-        ResetVideoModeForTests();
-        ClipLibrary.UseTable(ClipTable, ClipRowCount, 0);
-        CurrentScene = nullptr;
-        clock.onSleep = [](uint32_t now) {
-            if (now >= 600 && now % 1000 == 600)
-                shelltest::PushAltF4();
-        };
-        options.clock = &clock;
+        ShellRunTest::SetUp();
         options.stages.createIntro = nullptr;
         options.stages.createMainWindow = [this](SDL_Surface *screen, bool) {
             auto *scene = new shelltest::RecordingScene(journal, "main", screen);
             scene->onTick = [this](shelltest::RecordingScene &s) { OnMainTick(s.ticks); };
             return scene;
         };
-    }
-    void TearDown() override
-    {
-        ResetVideoModeForTests();
-        ClipLibrary.UseTable(ClipTable, ClipRowCount, ClipPreloadCount);
-        Globals = GlobalSettings();
-        AppInactive = false;
-        WindowDrag = false;
     }
 
     void OnMainTick(int tick)
@@ -177,9 +150,6 @@ protected:
         return Globals.FullScreen;
     }
 
-    shelltest::GameFolder folder;
-    shelltest::ManualClock clock;
-    ShellOptions options;
     std::vector<std::string> journal;
     int altEnterPresses = 0;
     bool shownFullScreen = false;

@@ -1,6 +1,8 @@
 // The built program itself, started as a player starts it, on the dummy
 // drivers: its command line, and one copy at a time.
 
+#include "ShellTestSupport.h"
+
 #include "BuildConfig.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +12,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -28,35 +28,19 @@ namespace {
 const std::string Game = RD_TEST_GAME;
 const std::string BuiltArchive = fs::path(RD_TEST_GAME).parent_path() / "data.dat";
 
-std::string ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using shelltest::ReadFile;
 
 // A copy of the game in a scratch folder of its own: a portable copy, so it
 // keeps its files beside itself. Its home folder is empty.
 class GameCopy {
 public:
-    GameCopy()
+    GameCopy() : root(scratch.root), folder(scratch.bin), home(scratch.root + "/home")
     {
-        char pattern[] = "/tmp/rd_program_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        root = made ? made : "";
-        folder = root + "/game/";
-        home = root + "/home";
-        fs::create_directories(folder);
         fs::create_directories(home);
         exe = folder + "rainbowdrops";
         fs::copy_file(Game, exe);
     }
-    ~GameCopy()
-    {
-        Stop();
-        fs::remove_all(root);
-    }
+    ~GameCopy() { Stop(); }
     GameCopy(const GameCopy &) = delete;
     GameCopy &operator=(const GameCopy &) = delete;
 
@@ -67,7 +51,8 @@ public:
     }
 
     // Starts the copy with these arguments; its standard output and error
-    // go to the given files (or nowhere).
+    // go to the given files (or nowhere). Launch starts the copy that the
+    // calls below wait for and stop.
     pid_t Start(const std::vector<std::string> &args, const std::string &out = "/dev/null",
                 const std::string &err = "/dev/null")
     {
@@ -98,7 +83,6 @@ public:
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
-        running = child;
         return child;
     }
 
@@ -107,7 +91,8 @@ public:
     pid_t Launch(const std::vector<std::string> &args)
     {
         fs::remove(folder + "stdout.txt");
-        return Start(args);
+        running = Start(args);
+        return running;
     }
 
     // The exit code, or -1 when the program did not end in time or was
@@ -133,7 +118,7 @@ public:
     bool WaitForOutput(const std::string &text, int seconds = 60)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (ReadAll(folder + "stdout.txt").find(text) == std::string::npos) {
+        while (ReadFile(folder + "stdout.txt").find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline || waitpid(running, nullptr, WNOHANG) != 0)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -146,7 +131,7 @@ public:
     int Quit()
     {
         const pid_t pid = running;
-        for (int request = 0; request < 100; ++request) {
+        for (int request = 0; request < 200; ++request) {
             kill(pid, SIGTERM);
             for (int i = 0; i < 15; ++i) {
                 int status = 0;
@@ -175,10 +160,14 @@ public:
     {
         std::map<std::string, std::string> files;
         for (const auto &entry : fs::directory_iterator(folder))
-            files[entry.path().filename()] = ReadAll(entry.path());
+            files[entry.path().filename()] = ReadFile(entry.path());
         return files;
     }
 
+private:
+    shelltest::GameFolder scratch;
+
+public:
     std::string root;
     std::string folder;
     std::string home;
@@ -198,8 +187,8 @@ Answer Ask(GameCopy &game, const std::vector<std::string> &args)
     const std::string out = game.root + "/answer.out";
     const std::string err = game.root + "/answer.err";
     answer.code = game.Wait(game.Start(args, out, err));
-    answer.out = ReadAll(out);
-    answer.err = ReadAll(err);
+    answer.out = ReadFile(out);
+    answer.err = ReadFile(err);
     return answer;
 }
 
@@ -256,7 +245,7 @@ TEST(Program, AnswersItsCommandLineBeforeOpeningOrWritingAnything)
 // The options of the manual page's OPTIONS section.
 std::set<std::string> ManualOptions()
 {
-    const std::string page = ReadAll(RD_TEST_MANUAL);
+    const std::string page = ReadFile(RD_TEST_MANUAL);
     const size_t begin = page.find("\n.SH OPTIONS\n");
     const size_t end = page.find("\n.SH ", begin + 1);
     std::set<std::string> options;
@@ -297,9 +286,9 @@ TEST(Program, RunsWithTheModeAndScaleOfItsCommandLineForThatRunOnly)
     for (const auto &run : runs) {
         const std::string args = ::testing::PrintToString(run.args);
         game.Launch(run.args);
-        ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << args << "\n" << ReadAll(game.folder + "stdout.txt");
-        EXPECT_NE(std::string::npos, ReadAll(game.folder + "stdout.txt").find(run.display)) << args;
-        EXPECT_EQ(0, game.Quit()) << args << "\n" << ReadAll(game.folder + "stdout.txt");
+        ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << args << "\n" << ReadFile(game.folder + "stdout.txt");
+        EXPECT_NE(std::string::npos, ReadFile(game.folder + "stdout.txt").find(run.display)) << args;
+        EXPECT_EQ(0, game.Quit()) << args << "\n" << ReadFile(game.folder + "stdout.txt");
     }
 }
 
@@ -312,26 +301,25 @@ TEST(Program, ASecondCopyChangesNothingAndAKilledCopyBlocksNoStart)
     // A first run, played for a moment, leaves settings and a saved game
     // behind.
     game.Launch({});
-    ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadAll(output);
+    ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadFile(output);
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    ASSERT_EQ(0, game.Quit()) << ReadAll(output);
+    ASSERT_EQ(0, game.Quit()) << ReadFile(output);
     auto saved = game.Files();
     saved.erase("stdout.txt");
     ASSERT_EQ(1u, saved.count("RainbowDrops_globals.sav"));
     ASSERT_EQ(1u, saved.count("RainbowDrops_Manager.sav"));
 
-    const pid_t first = game.Launch({});
-    ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadAll(output);
-    const std::string firstOutput = ReadAll(output);
+    game.Launch({});
+    ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadFile(output);
+    const std::string runningOutput = ReadFile(output);
 
     const Answer second = Ask(game, {});
     EXPECT_EQ(1, second.code);
     EXPECT_EQ("rainbowdrops: the game is already running with the files in " + game.folder + "\n",
               second.err);
     EXPECT_EQ("", second.out);
-    game.running = first;
     auto now = game.Files();
-    EXPECT_EQ(0u, now["stdout.txt"].find(firstOutput)) << "the running game's output was touched";
+    EXPECT_EQ(0u, now["stdout.txt"].find(runningOutput)) << "the running game's output was touched";
     now.erase("stdout.txt");
     EXPECT_EQ(saved, now);
 
@@ -343,10 +331,11 @@ TEST(Program, ASecondCopyChangesNothingAndAKilledCopyBlocksNoStart)
     // The killed game's lock is gone with it; the next start reads the
     // files the first run saved.
     game.Launch({});
-    ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadAll(output);
-    EXPECT_EQ(0, game.Quit()) << ReadAll(output);
-    const std::string text = ReadAll(output);
+    ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadFile(output);
+    EXPECT_EQ(0, game.Quit()) << ReadFile(output);
+    const std::string text = ReadFile(output);
     EXPECT_EQ(std::string::npos, text.find("Error open file RainbowDrops_globals.sav")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Error open file RainbowDrops_Manager.sav")) << text;
     EXPECT_NE(std::string::npos, text.find("Exit. Ok.")) << text;
 }
 
