@@ -9,9 +9,9 @@
 #     commands (scripts/setup.sh, a full Release build with the game data)
 #     and runs the unit tests with ctest.
 # Needs the packages scripts/setup.sh installs (it is run in step 3; run it
-# here first on a fresh machine). A full build: about 20 minutes on two
-# cores. TARBALL_TEST_KEEP=1 keeps the work folder. Exits non-zero at the
-# first failed check.
+# here first on a fresh machine). A full build and test run: about 9
+# minutes of processor time. TARBALL_TEST_KEEP=1 keeps the work folder.
+# Exits non-zero at the first failed check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT_DIR=$(pwd)
