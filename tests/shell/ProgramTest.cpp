@@ -126,14 +126,18 @@ public:
         return true;
     }
 
-    // Asks the running copy to quit as the window manager does, until it
-    // has; its exit code.
+    // Asks the running copy to quit as the window manager does (each request
+    // closes one screen) until it says it ends; its exit code. No request
+    // follows the exit lines: the media library no longer turns the signal
+    // into a request then, and it would kill the process.
     int Quit()
     {
         const pid_t pid = running;
-        for (int request = 0; request < 200; ++request) {
+        for (int request = 0; request < 120; ++request) {
+            if (ReadFile(folder + "stdout.txt").find("Exit. Ok.") != std::string::npos)
+                break;
             kill(pid, SIGTERM);
-            for (int i = 0; i < 15; ++i) {
+            for (int i = 0; i < 25; ++i) {
                 int status = 0;
                 if (waitpid(pid, &status, WNOHANG) == pid) {
                     running = -1;
@@ -142,8 +146,7 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
-        Stop();
-        return -1;
+        return Wait(pid);
     }
 
     void Stop()
