@@ -4,11 +4,14 @@
 #include "ShellTestSupport.h"
 
 #include "BuildConfig.h"
+#include "storage/Blowfish.h"
+#include "support/SaveFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -50,6 +53,17 @@ public:
         return fs::copy_file(BuiltArchive, folder + "data.dat", error);
     }
 
+    // The player's saved game of a game in play: the one a recorded session
+    // ends in.
+    bool AddSavedGame()
+    {
+        const fs::path recorded = fs::path(__FILE__).parent_path() / "recordings" / "play-quit-resume.save";
+        const savefiles::Pairs pairs = savefiles::ReadPairsText(recorded);
+        SetKey(GlobalCipher, reinterpret_cast<const unsigned char *>(build::AppTitle),
+               static_cast<int>(std::strlen(build::AppTitle)));
+        return !pairs.empty() && savefiles::WritePairs(folder + savefiles::FileName("Manager"), pairs);
+    }
+
     // Starts the copy with these arguments; its standard output and error
     // go to the given files (or nowhere). Launch starts the copy that the
     // calls below wait for and stop.
@@ -58,8 +72,9 @@ public:
     {
         std::vector<std::string> env = {"HOME=" + home, "PATH=/usr/bin:/bin",
                                         "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-        // The sanitizer builds' settings reach the program.
-        for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        // The sanitizer builds' settings and the media library the tests run
+        // on (another one through LD_LIBRARY_PATH) reach the program.
+        for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LD_LIBRARY_PATH"}) {
             if (const char *value = std::getenv(name))
                 env.push_back(std::string(name) + "=" + value);
         }
@@ -301,12 +316,11 @@ TEST(Program, ASecondCopyChangesNothingAndAKilledCopyBlocksNoStart)
     if (!game.AddData())
         GTEST_SKIP() << "no data.dat beside the built game";
     const std::string output = game.folder + "stdout.txt";
-    // A first run, played for a moment, leaves settings and a saved game
-    // behind.
+    // A first run leaves its settings behind, and a game in play is saved.
     game.Launch({});
     ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadFile(output);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
     ASSERT_EQ(0, game.Quit()) << ReadFile(output);
+    ASSERT_TRUE(game.AddSavedGame());
     auto saved = game.Files();
     saved.erase("stdout.txt");
     ASSERT_EQ(1u, saved.count("RainbowDrops_globals.sav"));
