@@ -9,6 +9,8 @@
 #   <prefix>/share/man/man6/rainbowdrops.6.gz
 #   <prefix>/share/doc/rainbowdrops/{copyright,changelog.gz}
 #
+# and a source tarball with CPack's source generator (see the end).
+#
 # The game finds its archive beside itself, then in the data folder reached
 # from its own folder (so any prefix and any DESTDIR work without a rebuild),
 # then in the data folder of the prefix configured here.
@@ -21,39 +23,15 @@ set(RD_INSTALL_GAMEDATADIR "${CMAKE_INSTALL_DATAROOTDIR}/games/rainbowdrops" CAC
   "Folder of data.dat, relative to the install prefix or absolute")
 set(RD_PACKAGE_MAINTAINER "Rainbow Drops maintainers <maintainers@rainbowdrops.invalid>" CACHE STRING
   "Maintainer named in the .deb package and its changelog")
-set(RD_RELEASE_DATE "2026-12-15" CACHE STRING
-  "Release date (YYYY-MM-DD) of this version, for the metadata and the manual page")
 
-# The version text may be anything; a package version may not.
-set(rd_default_package_version "0.0.0")
-if(RD_VERSION MATCHES "^[0-9][A-Za-z0-9.+~]*$")
-  set(rd_default_package_version "${RD_VERSION}")
+# The package's version is the version text, and the release notes (with the
+# date of this version) come from NEWS.md, so both follow the project's
+# version. Plain variables: a build folder configured before this caches
+# values of its own under these names, which they hide.
+set(RD_PACKAGE_VERSION "${RD_VERSION}")
+if(NOT RD_PACKAGE_VERSION MATCHES "^[0-9][A-Za-z0-9.+~]*$")
+  message(FATAL_ERROR "The version \"${RD_PACKAGE_VERSION}\" is no Debian version")
 endif()
-set(RD_PACKAGE_VERSION "${rd_default_package_version}" CACHE STRING "Version of the .deb package")
-if(NOT RD_PACKAGE_VERSION MATCHES "^[0-9][A-Za-z0-9.+~-]*$")
-  message(FATAL_ERROR "RD_PACKAGE_VERSION \"${RD_PACKAGE_VERSION}\" is no Debian version")
-endif()
-if(NOT RD_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
-  message(FATAL_ERROR "RD_RELEASE_DATE \"${RD_RELEASE_DATE}\" is not YYYY-MM-DD")
-endif()
-
-# The changelog wants the date as "Tue, 15 Dec 2026 12:00:00 +0000".
-set(rd_year ${CMAKE_MATCH_1})
-math(EXPR rd_month "1${CMAKE_MATCH_2} - 100")
-math(EXPR rd_day "1${CMAKE_MATCH_3} - 100")
-set(rd_y ${rd_year})
-if(rd_month LESS 3)
-  math(EXPR rd_y "${rd_y} - 1")
-endif()
-set(rd_month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-math(EXPR rd_index "${rd_month} - 1")
-list(GET rd_month_offsets ${rd_index} rd_offset)
-math(EXPR rd_weekday "(${rd_y} + ${rd_y} / 4 - ${rd_y} / 100 + ${rd_y} / 400 + ${rd_offset} + ${rd_day}) % 7")
-set(rd_weekdays Sun Mon Tue Wed Thu Fri Sat)
-set(rd_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(GET rd_weekdays ${rd_weekday} rd_weekday_name)
-list(GET rd_months ${rd_index} rd_month_name)
-set(RD_CHANGELOG_DATE "${rd_weekday_name}, ${CMAKE_MATCH_3} ${rd_month_name} ${rd_year} 12:00:00 +0000")
 
 function(rd_full_install_path dir out)
   if(IS_ABSOLUTE "${dir}")
@@ -119,12 +97,29 @@ endif()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright
   DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/rainbowdrops")
 
-# The desktop entry, the metadata, the manual page and the changelog name
-# the installed paths, which are only known when installing (cmake --install
-# --prefix and CPack may choose another prefix than the one configured).
-find_program(RD_GZIP gzip REQUIRED)
 set(RD_PACKAGING_SOURCE_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(RD_PACKAGING_OUTPUT_DIR ${CMAKE_BINARY_DIR}/packaging)
+
+# The release notes of the metadata, the changelog and this version's date,
+# made from NEWS.md; the build fails when NEWS.md does not begin with this
+# version. The generated header holds the version, so a new version makes
+# them again.
+set(rd_news_files ${RD_PACKAGING_OUTPUT_DIR}/releases.xml ${RD_PACKAGING_OUTPUT_DIR}/changelog
+  ${RD_PACKAGING_OUTPUT_DIR}/release-date)
+add_custom_command(
+  OUTPUT ${rd_news_files}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RD_PACKAGING_OUTPUT_DIR}
+  COMMAND rdnews ${CMAKE_SOURCE_DIR}/NEWS.md ${RD_VERSION} ${RD_PACKAGE_MAINTAINER}
+          ${RD_PACKAGING_OUTPUT_DIR}
+  DEPENDS rdnews ${CMAKE_SOURCE_DIR}/NEWS.md ${CMAKE_BINARY_DIR}/generated/BuildConfig.h
+  COMMENT "Release notes from NEWS.md"
+  VERBATIM)
+add_custom_target(rdreleasenotes ALL DEPENDS ${rd_news_files})
+
+# The desktop entry, the metadata and the manual page name the installed
+# paths, which are only known when installing (cmake --install --prefix and
+# CPack may choose another prefix than the one configured).
+find_program(RD_GZIP gzip REQUIRED)
 set(rd_install_code [=[
   function(rd_installed dir out)
     if(IS_ABSOLUTE "${dir}")
@@ -137,17 +132,21 @@ set(rd_install_code [=[
   rd_installed("@RD_INSTALL_GAMEDATADIR@" RD_INSTALLED_DATA)
   set(RD_INSTALLED_EXE "${rd_games}/rainbowdrops")
   set(RD_PACKAGE_VERSION "@RD_PACKAGE_VERSION@")
-  set(RD_PACKAGE_MAINTAINER "@RD_PACKAGE_MAINTAINER@")
-  set(RD_RELEASE_DATE "@RD_RELEASE_DATE@")
-  set(RD_CHANGELOG_DATE "@RD_CHANGELOG_DATE@")
   set(rd_in "@RD_PACKAGING_SOURCE_DIR@")
   set(rd_out "@RD_PACKAGING_OUTPUT_DIR@")
+  if(NOT EXISTS "${rd_out}/release-date" OR NOT EXISTS "${rd_out}/releases.xml")
+    message(FATAL_ERROR "The release notes are not made yet: build before installing")
+  endif()
+  file(STRINGS "${rd_out}/release-date" RD_RELEASE_DATE LIMIT_COUNT 1)
+  file(READ "${rd_out}/releases.xml" RD_RELEASES)
+  string(REGEX REPLACE "\n$" "" RD_RELEASES "${RD_RELEASES}")
   set(rd_share "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_DATAROOTDIR@")
   if(IS_ABSOLUTE "@CMAKE_INSTALL_DATAROOTDIR@")
     set(rd_share "@CMAKE_INSTALL_DATAROOTDIR@")
   endif()
+  set(RD_INSTALLED_DOC "${rd_share}/doc/rainbowdrops")
   set(rd_metainfo io.github.rainbowdrops.RainbowDrops.metainfo.xml)
-  foreach(name rainbowdrops.desktop ${rd_metainfo} rainbowdrops.6 changelog)
+  foreach(name rainbowdrops.desktop ${rd_metainfo} rainbowdrops.6)
     configure_file("${rd_in}/${name}.in" "${rd_out}/${name}" @ONLY)
   endforeach()
   # Compressed without a name or time stamp, so that builds are identical.
@@ -201,4 +200,30 @@ horizontal lightning that lets the bottom row sink, and more drops.
 .
 The game has a level map, tips, a self-playing demonstration, music and
 sound effects, and saves the running game when you quit.")
+
+# The source tarball, build/packages/rainbowdrops-<version>.tar.gz:
+#   cpack --config build/CPackSourceConfig.cmake
+# or the "package_source" target. It holds the sources as the repository
+# has them: no build folders, version control or editor files.
+set(CPACK_SOURCE_GENERATOR "TGZ")
+# The patterns below hold backslashes, which reach CPack's configuration as
+# they are only when its variables are written escaped.
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "rainbowdrops-${RD_VERSION}")
+# Anchored at the source folder, so that a folder above it with one of these
+# names excludes nothing.
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" rd_source_regex "${CMAKE_SOURCE_DIR}")
+# Build folders and tool output at the top; version control, editor and
+# crash files anywhere.
+set(rd_top_junk "build[^/]*" "out" "Testing" "\\.cache" "\\.vscode" "\\.idea"
+  "compile_commands\\.json" "CMakeLists\\.txt\\.user")
+set(rd_any_junk "\\.git" "__pycache__" "core(\\.[0-9]+)?" "[^/]*~" "\\.#[^/]*" "#[^/]*#"
+  "[^/]*\\.sw[op]" "[^/]*\\.orig" "[^/]*\\.rej")
+set(CPACK_SOURCE_IGNORE_FILES "")
+foreach(name ${rd_top_junk})
+  list(APPEND CPACK_SOURCE_IGNORE_FILES "^${rd_source_regex}/${name}(/|$)")
+endforeach()
+foreach(name ${rd_any_junk})
+  list(APPEND CPACK_SOURCE_IGNORE_FILES "^${rd_source_regex}/(.*/)?${name}(/|$)")
+endforeach()
 include(CPack)

@@ -2,7 +2,8 @@
 # Checks the game as a player gets it from an install or the .deb package:
 #  1. builds in its own folder (INSTALL_TEST_BUILD_DIR, default build-install)
 #     for the prefix /usr and installs into a staging folder with DESTDIR;
-#  2. checks the installed layout, and validates the desktop entry and the
+#  2. checks the installed layout, one version and the licence in every
+#     file that names them, and validates the desktop entry and the
 #     AppStream metadata;
 #  3. runs the installed game headless from a read-only copy of the staging
 #     tree with an empty home folder (as an ordinary user when run as root),
@@ -82,6 +83,32 @@ grep -qx "Icon=rainbowdrops" "$STAGE/usr/share/applications/rainbowdrops.desktop
 zcat "$STAGE/usr/share/man/man6/rainbowdrops.6.gz" | grep -q "/usr/share/games/rainbowdrops/data.dat" \
   || fail "the manual page does not name the installed archive"
 pass "the desktop entry and the manual page name the installed paths"
+
+# One version everywhere: the program, the metadata's newest release, the
+# manual page and the changelog.
+VERSION=$(env SDL_VIDEODRIVER=dummy "$STAGE/usr/games/rainbowdrops" --version | head -n 1 | sed -n 's/^Rainbow Drops //p')
+[ -n "$VERSION" ] || fail "rainbowdrops --version does not name the version"
+META_FILE="$STAGE/usr/share/metainfo/$METAINFO"
+[ "$(grep -o '<release version="[^"]*"' "$META_FILE" | head -n 1)" = "<release version=\"$VERSION\"" ] \
+  || fail "the metadata's newest release is not $VERSION"
+zcat "$STAGE/usr/share/man/man6/rainbowdrops.6.gz" | head -n 1 | grep -q "\"rainbowdrops $VERSION\"" \
+  || fail "the manual page is not of version $VERSION"
+zcat "$STAGE/usr/share/doc/rainbowdrops/changelog.gz" | head -n 1 | grep -q "^rainbowdrops ($VERSION) " \
+  || fail "the changelog does not begin with version $VERSION"
+releases=$(grep -c '<release version=' "$META_FILE")
+[ "$releases" -eq "$(zcat "$STAGE/usr/share/doc/rainbowdrops/changelog.gz" | grep -c '^rainbowdrops (')" ] \
+  || fail "the metadata and the changelog list different releases"
+pass "version $VERSION in the program, the metadata ($releases releases), the manual page and the changelog"
+
+grep -q "<project_license>MIT AND Bitstream-Vera</project_license>" "$META_FILE" \
+  || fail "the metadata names no project licence"
+COPYRIGHT="$STAGE/usr/share/doc/rainbowdrops/copyright"
+head -n 1 "$COPYRIGHT" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+  || fail "the copyright file is not in the machine-readable format"
+for licence in Expat bitstream-vera; do
+  grep -qx "License: $licence" "$COPYRIGHT" || fail "the copyright file lacks the $licence licence text"
+done
+pass "the licence is named in the metadata and the copyright file"
 
 desktop-file-validate "$STAGE/usr/share/applications/rainbowdrops.desktop" \
   || fail "desktop-file-validate"
@@ -224,6 +251,7 @@ for lib in libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2; do
 done
 dpkg-deb -f "$DEB" Recommends | grep -q timidity || fail "the package does not recommend timidity"
 [ "$(dpkg-deb -f "$DEB" Section)" = games ] || fail "the package is not in the games section"
+[ "$(dpkg-deb -f "$DEB" Version)" = "$VERSION" ] || fail "the package's version is not $VERSION"
 contents=$(dpkg-deb -c "$DEB" | awk '{print $6}')
 for f in "${EXPECTED[@]}"; do
   echo "$contents" | grep -qx "\./$f" || fail "the package lacks /$f"

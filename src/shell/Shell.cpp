@@ -8,6 +8,7 @@
 #include "BuildConfig.h"
 #include "clips/BitmapFont.h"
 #include "clips/ClipLib.h"
+#include "shell/CommandLine.h"
 #include "shell/Diagnostics.h"
 #include "shell/EventPump.h"
 #include "shell/GlobalsFile.h"
@@ -107,6 +108,8 @@ int RunShell(const ShellOptions &options)
     std::fwrite(Globals.ver.data(), 1, Globals.ver.size(), stderr);
     logs::Log("\n");
     LoadGlobals();
+    FullScreenForRun fullScreen(options.fullScreen);
+    fullScreen.Apply();
 
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         logs::Outf("Unable to initialize SDL (windib): %s\n", SDL_GetError());
@@ -126,10 +129,12 @@ int RunShell(const ShellOptions &options)
     SDL_GetVideoInfo();
     WriteVideoInfo();
 
+    SetScaleForRun(options.scale);
     if (!InitVideoMode()) {
         SDL_Quit();
         return 1;
     }
+    fullScreen.DisplayOpened();
 
     if (!ClipLibrary.Init()) {
         logs::Log("Error init ClipLib.\n");
@@ -160,6 +165,7 @@ int RunShell(const ShellOptions &options)
 
     delete state.intro;
     delete state.mainWindow;
+    fullScreen.Restore();
     SaveGlobals();
     // Release the mixer's music and samples while the media library is up.
     Music.Stop();

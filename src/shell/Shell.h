@@ -2,12 +2,18 @@
 
 #include "shell/ShellStages.h"
 
+#include <optional>
+
 class FrameClock;
 
 struct ShellOptions {
     // Null: the media library's millisecond counter and delay.
     FrameClock *clock = nullptr;
     StageFactories stages = GameStages();
+    // Chosen on the command line for this run only: full screen or a
+    // window in place of the stored choice, and the enlargement (0: none).
+    std::optional<bool> fullScreen;
+    int scale = 0;
 };
 
 // The whole program after the output redirection: start-up, the main loop

@@ -29,6 +29,7 @@ bool displayFullScreen = false;
 int desktopW = 0;
 int desktopH = 0;
 int forcedScale = 0;
+int scaleForRun = 0;
 bool testDesktopSet = false;
 int testDesktopW = 0;
 int testDesktopH = 0;
@@ -78,6 +79,10 @@ void ReadDesktopSize()
 
 void ReadForcedScale()
 {
+    if (scaleForRun > 0) {
+        forcedScale = scaleForRun;
+        return;
+    }
     const char *text = std::getenv(ScaleVariable);
     forcedScale = ParseScaleText(text);
     if (text && *text && forcedScale == 0)
@@ -198,6 +203,11 @@ DisplayGeometry WindowGeometry()
     return ChooseDisplayGeometry(false, desktopW, desktopH, forcedScale);
 }
 
+}
+
+void SetScaleForRun(int scale)
+{
+    scaleForRun = scale > 0 && scale <= MaxDisplayScale ? scale : 0;
 }
 
 bool InitVideoMode()
@@ -512,6 +522,7 @@ void ResetVideoModeForTests()
     desktopW = 0;
     desktopH = 0;
     forcedScale = 0;
+    scaleForRun = 0;
     testDesktopSet = false;
     testDesktopW = 0;
     testDesktopH = 0;

@@ -19,6 +19,11 @@ extern bool RedrawAll;
 // Names the variable through which a player forces the scale factor.
 constexpr const char *ScaleVariable = "RAINBOWDROPS_SCALE";
 
+// The enlargement chosen on the command line, 1..MaxDisplayScale, in place
+// of the scale variable's; 0 leaves it to the variable. Taken by the next
+// InitVideoMode.
+void SetScaleForRun(int scale);
+
 // Opens the display once per process: full screen at the desktop's own
 // resolution with the screen enlarged by the largest whole factor that
 // fits, or, when full screen is not the stored choice or is refused (which

@@ -65,21 +65,6 @@ Outcome Play(const std::vector<shellrun::Event> &events, unsigned seed)
 }
 
 // The expected saved game: "key=value" lines as rdsoak --print-save writes.
-savefiles::Pairs ReadExpected(const std::string &path)
-{
-    savefiles::Pairs pairs;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            pairs.push_back({line.substr(0, eq), line.substr(eq + 1)});
-    }
-    return pairs;
-}
-
 class ReplayTest : public ::testing::TestWithParam<const char *> {
 protected:
     void SetUp() override
@@ -109,7 +94,7 @@ TEST_P(ReplayTest, EndsInTheStoredSavedGameTwiceOverByteForByte)
     EXPECT_EQ(second.runs, first.runs);
     EXPECT_TRUE(second.saveBytes == first.saveBytes) << "two replays saved different files";
 
-    const savefiles::Pairs expected = ReadExpected(RecordingsFolder() + "/" + GetParam() + ".save");
+    const savefiles::Pairs expected = savefiles::ReadPairsText(RecordingsFolder() + "/" + GetParam() + ".save");
     ASSERT_FALSE(expected.empty()) << "no stored saved game for " << GetParam();
     ASSERT_EQ(first.pairs.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -38,33 +38,8 @@ public:
     }
 };
 
-// Runs the real start-up, loop and shutdown in a game folder without data:
-// the clip library starts with no rows, and the clock pushes Alt+F4 once the
-// given time has passed, repeating it every second until the loop ends.
-class ShellSmokeTest : public ::testing::Test {
+class ShellSmokeTest : public shelltest::ShellRunTest {
 protected:
-    void SetUp() override
-    {
-        shelltest::UseDummyDrivers();
-        Globals = GlobalSettings();
-        ResetVideoModeForTests();
-        ClipLibrary.UseTable(ClipTable, ClipRowCount, 0);
-        CurrentScene = nullptr;
-        clock.onSleep = [this](uint32_t now) {
-            if (now >= quitAt && (now - quitAt) % 1000 == 0)
-                shelltest::PushAltF4();
-        };
-        options.clock = &clock;
-    }
-    void TearDown() override
-    {
-        ResetVideoModeForTests();
-        ClipLibrary.UseTable(ClipTable, ClipRowCount, ClipPreloadCount);
-        Globals = GlobalSettings();
-        AppInactive = false;
-        WindowDrag = false;
-    }
-
     int RunCapturingLog(std::string &log)
     {
         ::testing::internal::CaptureStderr();
@@ -97,10 +72,6 @@ protected:
         return true;
     }
 
-    shelltest::GameFolder folder;
-    shelltest::ManualClock clock;
-    ShellOptions options;
-    uint32_t quitAt = 500;
     std::string out;
 };
 

@@ -2,10 +2,15 @@
 
 #include "base/Globals.h"
 #include "base/Platform.h"
+#include "clips/ClipLib.h"
 #include "scene/LEngine.h"
+#include "shell/EventPump.h"
 #include "shell/MainLoop.h"
+#include "shell/Shell.h"
+#include "shell/Video.h"
 
 #include <SDL/SDL.h>
+#include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <cstdlib>
@@ -201,5 +206,38 @@ inline void PushAltF4()
 {
     PushKey(SDL_KEYDOWN, SDLK_F4, KMOD_LALT);
 }
+
+// Runs the real start-up, loop and shutdown in a game folder without data:
+// the clip library starts with no rows, and the clock pushes Alt+F4 once
+// quitAt has passed, repeating it every second until the loop ends.
+class ShellRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseDummyDrivers();
+        Globals = GlobalSettings();
+        ResetVideoModeForTests();
+        ClipLibrary.UseTable(ClipTable, ClipRowCount, 0);
+        CurrentScene = nullptr;
+        clock.onSleep = [this](uint32_t now) {
+            if (now >= quitAt && (now - quitAt) % 1000 == 0)
+                PushAltF4();
+        };
+        options.clock = &clock;
+    }
+    void TearDown() override
+    {
+        ResetVideoModeForTests();
+        ClipLibrary.UseTable(ClipTable, ClipRowCount, ClipPreloadCount);
+        Globals = GlobalSettings();
+        AppInactive = false;
+        WindowDrag = false;
+    }
+
+    GameFolder folder;
+    ManualClock clock;
+    ShellOptions options;
+    uint32_t quitAt = 500;
+};
 
 }

@@ -93,6 +93,24 @@ inline bool ReadPairs(const std::string &path, Pairs &pairs)
     return true;
 }
 
+// The pairs of a saved game written out as text, one "key=value" a line
+// (as rdsoak --print-save writes them); lines starting with '#' are
+// comments.
+inline Pairs ReadPairsText(const std::string &path)
+{
+    Pairs pairs;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            pairs.push_back({line.substr(0, eq), line.substr(eq + 1)});
+    }
+    return pairs;
+}
+
 // Writes pairs as the property file does (no atomic replacement needed here).
 inline bool WritePairs(const std::string &path, const Pairs &pairs)
 {

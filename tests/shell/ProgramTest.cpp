@@ -1,0 +1,359 @@
+// The built program itself, started as a player starts it, on the dummy
+// drivers: its command line, and one copy at a time.
+
+#include "ShellTestSupport.h"
+
+#include "BuildConfig.h"
+#include "storage/Blowfish.h"
+#include "support/SaveFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Game = RD_TEST_GAME;
+const std::string BuiltArchive = fs::path(RD_TEST_GAME).parent_path() / "data.dat";
+
+using shelltest::ReadFile;
+
+// A copy of the game in a scratch folder of its own: a portable copy, so it
+// keeps its files beside itself. Its home folder is empty.
+class GameCopy {
+public:
+    GameCopy() : root(scratch.root), folder(scratch.bin), home(scratch.root + "/home")
+    {
+        fs::create_directories(home);
+        exe = folder + "rainbowdrops";
+        fs::copy_file(Game, exe);
+    }
+    ~GameCopy() { Stop(); }
+    GameCopy(const GameCopy &) = delete;
+    GameCopy &operator=(const GameCopy &) = delete;
+
+    bool AddData()
+    {
+        std::error_code error;
+        return fs::copy_file(BuiltArchive, folder + "data.dat", error);
+    }
+
+    // The player's saved game of a game in play: the one a recorded session
+    // ends in.
+    bool AddSavedGame()
+    {
+        const fs::path recorded = fs::path(__FILE__).parent_path() / "recordings" / "play-quit-resume.save";
+        const savefiles::Pairs pairs = savefiles::ReadPairsText(recorded);
+        SetKey(GlobalCipher, reinterpret_cast<const unsigned char *>(build::AppTitle),
+               static_cast<int>(std::strlen(build::AppTitle)));
+        return !pairs.empty() && savefiles::WritePairs(folder + savefiles::FileName("Manager"), pairs);
+    }
+
+    // Starts the copy with these arguments; its standard output and error
+    // go to the given files (or nowhere). Launch starts the copy that the
+    // calls below wait for and stop.
+    pid_t Start(const std::vector<std::string> &args, const std::string &out = "/dev/null",
+                const std::string &err = "/dev/null")
+    {
+        std::vector<std::string> env = {"HOME=" + home, "PATH=/usr/bin:/bin",
+                                        "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        // The sanitizer builds' settings and the media library the tests run
+        // on (another one through LD_LIBRARY_PATH) reach the program.
+        for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LD_LIBRARY_PATH"}) {
+            if (const char *value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
+        }
+        std::vector<char *> argv = {const_cast<char *>(exe.c_str())};
+        for (const std::string &arg : args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char *> envp;
+        for (std::string &entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        const pid_t child = fork();
+        if (child == 0) {
+            const int in = open("/dev/null", O_RDONLY);
+            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (chdir(root.c_str()) != 0 || in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0
+                || dup2(o, 1) < 0 || dup2(e, 2) < 0)
+                _exit(127);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        return child;
+    }
+
+    // Starts the copy to play: its output file of the run before is
+    // removed first, so that waiting for the new one's lines waits for them.
+    pid_t Launch(const std::vector<std::string> &args)
+    {
+        fs::remove(folder + "stdout.txt");
+        running = Start(args);
+        return running;
+    }
+
+    // The exit code, or -1 when the program did not end in time or was
+    // killed by a signal.
+    int Wait(pid_t pid, int seconds = 60)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (pid == running)
+            running = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Waits until the running copy's output file holds text.
+    bool WaitForOutput(const std::string &text, int seconds = 60)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (ReadFile(folder + "stdout.txt").find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline || waitpid(running, nullptr, WNOHANG) != 0)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // Asks the running copy to quit as the window manager does (each request
+    // closes one screen) until it says it ends; its exit code. No request
+    // follows the exit lines: the media library no longer turns the signal
+    // into a request then, and it would kill the process.
+    int Quit()
+    {
+        const pid_t pid = running;
+        for (int request = 0; request < 120; ++request) {
+            if (ReadFile(folder + "stdout.txt").find("Exit. Ok.") != std::string::npos)
+                break;
+            kill(pid, SIGTERM);
+            for (int i = 0; i < 25; ++i) {
+                int status = 0;
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    running = -1;
+                    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        return Wait(pid);
+    }
+
+    void Stop()
+    {
+        if (running > 0) {
+            kill(running, SIGKILL);
+            waitpid(running, nullptr, 0);
+            running = -1;
+        }
+    }
+
+    // Each file of the folder with its bytes.
+    std::map<std::string, std::string> Files() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto &entry : fs::directory_iterator(folder))
+            files[entry.path().filename()] = ReadFile(entry.path());
+        return files;
+    }
+
+private:
+    shelltest::GameFolder scratch;
+
+public:
+    std::string root;
+    std::string folder;
+    std::string home;
+    std::string exe;
+    pid_t running = -1;
+};
+
+struct Answer {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+Answer Ask(GameCopy &game, const std::vector<std::string> &args)
+{
+    Answer answer;
+    const std::string out = game.root + "/answer.out";
+    const std::string err = game.root + "/answer.err";
+    answer.code = game.Wait(game.Start(args, out, err));
+    answer.out = ReadFile(out);
+    answer.err = ReadFile(err);
+    return answer;
+}
+
+std::string Mistake(const std::string &error)
+{
+    return "rainbowdrops: " + error + "\nTry 'rainbowdrops --help' for more information.\n";
+}
+
+TEST(Program, AnswersItsCommandLineBeforeOpeningOrWritingAnything)
+{
+    GameCopy game;
+    const auto before = game.Files();
+    const std::string help = "Usage: rainbowdrops [OPTION]...\n";
+    const std::string version = std::string("Rainbow Drops ") + build::VersionText + "\n";
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string outStart;
+        std::string err;
+    } cases[] = {
+        {{"--help"}, 0, help, ""},
+        {{"--version"}, 0, version, ""},
+        {{"--window", "--scale=2", "--help"}, 0, help, ""},
+        {{"--version", "--no-such-option"}, 0, version, ""},
+        {{"--no-such-option"}, 2, "", Mistake("unrecognized option '--no-such-option'")},
+        {{"--no-such-option", "--help"}, 2, "", Mistake("unrecognized option '--no-such-option'")},
+        {{"--win"}, 2, "", Mistake("unrecognized option '--win'")},
+        {{"-h"}, 2, "", Mistake("unrecognized option '-h'")},
+        {{"--scale"}, 2, "", Mistake("option '--scale' needs a value")},
+        {{"--scale", "0"}, 2, "", Mistake("invalid scale '0': give a whole number from 1 to 16")},
+        {{"--scale=17"}, 2, "", Mistake("invalid scale '17': give a whole number from 1 to 16")},
+        {{"--scale=two"}, 2, "", Mistake("invalid scale 'two': give a whole number from 1 to 16")},
+        {{"--fullscreen=yes"}, 2, "", Mistake("option '--fullscreen' takes no value")},
+        {{"--version=2"}, 2, "", Mistake("option '--version' takes no value")},
+        {{"level3"}, 2, "", Mistake("unexpected argument 'level3'")},
+        {{"--", "--help"}, 2, "", Mistake("unexpected argument '--help'")},
+    };
+    for (const auto &c : cases) {
+        const Answer answer = Ask(game, c.args);
+        const std::string args = ::testing::PrintToString(c.args);
+        EXPECT_EQ(c.code, answer.code) << args << "\n" << answer.err;
+        EXPECT_EQ(0u, answer.out.find(c.outStart)) << args << "\n" << answer.out;
+        EXPECT_EQ(c.code == 0, !answer.out.empty()) << args;
+        EXPECT_EQ(c.err, answer.err) << args;
+    }
+    EXPECT_EQ(before, game.Files()) << "the answers wrote into the game's folder";
+
+    const Answer help2 = Ask(game, {"--help"});
+    EXPECT_NE(std::string::npos, help2.out.find("\n  " + game.folder + "\n")) << help2.out;
+    const Answer version2 = Ask(game, {"--version"});
+    EXPECT_NE(std::string::npos, version2.out.find("MIT licence")) << version2.out;
+}
+
+// The options of the manual page's OPTIONS section.
+std::set<std::string> ManualOptions()
+{
+    const std::string page = ReadFile(RD_TEST_MANUAL);
+    const size_t begin = page.find("\n.SH OPTIONS\n");
+    const size_t end = page.find("\n.SH ", begin + 1);
+    std::set<std::string> options;
+    const std::regex option(R"(\n\.BI? \\-\\-([a-z]+))");
+    const std::string section = page.substr(begin, end - begin);
+    for (std::sregex_iterator it(section.begin(), section.end(), option), last; it != last; ++it)
+        options.insert("--" + (*it)[1].str());
+    return options;
+}
+
+TEST(Program, TheManualPageAndTheHelpNameTheSameOptions)
+{
+    GameCopy game;
+    const Answer answer = Ask(game, {"--help"});
+    std::set<std::string> help;
+    const std::regex option(R"(\n  (--[a-z]+))");
+    for (std::sregex_iterator it(answer.out.begin(), answer.out.end(), option), last; it != last; ++it)
+        help.insert((*it)[1].str());
+    EXPECT_EQ(5u, help.size()) << answer.out;
+    EXPECT_EQ(help, ManualOptions());
+}
+
+TEST(Program, RunsWithTheModeAndScaleOfItsCommandLineForThatRunOnly)
+{
+    GameCopy game;
+    if (!game.AddData())
+        GTEST_SKIP() << "no data.dat beside the built game";
+    const struct {
+        std::vector<std::string> args;
+        std::string display;
+    } runs[] = {
+        {{"--window", "--scale=2"}, "Display 640x480 window, screen enlarged 2 times"},
+        // The stored choice is still full screen.
+        {{}, " full screen, screen enlarged "},
+        {{"--scale", "3", "--fullscreen", "--"}, " full screen, screen enlarged 3 times"},
+        {{"--window"}, " window, screen enlarged "},
+    };
+    for (const auto &run : runs) {
+        const std::string args = ::testing::PrintToString(run.args);
+        game.Launch(run.args);
+        ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << args << "\n" << ReadFile(game.folder + "stdout.txt");
+        EXPECT_NE(std::string::npos, ReadFile(game.folder + "stdout.txt").find(run.display)) << args;
+        EXPECT_EQ(0, game.Quit()) << args << "\n" << ReadFile(game.folder + "stdout.txt");
+    }
+}
+
+TEST(Program, ASecondCopyChangesNothingAndAKilledCopyBlocksNoStart)
+{
+    GameCopy game;
+    if (!game.AddData())
+        GTEST_SKIP() << "no data.dat beside the built game";
+    const std::string output = game.folder + "stdout.txt";
+    // A first run leaves its settings behind, and a game in play is saved.
+    game.Launch({});
+    ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadFile(output);
+    ASSERT_EQ(0, game.Quit()) << ReadFile(output);
+    ASSERT_TRUE(game.AddSavedGame());
+    auto saved = game.Files();
+    saved.erase("stdout.txt");
+    ASSERT_EQ(1u, saved.count("RainbowDrops_globals.sav"));
+    ASSERT_EQ(1u, saved.count("RainbowDrops_Manager.sav"));
+
+    game.Launch({});
+    ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadFile(output);
+    const std::string runningOutput = ReadFile(output);
+
+    const Answer second = Ask(game, {});
+    EXPECT_EQ(1, second.code);
+    EXPECT_EQ("rainbowdrops: the game is already running with the files in " + game.folder + "\n",
+              second.err);
+    EXPECT_EQ("", second.out);
+    auto now = game.Files();
+    EXPECT_EQ(0u, now["stdout.txt"].find(runningOutput)) << "the running game's output was touched";
+    now.erase("stdout.txt");
+    EXPECT_EQ(saved, now);
+
+    game.Stop();
+    now = game.Files();
+    now.erase("stdout.txt");
+    EXPECT_EQ(saved, now);
+
+    // The killed game's lock is gone with it; the next start reads the
+    // files the first run saved.
+    game.Launch({});
+    ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadFile(output);
+    EXPECT_EQ(0, game.Quit()) << ReadFile(output);
+    const std::string text = ReadFile(output);
+    EXPECT_EQ(std::string::npos, text.find("Error open file RainbowDrops_globals.sav")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Error open file RainbowDrops_Manager.sav")) << text;
+    EXPECT_NE(std::string::npos, text.find("Exit. Ok.")) << text;
+}
+
+}
