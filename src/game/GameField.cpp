@@ -614,6 +614,10 @@ bool GameField::Load(const std::string &prefix)
         Properties.Refuse("holds a field of " + std::to_string(width) + " columns");
         return false;
     }
+    if (leftX < 0 || leftX > FieldAreaW - CellWidth * width) {
+        Properties.Refuse("holds a field whose left edge " + std::to_string(leftX) + " lies off the play area");
+        return false;
+    }
     Setup(game, width);
     Field_LeftX = leftX;
     char name[32];

@@ -94,7 +94,8 @@ public:
 
     // Keys under prefix + "GameField.". Load is false at the first missing
     // key, and false (refused in the property file) for a width beyond any
-    // level, a colour no drop has, or a hole under a drop.
+    // level, a field off the play area, a colour no drop has, or a hole
+    // under a drop.
     void Save(const std::string &prefix);
     bool Load(const std::string &prefix);
 
