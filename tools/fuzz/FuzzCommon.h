@@ -6,6 +6,7 @@
 #include "base/Platform.h"
 #include "storage/ArchiveFormat.h"
 #include "storage/Blowfish.h"
+#include "support/SaveFiles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,7 +36,7 @@ constexpr uint8_t RemoveKey = 0xff;
 constexpr uint8_t SmallNumber = 0x80;
 constexpr uint8_t ModeBits = 3;
 
-using Pairs = std::vector<std::pair<std::string, std::string>>;
+using Pairs = savefiles::Pairs;
 
 inline BlowfishContext GameContext()
 {
@@ -49,52 +50,6 @@ inline std::vector<unsigned char> Frame(const unsigned char *plain, size_t size,
     std::vector<unsigned char> framed(static_cast<size_t>(FramedSize(static_cast<long long>(size))));
     EncipherBuffer(plain, int(size), framed.data(), int(framed.size()), ctx, false);
     return framed;
-}
-
-// The plain image of a property file holding pairs.
-inline std::string ImageOfPairs(const Pairs &pairs)
-{
-    auto field = [](size_t n) {
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%8zu", n);
-        return std::string(digits);
-    };
-    std::string image = field(pairs.size());
-    for (const auto &pair : pairs)
-        image += field(pair.first.size()) + pair.first + field(pair.second.size()) + pair.second;
-    return image;
-}
-
-// The pairs of a plain image, up to where it stops making sense.
-inline Pairs PairsOfImage(const std::string &image)
-{
-    Pairs pairs;
-    size_t pos = 0;
-    auto number = [&](long &n) {
-        if (image.size() - pos < 8)
-            return false;
-        n = std::strtol(image.substr(pos, 8).c_str(), nullptr, 10);
-        pos += 8;
-        return n >= 0;
-    };
-    auto text = [&](std::string &out) {
-        long length = 0;
-        if (!number(length) || size_t(length) > image.size() - pos)
-            return false;
-        out = image.substr(pos, size_t(length));
-        pos += size_t(length);
-        return true;
-    };
-    long count = 0;
-    if (!number(count))
-        return pairs;
-    for (long i = 0; i < count; ++i) {
-        std::string key, value;
-        if (!text(key) || !text(value))
-            break;
-        pairs.emplace_back(key, value);
-    }
-    return pairs;
 }
 
 // The pairs of "key=value" lines; a line without '=' is a key with an
@@ -187,13 +142,13 @@ inline std::vector<unsigned char> FileOfInput(const uint8_t *data, size_t size, 
     case RawFile:
         return std::vector<unsigned char>(data + 1, data + size);
     case KeyValueLines:
-        return FrameImage(ImageOfPairs(PairsOfLines(data + 1, size - 1)), ctx);
+        return FrameImage(savefiles::ImageOf(PairsOfLines(data + 1, size - 1)), ctx);
     case EditedFile: {
         if (bases.empty() || size < 2)
             return {};
         Pairs pairs = bases[data[1] % bases.size()];
         ApplyEdits(pairs, data + 2, size - 2);
-        return FrameImage(ImageOfPairs(pairs), ctx);
+        return FrameImage(savefiles::ImageOf(pairs), ctx);
     }
     default:
         return Frame(data + 1, size - 1, ctx);

@@ -127,18 +127,9 @@ inline void PlayStopAndSave(gamedriver::GameDriver &d)
 // A property file's pairs as the game wrote it; none when it is no file.
 inline Pairs PairsOfFile(const std::string &path)
 {
-    std::vector<unsigned char> framed;
-    if (std::FILE *in = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(in)) != EOF)
-            framed.push_back(static_cast<unsigned char>(c));
-        std::fclose(in);
-    }
-    std::vector<unsigned char> image(framed.size() + 100);
-    const int n = DecipherBuffer(framed.data(), int(framed.size()), image.data(), int(image.size()), GlobalCipher);
-    if (n <= 0)
-        return {};
-    return PairsOfImage(std::string(image.begin(), image.begin() + n));
+    Pairs pairs;
+    savefiles::ReadPairs(path, pairs);
+    return pairs;
 }
 
 // Saved games of real play, made headless: waiting at the first level,

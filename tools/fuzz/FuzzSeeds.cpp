@@ -35,7 +35,7 @@ bool Seed(const std::string &folder, int index, const std::vector<unsigned char>
 bool SeedPropertyFile(const std::string &folder, int &index, const fuzz::Pairs &pairs, int base,
                       const BlowfishContext &ctx)
 {
-    const std::string image = fuzz::ImageOfPairs(pairs);
+    const std::string image = savefiles::ImageOf(pairs);
     std::string lines;
     for (const auto &pair : pairs)
         lines += pair.first + "=" + pair.second + "\n";

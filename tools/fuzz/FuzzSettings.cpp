@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     const std::vector<fuzz::Pairs> saves = fuzz::PlayRealSaves();
     if (saves.empty())
         std::abort();
-    savedGame = fuzz::FrameImage(fuzz::ImageOfPairs(saves.front()), GlobalCipher);
+    savedGame = fuzz::FrameImage(savefiles::ImageOf(saves.front()), GlobalCipher);
     bases = fuzz::WriteRealSettings(Version);
     return 0;
 }
