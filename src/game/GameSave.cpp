@@ -95,7 +95,9 @@ bool Game::Load()
         return false;
     }
     bool loaded = false;
-    if (Properties.Load(name.c_str())) {
+    // A file whose pairs run past its end is damaged even where the keys
+    // read before the damage would do.
+    if (Properties.Load(name.c_str()) && Properties.problem.empty()) {
         const SavedHeader header = ReadHeader();
         if (!header.needNewGame && Properties.ok) {
             if (header.state == WAIT_PLAYER)

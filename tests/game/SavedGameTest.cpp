@@ -417,6 +417,17 @@ TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
         foreign[i] = static_cast<char>(i * 37 + 11);
     std::string otherFormat = good;
     otherFormat.back() = 'x'; // the frame's mode letter
+    // Every pair there, but the count promises one more.
+    std::string pastTheEnd;
+    {
+        std::string image = savefiles::ImageOf(goodPairs);
+        image.replace(0, 8, savefiles::ImageOf(savefiles::Pairs(goodPairs.size() + 1)).substr(0, 8));
+        std::vector<unsigned char> framed(image.size() + 100);
+        const int n = EncipherBuffer(reinterpret_cast<const unsigned char *>(image.data()), int(image.size()),
+                                     framed.data(), int(framed.size()), GlobalCipher, false);
+        ASSERT_GT(n, 0);
+        pastTheEnd.assign(framed.begin(), framed.begin() + n);
+    }
 
     const struct {
         const char *damage;
@@ -430,6 +441,7 @@ TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
         {"another cipher key", otherKey},
         {"another frame format", otherFormat},
         {"a state that is no state", unknownState},
+        {"pairs running past the end", pastTheEnd},
     };
     const std::string kept = path + ".damaged";
     for (const auto &c : cases) {
