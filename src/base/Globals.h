@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The player's settings and the program-wide values kept from run to run.
@@ -19,6 +20,9 @@ struct GlobalSettings {
     bool DontShowBeginHelp = false;
     std::string PlayerName = "Manager";
     std::string ver = "1.0";
+    // False when the version text could not be read: the settings file is
+    // then used and kept under its own version.
+    bool verKnown = true;
     int GameType = 1;
     int MainWindowPosX = -1;
     int MainWindowPosY = -1;
@@ -27,3 +31,14 @@ struct GlobalSettings {
 };
 
 extern GlobalSettings Globals;
+
+// The longest player name: the saved game's file name (title, "_", name,
+// ".sav", and ".tmp" or ".damaged" while it is written or kept aside) must
+// fit every file system the game runs on.
+constexpr size_t MaxPlayerNameLength = 64;
+
+// The one rule for player names, checked when the settings are read and
+// again before a saved game's file name is made from one: 1 to
+// MaxPlayerNameLength bytes, none of them a control byte (below 0x20, or
+// 0x7f) or a slash or backslash that could lead the path elsewhere.
+bool IsUsablePlayerName(const std::string &name);

@@ -46,13 +46,20 @@ public:
 
     // Key prefix of everything the game saves.
     static constexpr const char *SavePrefix = "Game.";
+    // The score of a level stops here.
+    static constexpr int32_t MaxScore = 999999;
 
     explicit Game(GameHost &host);
 
     // The operations the host calls, in this order.
     virtual ~Game();
-    // Resumes the saved game; false when there is none to resume.
+    // Resumes the saved game; false when there is none to resume. Only a
+    // game waiting for the player is resumed; a file that holds anything
+    // else a save never writes (a mid-turn state, a field no level makes)
+    // is logged and kept aside as damaged.
     virtual bool Load();
+    // Saves the game; one caught in the middle of a turn finishes the turn
+    // hidden first, as a quit does.
     virtual void Save();
     // The speed setting changed.
     virtual void ApplySpeed();
@@ -195,6 +202,27 @@ public:
     Counter demoBlink{1000, true};
 
 private:
+    // The game's own values of a saved game, held to what play can reach.
+    struct SavedHeader {
+        int32_t state = IDLE;
+        int32_t round = 0;
+        bool needNewGame = true;
+        int32_t percent = 0;
+        int32_t beginDrops = 0;
+        int32_t score = 0;
+    };
+    SavedHeader ReadHeader();
+    // Takes the rest of a saved game that waits for the player; false when
+    // the file is refused (the caller then starts a new game).
+    bool LoadPlay(const SavedHeader &header);
+    // Refuses a loaded field that no play of the level leaves.
+    void CheckLoadedGeometry();
+    // Brings the game to a point where it may be saved; false when it does
+    // not get there.
+    bool FinishTurn();
+    // Starts a wave of n drops from the cloud.
+    void BeginWave(int n);
+
     // Copies the ScoreBG frame for value's digits into box and draws value.
     void DrawNumberBox(LClip &box, int value);
     void ShowEndScreen();

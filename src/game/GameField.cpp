@@ -1,6 +1,5 @@
 #include "game/GameField.h"
 
-#include "base/Log.h"
 #include "clips/LClip.h"
 #include "game/Game.h"
 #include "pieces/Drop.h"
@@ -612,8 +611,11 @@ bool GameField::Load(const std::string &prefix)
     Properties.ExchangeInt(p.c_str(), "FieldW", width, 0);
     Properties.ExchangeInt(p.c_str(), "Field_LeftX", leftX, 0);
     if (width < 0 || width > MaxSavedColumns) {
-        logs::Logf("Error(GameField::Load):  Bad field width %d\n", width);
-        Properties.ok = 0;
+        Properties.Refuse("holds a field of " + std::to_string(width) + " columns");
+        return false;
+    }
+    if (leftX < 0 || leftX > FieldAreaW - CellWidth * width) {
+        Properties.Refuse("holds a field whose left edge " + std::to_string(leftX) + " lies off the play area");
         return false;
     }
     Setup(game, width);
@@ -627,13 +629,22 @@ bool GameField::Load(const std::string &prefix)
         if (value[0] != 1)
             continue;
         if (!IsSavedColour(value[1])) {
-            logs::Logf("Error(GameField::Load):  Bad drop colour %d\n", value[1]);
-            Properties.ok = 0;
+            Properties.Refuse("holds a drop of colour " + std::to_string(value[1]) + " in cell " +
+                              std::to_string(i));
             return false;
         }
         Drop *drop = new Drop(scene, true);
         drop->PlaceIdle(CellX(i % FieldW), CellY(i / FieldW), value[1], false);
         cells[static_cast<size_t>(i)] = drop;
+    }
+    // Columns rest on the ground without gaps at the end of every turn.
+    for (int c = 0; c < FieldW; ++c) {
+        for (int r = TopRow(c); r < FieldRows; ++r) {
+            if (!At(c, r)) {
+                Properties.Refuse("holds a hole under a drop in column " + std::to_string(c));
+                return false;
+            }
+        }
     }
     RefreshCovered(0, 0);
     return true;

@@ -92,7 +92,10 @@ public:
     void AddFadingMist(LClip *mist);
     void Tick(int ms);
 
-    // Keys under prefix + "GameField.".
+    // Keys under prefix + "GameField.". Load is false at the first missing
+    // key, and false (refused in the property file) for a width beyond any
+    // level, a field off the play area, a colour no drop has, or a hole
+    // under a drop.
     void Save(const std::string &prefix);
     bool Load(const std::string &prefix);
 
@@ -108,6 +111,8 @@ public:
     std::vector<LClip *> fadingMists;    // owned
     int32_t FieldW = 0;
     int32_t Field_LeftX = 0;
+    // Set when AddDrop found no free cell; cleared by Setup and by the game
+    // at the start of every wave of drops.
     bool full = false;
     bool shown;
     std::vector<int32_t> columnDepths;

@@ -10,8 +10,11 @@
 #include "clips/LClip.h"
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
+#include "scene/LEngine.h"
+#include "storage/AtomicFile.h"
 #include "storage/LProperties.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -19,24 +22,17 @@ namespace {
 
 constexpr int HintPeriodMs = 10000;
 constexpr int AmbientMaxMs = 120000;
-
-// The player's name becomes part of the file name: a name that could lead
-// the path out of the game's folder, or that is no name at all, is refused.
-bool UsablePlayerName(const std::string &name)
-{
-    if (name.empty())
-        return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
-            return false;
-    return true;
-}
+// A hidden game reaches the end of its turn within a few dozen ticks; a
+// save waits at most this long for it.
+constexpr int FinishTurnTicks = 5000;
+constexpr int FinishTurnTickMs = 20;
+const char *const NewGameOutcome = "a new game starts";
 
 // The application title, "_", the player's name and ".sav"; empty when the
 // name is refused.
 std::string SaveFileName()
 {
-    if (!UsablePlayerName(Globals.PlayerName))
+    if (!IsUsablePlayerName(Globals.PlayerName))
         return std::string();
     return std::string(build::AppTitle) + "_" + Globals.PlayerName + ".sav";
 }
@@ -76,20 +72,14 @@ void RequireTipsKeys(const std::string &prefix)
     }
 }
 
-// States a loaded game can go on from once the map closes. The modal states
-// wait for a window that a loaded game does not have open, and IDLE waits
-// for nothing: a file holding one of them (or no state at all) is damaged.
-bool ResumableState(int state)
+// Where a left edge of the field can lie: the level's centred edge, moved
+// right by one column for every column removed on the left.
+bool IsReachableLeftEdge(int leftX, int columns, int levelColumns)
 {
-    switch (state) {
-    case IDLE:
-    case SHOW_MAP:
-    case SHOW_MAP_AFTER_LOAD:
-    case BEGIN_HELP:
-        return false;
-    default:
-        return GameStateName(state)[0] != '?';
-    }
+    const int centred = (GameField::FieldAreaW - GameField::CellWidth * levelColumns) / 2;
+    const int offset = leftX - centred;
+    return offset >= 0 && offset % GameField::CellWidth == 0 &&
+           offset / GameField::CellWidth <= levelColumns - columns;
 }
 
 } // namespace
@@ -104,47 +94,64 @@ bool Game::Load()
         saveResumable = false;
         return false;
     }
-    if (!Properties.Load(name.c_str())) {
-        Properties.Close();
-        saveResumable = false;
-        return false;
+    bool loaded = false;
+    // A file whose pairs run past its end is damaged even where the keys
+    // read before the damage would do.
+    if (Properties.Load(name.c_str()) && Properties.problem.empty()) {
+        const SavedHeader header = ReadHeader();
+        if (!header.needNewGame && Properties.ok) {
+            if (header.state == WAIT_PLAYER)
+                loaded = LoadPlay(header);
+            else
+                Properties.Refuse("holds the state " + std::to_string(header.state) + " (" +
+                                  GameStateName(header.state) + "), which no finished turn leaves");
+        }
     }
+    if (!Properties.problem.empty())
+        KeepDamagedFile("Game::Load", Properties.LoadedPath(), Properties.problem, NewGameOutcome);
+    Properties.Close();
+    saveResumable = loaded;
+    return loaded;
+}
 
+Game::SavedHeader Game::ReadHeader()
+{
+    const char *p = SavePrefix;
+    SavedHeader h;
+    h.state = iGameState;
+    h.round = CurrentRound;
+    h.percent = Percent;
+    h.beginDrops = BeginDrops;
+    h.score = Score;
+    Properties.ExchangeInt(p, "iGameState", h.state, 0);
+    Properties.ExchangeInt(p, "CurrentRound", h.round, 0);
+    Properties.ExchangeBool(p, "NeedNewGame", h.needNewGame, 0);
+    Properties.ExchangeInt(p, "Percent", h.percent, 0);
+    Properties.ExchangeInt(p, "BeginDrops", h.beginDrops, 0);
+    // The flags are reset with the level visuals of a load; their keys must
+    // exist all the same.
+    bool flag = false;
+    Properties.ExchangeBool(p, "NeedRotateSkipColors", flag, 0);
+    Properties.ExchangeInt(p, "Score", h.score, 0);
+    for (const char *name : {"removeLeftColumn", "SetREMOVE_COLUMN", "SetPRE_END_LEVEL_BAD_AfterLIGHT"})
+        Properties.ExchangeBool(p, name, flag, 0);
+    // Held to what play can reach.
+    h.round = Levels.Limit(h.round);
+    h.percent = std::clamp(h.percent, 0, 100);
+    h.beginDrops = std::clamp(h.beginDrops, 0, GameField::FieldRows * Levels.Row(h.round).FieldW());
+    h.score = std::clamp(h.score, 0, MaxScore);
+    return h;
+}
+
+bool Game::LoadPlay(const SavedHeader &header)
+{
     const std::string prefix = SavePrefix;
-    const char *p = prefix.c_str();
-    const int stateBefore = iGameState;
-    int state = iGameState;
-    Properties.ExchangeInt(p, "iGameState", state, 0);
-    SetStateDirect(state);
-    Properties.ExchangeInt(p, "CurrentRound", CurrentRound, 0);
-    Properties.ExchangeBool(p, "NeedNewGame", NeedNewGame, 0);
-    Properties.ExchangeInt(p, "Percent", Percent, 0);
-    Properties.ExchangeInt(p, "BeginDrops", BeginDrops, 0);
-    Properties.ExchangeBool(p, "NeedRotateSkipColors", NeedRotateSkipColors, 0);
-    Properties.ExchangeInt(p, "Score", Score, 0);
-    Properties.ExchangeBool(p, "removeLeftColumn", removeLeftColumn, 0);
-    Properties.ExchangeBool(p, "SetREMOVE_COLUMN", SetREMOVE_COLUMN, 0);
-    Properties.ExchangeBool(p, "SetPRE_END_LEVEL_BAD_AfterLIGHT", SetPRE_END_LEVEL_BAD_AfterLIGHT, 0);
-
-    bool refused = NeedNewGame;
-    if (!refused && !ResumableState(iGameState)) {
-        logs::Logf("Error(Game::Load):  %s holds no state to resume from\n", name.c_str());
-        refused = true;
-    }
-    if (refused) {
-        // The caller starts a new game; here and on any other failure the
-        // state goes back to the one it left, so that entering NEW_GAME is
-        // not refused by a file that holds NEW_GAME itself.
-        SetStateDirect(stateBefore);
-        Properties.Close();
-        saveResumable = false;
-        return false;
-    }
-
+    CurrentRound = header.round;
+    Percent = header.percent;
+    BeginDrops = header.beginDrops;
+    Score = header.score;
     for (const SavedCounter &saved : SavedCounters)
         (this->*saved.counter).Load(prefix, saved.name);
-
-    CurrentRound = Levels.Limit(CurrentRound);
 
     // Whatever the game was showing (the demonstration's level) is dropped:
     // a bonus on its way to the sky would strike the loaded field.
@@ -157,40 +164,62 @@ bool Game::Load()
         cloudHint->SetVisible(false);
 
     field.Setup(this, Level().FieldW());
-    field.Load(prefix);
-    tree.Load(prefix);
-    ring.Load(prefix);
+    if (field.Load(prefix) && tree.Load(prefix) && ring.Load(prefix))
+        CheckLoadedGeometry();
+    if (!Properties.ok) {
+        // The caller starts a new game: nothing of the refused file stays
+        // on the screen until then.
+        field.Setup(this, Level().FieldW());
+        tree.Build();
+        ring.Reset();
+        return false;
+    }
     rainCarrier->SetState(Drop::Resting);
     // The sky is rebuilt from the level and Percent even while the game is
     // hidden for a stop: the sky stays on the screen.
     sky.SetShown(true);
     sky.PrepareLevel(CurrentRound);
     sky.FollowPercent(Percent);
-    const bool tipsLoaded = tips.Load(prefix);
+    tips.Load(prefix);
     RequireTipsKeys(prefix);
-    Properties.ok = Properties.ok && tipsLoaded ? 1 : 0;
+    if (!Properties.ok)
+        return false;
 
     hintTimer.Set(HintPeriodMs, true);
     ambientTimer.Set(rnd::Next() % AmbientMaxMs, true);
-
-    // Shows the game (unless it is stopping) and resets the level visuals,
-    // which also resets the flags read above (their keys must exist all the
-    // same).
+    SetStateDirect(WAIT_PLAYER);
+    NeedNewGame = false;
+    // Shows the game (unless it is stopping) and resets the level visuals.
     ResetLevelVisuals();
     RefreshNumbers(-1);
+    return true;
+}
 
-    const bool loaded = Properties.ok != 0;
-    Properties.Close();
-    if (!loaded)
-        SetStateDirect(stateBefore);
-    saveResumable = loaded;
-    return loaded;
+void Game::CheckLoadedGeometry()
+{
+    // Every removed column gave the ring its colour: the level's width less
+    // the colours in the ring is the width of the field.
+    const int levelColumns = Level().FieldW();
+    const int columns = field.FieldW;
+    if (columns + ring.CountDrops() != levelColumns) {
+        Properties.Refuse("holds a field of " + std::to_string(columns) + " columns with " +
+                          std::to_string(ring.CountDrops()) + " colours in the ring, where level " +
+                          std::to_string(CurrentRound) + " has " + std::to_string(levelColumns));
+    } else if (!IsReachableLeftEdge(field.Field_LeftX, columns, levelColumns)) {
+        Properties.Refuse("holds a field whose left edge " + std::to_string(field.Field_LeftX) +
+                          " no removal of columns reaches");
+    }
 }
 
 void Game::Save()
 {
     if (demo)
         return;
+    if (!FinishTurn()) {
+        logs::Logf("Error(Game::Save):  The game did not finish its turn in %s; nothing was saved\n",
+                   GameStateName(iGameState));
+        return;
+    }
     if (iGameState == NEW_GAME || iGameState == END_LEVEL_GOOD || iGameState == END_LEVEL_BAD)
         NeedNewGame = true;
     // A game that must not be resumed only needs to replace a file that would
@@ -242,4 +271,25 @@ bool Game::CanStopNow()
         return true;
     }
     return stopPending && (iGameState == WAIT_PLAYER || iGameState == IDLE);
+}
+
+bool Game::FinishTurn()
+{
+    // A game that is not to be resumed is saved as it is; so is one that
+    // waits for the player.
+    if (NeedNewGame || iGameState == WAIT_PLAYER || iGameState == NEW_GAME)
+        return true;
+    // Otherwise the turn is finished hidden, as a quit does, so that the file
+    // holds a state that a load takes: a won level gives the next one, and
+    // a level being lost is marked at once as not to be resumed.
+    stopPending = true;
+    SetShown(false);
+    for (int tick = 0; tick < FinishTurnTicks && !CanStopNow(); ++tick) {
+        // As the host ticks a stopping game: the play scene moves the clips
+        // (the drops' paths end there), then the game ticks. Only the scene's
+        // own motion runs, none of the host's reactions to the tick.
+        scene->LEngine::Update(FinishTurnTickMs, FinishTurnTickMs);
+        Tick(FinishTurnTickMs);
+    }
+    return CanStopNow();
 }

@@ -140,15 +140,9 @@ bool Game::Enter(int state)
         tree.StartRainbow();
         break;
     case ADD_NEEDED_DROP:
-        if (cloudHint)
-            cloudHint->SetVisible(false);
-        CounterAddDrop.Set(100, true);
-        CounterNumberAddDrop.Set(1, false);
+        BeginWave(1);
         break;
     case BEGIN_DROPS: {
-        if (cloudHint)
-            cloudHint->SetVisible(false);
-        CounterAddDrop.Set(100, true);
         const LevelRow &level = Level();
         CounterAddBonusLight.Set(level.LightPeriod(), true);
         CounterAddBonusDrops.Set(level.BonusDropPeriod(), true);
@@ -156,20 +150,14 @@ bool Game::Enter(int state)
         BeginDrops = level.BeginDrops();
         PlaySound(SoundNull);
         PlaySound(SoundLight2);
-        CounterNumberAddDrop.Set(BeginDrops, false);
+        BeginWave(BeginDrops);
         break;
     }
     case ADD_DROPS_RAINBOW:
-        if (cloudHint)
-            cloudHint->SetVisible(false);
-        CounterAddDrop.Set(100, true);
-        CounterNumberAddDrop.Set(ScaledDropCount(Level().RainbowAdds()), false);
+        BeginWave(ScaledDropCount(Level().RainbowAdds()));
         break;
     case ADD_DROPS_COLUMN:
-        if (cloudHint)
-            cloudHint->SetVisible(false);
-        CounterAddDrop.Set(100, true);
-        CounterNumberAddDrop.Set(ScaledDropCount(Level().ColumnAdds()), false);
+        BeginWave(ScaledDropCount(Level().ColumnAdds()));
         break;
     default:
         break;
@@ -369,6 +357,7 @@ bool Game::AfterAdding()
         // Already adding a needed drop whose colour was lost (it landed on a
         // bonus): add one more, so that the game never stalls here.
         CounterNumberAddDrop.Set(1, false);
+        field.full = false;
     }
     return false;
 }
@@ -380,7 +369,7 @@ void Game::DropToTree(Drop *drop)
 {
     if (!Enter(DROP_TO_TREE))
         return;
-    ++Score;
+    Score = std::min(Score + 1, MaxScore);
     RefreshNumbers(-1);
     field.AddFadingMist(drop->DetachMist());
     if (!tree.PlaceDrop(drop, 0))
@@ -448,10 +437,19 @@ void Game::AddDropsFromCloud(int n)
 {
     if (!Enter(ADD_DROPS_CLOUD))
         return;
+    BeginWave(n);
+}
+
+// The field's overflow flag is cleared with it: a level is lost only by
+// the wave that found no room, not by an earlier refill that overflowed
+// (after a rainbow or a removed column, which play goes on from).
+void Game::BeginWave(int n)
+{
     if (cloudHint)
         cloudHint->SetVisible(false);
     CounterAddDrop.Set(100, true);
     CounterNumberAddDrop.Set(n, false);
+    field.full = false;
 }
 
 // What both end-of-level screens show on entry.
@@ -482,6 +480,11 @@ void Game::EnterPreEndLevelGood()
 {
     if (!Enter(PRE_END_LEVEL_GOOD))
         return;
+    // A loss that had begun is over: the level is won, and is saved as the
+    // start of the next one.
+    SetPRE_END_LEVEL_BAD_AfterLIGHT = false;
+    columnsToStrike.clear();
+    DeleteClip(gameOverClip);
     ShowEndScreen();
     clearTimer.Set(250, true);
     tree.CloseMarkers();

@@ -2,6 +2,9 @@
 
 #include "storage/LProperties.h"
 
+#include <algorithm>
+#include <climits>
+
 Counter::Counter(int period, bool loop)
 {
     Set(period, loop);
@@ -19,7 +22,7 @@ bool Counter::Advance(int amount)
 {
     if (Stoped)
         return false;
-    Count += amount;
+    Count = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Count} + amount, INT32_MIN, INT32_MAX));
     if (Count < SignalVal)
         return false;
     if (loop)
@@ -46,4 +49,8 @@ void Counter::Save(const std::string &prefix, const std::string &name)
 void Counter::Load(const std::string &prefix, const std::string &name)
 {
     Exchange(prefix, name, 0);
+    SignalVal = std::clamp(SignalVal, 0, MaxPeriod);
+    Count = std::clamp(Count, 0, SignalVal);
+    if (SignalVal == 0)
+        Stoped = true;
 }

@@ -382,7 +382,25 @@ bool GameTarget::Load(const std::string &prefix)
     });
     if (!complete)
         return false;
+    if (!HoldsARun()) {
+        Properties.Refuse("holds tree drops that are no run of neighbouring colours");
+        return false;
+    }
     UpdateMarkers(false, false);
     state = Arriving;
     return true;
+}
+
+bool GameTarget::HoldsARun() const
+{
+    int first = -1;
+    int last = -1;
+    for (int c = 0; c < SlotCount; ++c) {
+        if (!slots[static_cast<size_t>(c)])
+            continue;
+        if (first < 0)
+            first = c;
+        last = c;
+    }
+    return first < 0 || last - first + 1 == CountDrops();
 }

@@ -78,8 +78,11 @@ public:
     // One boolean per slot under prefix + "GameTarget.".
     void Save(const std::string &prefix);
     // Rebuilds the tree with drops at rest in the saved slots; false at the
-    // first missing key.
+    // first missing key, and false (refused in the property file) when the
+    // drops are no run of neighbouring colours, which play never leaves.
     bool Load(const std::string &prefix);
+    // The occupied slots are one run of neighbouring colours (or none).
+    bool HoldsARun() const;
 
     Drop *Slot(int c) const { return slots[c]; }
     DropTarget *Marker(int c) const { return c < static_cast<int>(markers.size()) ? markers[c] : nullptr; }

@@ -8,7 +8,10 @@
 #include "scene/LEngine.h"
 #include "storage/LProperties.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -21,6 +24,35 @@ constexpr int TextMarginY = 12;
 constexpr int FreeBoxDepth = -3000;
 // Speed at which a fading box drifts up.
 constexpr double DriftSpeed = 0.0015;
+
+// A stamp moved back by shift; one that falls before the start of play
+// is long enough ago to count as never.
+int32_t MoveBack(int32_t stamp, int64_t shift)
+{
+    const int64_t moved = int64_t{stamp} - shift;
+    return stamp == NeverShown || moved < 0 ? NeverShown : static_cast<int32_t>(moved);
+}
+
+// A loaded stamp held to never or 0 .. time.
+int32_t LoadedStamp(int32_t stamp, int32_t time)
+{
+    return stamp < 0 ? NeverShown : std::min(stamp, time);
+}
+
+// Up to count integers of a text read like "%d %d %d", each held to the
+// int range; those missing keep their value.
+void ScanInts(const std::string &text, int *values, int count)
+{
+    const char *at = text.c_str();
+    for (int i = 0; i < count; ++i) {
+        char *end = nullptr;
+        const long long number = std::strtoll(at, &end, 10);
+        if (end == at)
+            return;
+        values[i] = static_cast<int>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
+        at = end;
+    }
+}
 
 bool IsSideKind(int kind)
 {
@@ -82,9 +114,9 @@ bool Tips::CanShow(int id, bool force) const
         return true;
     if (r->perGame >= r->maxPerGame || r->perLevel >= r->maxPerLevel)
         return false;
-    if (Time - r->lastShown < SameTipPauseMs)
+    if (int64_t{Time} - r->lastShown < SameTipPauseMs)
         return false;
-    if (Time - TimeLastTip < AnyTipPauseMs)
+    if (int64_t{Time} - TimeLastTip < AnyTipPauseMs)
         return false;
     if (!shownTips.empty())
         return false;
@@ -262,9 +294,24 @@ void Tips::StartLevel(int level)
     }
 }
 
+void Tips::AdvanceTime(int ms)
+{
+    int64_t next = std::max<int64_t>(int64_t{Time} + ms, 0);
+    if (next > MaxTime) {
+        // The limits only look at how long ago a stamp was, up to 100 s:
+        // Time and every stamp move back together.
+        const int64_t shift = next - MaxTime / 2;
+        next -= shift;
+        TimeLastTip = MoveBack(TimeLastTip, shift);
+        for (TipRecord &r : records)
+            r.lastShown = MoveBack(r.lastShown, shift);
+    }
+    Time = static_cast<int32_t>(next);
+}
+
 void Tips::Tick(int ms)
 {
-    Time += ms;
+    AdvanceTime(ms);
     for (ShownTip &tip : shownTips) {
         if (tip.fade == 0) {
             tip.shownMs += ms;
@@ -324,18 +371,19 @@ bool Tips::Load(const std::string &prefix)
     Properties.ExchangeInt(base.c_str(), "Time", Time, 0, true);
     Properties.ExchangeInt(base.c_str(), "TimeLastTip", TimeLastTip, 0, true);
     Properties.ExchangeInt(base.c_str(), "CurrLevel", CurrLevel, 0, true);
+    Time = std::clamp(Time, 0, MaxTime);
+    TimeLastTip = LoadedStamp(TimeLastTip, Time);
+    CurrLevel = std::max(CurrLevel, 0);
     for (size_t i = 0; i < records.size(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "TipsNumber%zu", i);
         std::string value;
         Properties.ExchangeString(base.c_str(), name, value, 0, true);
-        int perGame = 0;
-        int perLevel = 0;
-        int lastShown = NeverShown;
-        std::sscanf(value.c_str(), "%d %d %d", &perGame, &perLevel, &lastShown);
-        records[i].perGame = perGame;
-        records[i].perLevel = perLevel;
-        records[i].lastShown = lastShown;
+        int numbers[3] = {0, 0, NeverShown};
+        ScanInts(value, numbers, 3);
+        records[i].perGame = std::clamp(numbers[0], 0, MaxShows);
+        records[i].perLevel = std::clamp(numbers[1], 0, MaxShows);
+        records[i].lastShown = LoadedStamp(numbers[2], Time);
         records[i].showing = false;
     }
     return true;

@@ -62,6 +62,11 @@ public:
     static constexpr int AreaH = 240;
     static constexpr int ScreenW = 320;
 
+    // Time stays below this; the time stamps move back with it (Tick).
+    static constexpr int32_t MaxTime = 1000000000;
+    // The showings a record counts are held to this.
+    static constexpr int32_t MaxShows = 1000000;
+
     static constexpr int StayMs = 7000;
     static constexpr int SameTipPauseMs = 100 * 1000;
     static constexpr int AnyTipPauseMs = 17 * 1000;
@@ -87,7 +92,9 @@ public:
     void Tick(int ms);
 
     // Keys under prefix + "Tips.". Loading never fails: missing keys keep
-    // the integers and give a record 0, 0 and NeverShown.
+    // the integers and give a record 0, 0 and NeverShown. Loaded numbers
+    // are held to what play can reach: Time to 0 .. MaxTime, every stamp to
+    // NeverShown or 0 .. Time, the showings to 0 .. MaxShows.
     void Save(const std::string &prefix);
     bool Load(const std::string &prefix);
 
@@ -109,6 +116,7 @@ private:
     TipRecord *Find(int id);
     void Place(ShownTip &tip, int x, int y);
     void Discard(ShownTip &tip);
+    void AdvanceTime(int ms);
 
     std::vector<TipRecord> records;
     bool demo = false;

@@ -9,11 +9,16 @@
 std::string GlobalsFileName();
 
 // Reads "../200/ver.txt" into Globals.ver, byte for byte; false (logged,
-// the version unchanged) when it cannot be read.
+// the version unchanged and Globals.verKnown cleared) when it cannot be
+// read or is empty.
 bool ReadVersionText();
 
 // Fills Globals from the settings file when it was written under the
-// current version text; otherwise the defaults stay.
+// current version text, or under any version while the current one is
+// unknown; otherwise the defaults stay. A damaged file, or one of another
+// version, is logged and kept aside (KeepDamagedFile) before anything can
+// overwrite it. A player name that breaks IsUsablePlayerName gives the
+// default name, logged.
 void LoadGlobals();
 
 // Writes Globals to the settings file under the current version text.

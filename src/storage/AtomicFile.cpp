@@ -141,3 +141,16 @@ bool WriteFileAtomically(const char *path, const void *data, size_t size)
     AtomicFile file;
     return file.Begin(path) && file.Write(data, size) && file.Commit();
 }
+
+bool KeepDamagedFile(const char *who, const std::string &path, const std::string &problem, const char *outcome)
+{
+    const std::string kept = path + ".damaged";
+    if (std::rename(path.c_str(), kept.c_str()) != 0) {
+        logs::Logf("Error(%s):  %s %s; it could not be kept as %s (%s); %s\n", who, path.c_str(), problem.c_str(),
+                   kept.c_str(), std::strerror(errno), outcome);
+        return false;
+    }
+    SyncFolderOf(kept);
+    logs::Logf("Error(%s):  %s %s; kept as %s; %s\n", who, path.c_str(), problem.c_str(), kept.c_str(), outcome);
+    return true;
+}

@@ -41,3 +41,10 @@ private:
 
 // Begin, Write and Commit in one call.
 bool WriteFileAtomically(const char *path, const void *data, size_t size);
+
+// Moves a player's file that the game could not use (a damaged settings
+// file, a damaged or older saved game) to path + ".damaged", replacing an
+// older one there, so that nothing the game writes later overwrites it, and
+// logs "Error(who):  <path> <problem>; kept as <path>.damaged; <outcome>".
+// False, logged as well, when it cannot be moved: the file then stays.
+bool KeepDamagedFile(const char *who, const std::string &path, const std::string &problem, const char *outcome);

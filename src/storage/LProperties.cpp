@@ -66,6 +66,7 @@ bool LProperties::Create(const char *name)
     if (mode != Mode::Idle)
         Close();
     pairs.clear();
+    problem.clear();
     if (!output.Begin(UserFilePath(name))) {
         logs::Outf("Error open file %s\n", name);
         ok = 0;
@@ -104,14 +105,17 @@ bool LProperties::Load(const char *name)
         Close();
     pairs.clear();
     ok = 0;
+    problem.clear();
+    loadedPath = UserFileReadPath(name);
     long long size = 0;
-    std::FILE *file = platform::OpenRegularFile(UserFileReadPath(name), &size);
+    std::FILE *file = platform::OpenRegularFile(loadedPath.c_str(), &size);
     if (file == nullptr) {
         logs::Outf("Error open file %s\n", name);
         return false;
     }
     if (size > INT_MAX - 100) {
         std::fclose(file);
+        NoteProblem("is larger than any file the game writes");
         return false;
     }
     const size_t length = static_cast<size_t>(size);
@@ -123,9 +127,16 @@ bool LProperties::Load(const char *name)
     const int capacity = static_cast<int>(length) + 100;
     std::vector<unsigned char> image(static_cast<size_t>(capacity));
     int got = DecipherBuffer(framed.data(), static_cast<int>(length), image.data(), capacity, cipher);
-    if (got <= 0)
+    if (got <= 0) {
+        if (got == -2)
+            NoteProblem("does not decipher (its checksum or length is wrong)");
+        else if (got == 0)
+            NoteProblem("holds no text");
+        else
+            NoteProblem("is no property file of this game (too short, or framed otherwise)");
         return false;
-    ParseImage(image.data(), static_cast<size_t>(got), name);
+    }
+    ParseImage(image.data(), static_cast<size_t>(got));
     ok = 1;
     mode = Mode::Loaded;
     return true;
@@ -144,23 +155,34 @@ std::string LProperties::BuildImage() const
     return image;
 }
 
-void LProperties::ParseImage(const unsigned char *image, size_t length, const char *name)
+void LProperties::ParseImage(const unsigned char *image, size_t length)
 {
     size_t pos = 0;
     long count = 0;
     if (!ReadField(image, length, pos, count) || count < 0) {
-        logs::Logf("Error(LProperties::Load): %s holds no pair count\n", name);
+        NoteProblem("holds no pair count");
         return;
     }
     for (long i = 0; i < count; ++i) {
         std::string key, value;
         if (!ReadText(image, length, pos, key) || !ReadText(image, length, pos, value)) {
-            logs::Logf("Error(LProperties::Load): %s ends inside pair %ld of %ld; %zu pairs kept\n", name, i + 1,
-                       count, pairs.size());
+            NoteProblem("ends inside pair " + std::to_string(i + 1) + " of " + std::to_string(count));
             return;
         }
         pairs.emplace_back(std::move(key), std::move(value));
     }
+}
+
+void LProperties::NoteProblem(const std::string &why)
+{
+    if (problem.empty())
+        problem = why;
+}
+
+void LProperties::Refuse(const std::string &why)
+{
+    NoteProblem(why);
+    ok = 0;
 }
 
 const std::string *LProperties::Find(const std::string &key) const
@@ -184,6 +206,8 @@ bool LProperties::Exchange(const char *prefix, const char *name, std::string &te
             result = true;
         }
     }
+    if (!keepOk && !result && direction == 0)
+        NoteProblem("lacks the key " + std::string(prefix) + name);
     if (!keepOk)
         ok = ok && result ? 1 : 0;
     return result;
@@ -213,7 +237,7 @@ bool LProperties::ExchangeInt(const char *prefix, const char *name, int &value, 
     long wide = value;
     bool result = ExchangeLong(prefix, name, wide, direction, keepOk);
     if (result && direction == 0)
-        value = static_cast<int>(wide);
+        value = ClampToInt(wide);
     return result;
 }
 

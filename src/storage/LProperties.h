@@ -45,8 +45,19 @@ public:
     // cannot be scanned keeps its value.
     bool ExchangeIntPair(const char *prefix, const char *name, int *value, int direction, bool keepOk = false);
 
-    // 1 after a successful Create or Load; cleared by fetches of missing keys.
+    // Clears ok for a value that is present but unusable, noting why.
+    void Refuse(const std::string &why);
+
+    // 1 after a successful Create or Load; cleared by fetches of missing keys
+    // and by Refuse.
     int ok = 0;
+    // Why the file is damaged, for the log: set by Load when the file does
+    // not decipher or its pairs run past its end, by a fetch of a missing
+    // key that clears ok, and by Refuse; the first reason is kept. Empty
+    // after Create, and after Load of a sound file (or of none at all).
+    std::string problem;
+    // The file the last Load read or tried to read.
+    const std::string &LoadedPath() const { return loadedPath; }
 
 private:
     enum class Mode { Idle, Saving, Loaded };
@@ -57,12 +68,14 @@ private:
     // accessor, including the update of ok.
     bool Exchange(const char *prefix, const char *name, std::string &text, int direction, bool keepOk);
     std::string BuildImage() const;
-    void ParseImage(const unsigned char *image, size_t length, const char *name);
+    void ParseImage(const unsigned char *image, size_t length);
+    void NoteProblem(const std::string &why);
 
     const BlowfishContext &cipher;
     std::vector<std::pair<std::string, std::string>> pairs;
     Mode mode = Mode::Idle;
     AtomicFile output;
+    std::string loadedPath;
 };
 
 // The one property file of the game, enciphered with GlobalCipher.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using gamedriver::FillTreeSlots;
@@ -613,6 +614,41 @@ TEST_F(StateTest, GameMayStopOnlyWhileWaiting)
         EXPECT_EQ(game->NeedNewGame, c.state == END_LEVEL_BAD && !c.demo);
     }
     game->demo = false;
+}
+
+// The field's overflow flag may be left over from a refill after a rainbow
+// or a removed column, which play goes on from: a later wave that finds a
+// cell for every drop must not lose the level, and one that finds no room
+// must. Every wave that ends in a loss is in the table.
+TEST_F(StateTest, OnlyTheWaveThatFindsNoRoomLosesTheLevel)
+{
+    const struct {
+        const char *wave;
+        int state;
+        std::function<void()> start;
+    } waves[] = {
+        {"cloud tap", ADD_DROPS_CLOUD, [this] {
+             game->iGameState = WAIT_CLOUD;
+             game->Finish();
+         }},
+        {"needed drop", ADD_NEEDED_DROP, [this] { game->Enter(ADD_NEEDED_DROP); }},
+        {"initial drops", BEGIN_DROPS, [this] { game->Enter(BEGIN_DROPS); }},
+    };
+    for (const auto &w : waves) {
+        for (const bool room : {true, false}) {
+            Level(0);
+            FillWithout({});
+            if (!room)
+                for (int c = 0; c < game->field.FieldW; ++c)
+                    StackColumn(*game, c, {0, 1, 2, 3, 4, 5, 6, 0, 1, 2});
+            game->field.full = true; // left by an earlier refill
+            w.start();
+            ASSERT_EQ(game->iGameState, w.state) << w.wave;
+            EXPECT_TRUE(driver.RunUntil([&] { return game->iGameState != w.state; }, 1000)) << w.wave;
+            EXPECT_EQ(game->SetPRE_END_LEVEL_BAD_AfterLIGHT, !room)
+                << w.wave << (room ? " with room" : " without") << " went on to " << GameStateName(game->iGameState);
+        }
+    }
 }
 
 TEST_F(StateTest, LostLevelStrikesEveryColumnThenShowsTheGameOver)

@@ -123,4 +123,36 @@ TEST(PlayRegression, SatellitesKeptForARainbowThatNeverCameGoBackToThePool)
     EXPECT_TRUE(broken.empty()) << broken.size() << " broken, the first: " << broken.front();
 }
 
+// A refill after a rainbow found the field full; play goes on, as it may.
+// The next cloud tap adds one drop into the cell a move emptied: the level
+// goes on too, where the overflow left over from the refill lost it.
+TEST(PlayRegression, CloudTapAfterARefillThatOverflowedLosesNothing)
+{
+    GameDriver d;
+    ASSERT_TRUE(d.ready);
+    Game &g = d.StartAtLevel(0);
+    ASSERT_TRUE(d.RunUntilState(WAIT_PLAYER, 3000));
+    for (int c = 0; c < g.field.FieldW; ++c) {
+        std::vector<int> column;
+        for (int r = 0; r < GameField::FieldRows; ++r)
+            column.push_back((c + r) % 7);
+        gamedriver::StackColumn(g, c, column);
+    }
+    ASSERT_TRUE(g.Enter(ADD_DROPS_RAINBOW));
+    ASSERT_TRUE(d.RunUntilState(WAIT_PLAYER, 500)) << GameStateName(g.iGameState);
+    ASSERT_TRUE(g.field.full) << "the refill found no room";
+
+    const std::pair<int, int> cell = d.AcceptedTopDrop();
+    ASSERT_GE(cell.first, 0);
+    d.TapCell(cell.first, cell.second);
+    ASSERT_TRUE(d.RunUntilState(WAIT_PLAYER, 500)) << GameStateName(g.iGameState);
+    ASSERT_EQ(g.field.CountDrops(), g.field.FieldW * GameField::FieldRows - 1);
+    ASSERT_TRUE(d.TapCloud());
+    ASSERT_EQ(g.iGameState, ADD_DROPS_CLOUD);
+    ASSERT_TRUE(d.RunUntil([&] { return g.iGameState != ADD_DROPS_CLOUD; }, 500));
+    EXPECT_EQ(g.field.CountDrops(), g.field.FieldW * GameField::FieldRows);
+    EXPECT_FALSE(g.SetPRE_END_LEVEL_BAD_AfterLIGHT) << GameStateName(g.iGameState);
+    EXPECT_NE(g.iGameState, PRE_END_LEVEL_BAD);
+}
+
 }

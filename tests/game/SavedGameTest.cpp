@@ -7,11 +7,18 @@
 #include "support/GameDriver.h"
 #include "support/SaveFiles.h"
 
+#include "base/Globals.h"
+#include "pieces/Counter.h"
+#include "pieces/Tips.h"
 #include "storage/LProperties.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -94,6 +101,28 @@ protected:
         savefiles::Pairs pairs;
         EXPECT_TRUE(savefiles::ReadPairs(savefiles::PathOf(Player), pairs));
         return pairs;
+    }
+
+    // As the main window quits: the game finishes its turn hidden, is saved
+    // once it may stop, and goes. False when it never may stop.
+    bool Quit(Game &g)
+    {
+        g.stopPending = true;
+        g.SetShown(false);
+        if (!d().RunUntil([&] { return g.CanStopNow(); }, 300))
+            return false;
+        g.Save();
+        d().DeleteGame();
+        return true;
+    }
+
+    // Restarts from the file as it is, noting the log.
+    Game &RestartLogged(std::string &log)
+    {
+        testing::internal::CaptureStderr();
+        Game &g = Restart();
+        log = testing::internal::GetCapturedStderr();
+        return g;
     }
 
     savefiles::KeyedCipher cipher;
@@ -192,7 +221,6 @@ TEST_F(SavedGameTest, GamesThatMustNotBeResumedStartANewGameNextTime)
     };
     const Case cases[] = {
         {"new game", [](Game &g) { g.NewGameCommand(); }, NEW_GAME},
-        {"won level waiting", [](Game &g) { g.Enter(END_LEVEL_GOOD); }, END_LEVEL_GOOD},
         {"game over", [](Game &g) { g.Enter(END_LEVEL_BAD); }, END_LEVEL_BAD},
         {"lost level stopping",
          [](Game &g) {
@@ -220,6 +248,67 @@ TEST_F(SavedGameTest, GamesThatMustNotBeResumedStartANewGameNextTime)
     }
 }
 
+// A save that catches the game in the middle of a turn (its host going
+// away before the stop was reached) finishes the turn hidden first, so that
+// the file holds a game the next start resumes: a won level as the next one.
+TEST_F(SavedGameTest, SaveInTheMiddleOfATurnFinishesTheTurnFirst)
+{
+    const struct {
+        const char *moment;
+        std::function<void(Game &)> reach;
+        int level;
+    } cases[] = {
+        {"drops falling from the cloud", [this](Game &) { ASSERT_TRUE(d().TapCloud()); }, 3},
+        {"a won level waiting", [](Game &g) { g.Enter(END_LEVEL_GOOD); }, 4},
+    };
+    for (const auto &c : cases) {
+        Game &g = Waiting(3);
+        c.reach(g);
+        ASSERT_NE(g.iGameState, WAIT_PLAYER) << c.moment;
+        g.Save();
+        const savefiles::Pairs pairs = SavedPairs();
+        EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18") << c.moment;
+        EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "0") << c.moment;
+        EXPECT_EQ(savefiles::Value(pairs, "Game.CurrentRound"), std::to_string(c.level)) << c.moment;
+        EXPECT_EQ(Restart().iGameState, SHOW_MAP_AFTER_LOAD) << c.moment;
+        EXPECT_EQ(d().host->mapRequests, std::vector<int>{c.level}) << c.moment;
+    }
+}
+
+// The rain carrier of the winning rainbow lands while the level is being
+// lost: the level is won, and a quit then resumes at the next level.
+TEST_F(SavedGameTest, LevelWonWhileALossHadBegunResumesAtTheNextLevel)
+{
+    Game &g = Waiting(2);
+    for (int c = 0; c < 6; ++c) {
+        int x = 0;
+        int y = 0;
+        g.ring.SlotPoint(c, x, y);
+        Drop *drop = new Drop(g.scene, true);
+        drop->PlaceIdle(x, y, c, true);
+        g.ring.slots[static_cast<size_t>(c)] = drop;
+    }
+    // A wave found no room: the columns are struck one after another.
+    g.field.full = true;
+    g.iGameState = ADD_DROPS_CLOUD;
+    g.Finish();
+    d().Step();
+    ASSERT_EQ(g.iGameState, LIGHT);
+    ASSERT_TRUE(g.SetPRE_END_LEVEL_BAD_AfterLIGHT);
+    g.rainCarrier->state = Drop::Done;
+    d().Step();
+    ASSERT_EQ(g.iGameState, PRE_END_LEVEL_GOOD);
+    EXPECT_FALSE(g.SetPRE_END_LEVEL_BAD_AfterLIGHT) << "the loss is over";
+
+    ASSERT_TRUE(Quit(g));
+    const savefiles::Pairs pairs = SavedPairs();
+    EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "0");
+    EXPECT_EQ(savefiles::Value(pairs, "Game.CurrentRound"), "3");
+    EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18");
+    EXPECT_EQ(Restart().iGameState, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(d().host->mapRequests, std::vector<int>{3});
+}
+
 TEST_F(SavedGameTest, GameStoppedBeforeItsFirstLevelIsNotResumed)
 {
     Game &g = Waiting(2);
@@ -239,10 +328,14 @@ TEST_F(SavedGameTest, GameStoppedBeforeItsFirstLevelIsNotResumed)
 TEST_F(SavedGameTest, LevelNumberIsLimitedToTheTableOnLoad)
 {
     const int last = Levels.Limit(1000);
+    ASSERT_EQ(Levels.Row(last).FieldW(), Levels.Row(1).FieldW());
+    // Level 0 is wider than level 1: a field of level 1 is none of level 0.
+    ASSERT_NE(Levels.Row(0).FieldW(), Levels.Row(1).FieldW());
     const struct {
         const char *stored;
         int level;
-    } cases[] = {{"99", last}, {"-7", 0}, {"1", 1}};
+        bool resumed;
+    } cases[] = {{"99", last, true}, {"1", 1, true}, {"-7", 0, false}};
     Game &g = Waiting(1);
     g.Save();
     savefiles::Pairs pairs = SavedPairs();
@@ -250,7 +343,14 @@ TEST_F(SavedGameTest, LevelNumberIsLimitedToTheTableOnLoad)
     for (const auto &c : cases) {
         savefiles::Set(pairs, "Game.CurrentRound", c.stored);
         ASSERT_TRUE(savefiles::WritePairs(savefiles::PathOf(Player), pairs));
-        Game &r = Restart();
+        std::string log;
+        Game &r = RestartLogged(log);
+        if (!c.resumed) {
+            EXPECT_EQ(r.iGameState, NEW_GAME) << c.stored;
+            EXPECT_NE(log.find("holds a field of " + std::to_string(savedWidth) + " columns"), std::string::npos)
+                << log;
+            continue;
+        }
         ASSERT_EQ(r.iGameState, SHOW_MAP_AFTER_LOAD) << c.stored;
         EXPECT_EQ(r.CurrentRound, c.level) << c.stored;
         EXPECT_EQ(d().host->mapRequests, std::vector<int>{c.level}) << c.stored;
@@ -286,7 +386,7 @@ TEST_F(SavedGameTest, FileLackingAnyKeyAskedForStartsANewGame)
     EXPECT_EQ(Restart().iGameState, SHOW_MAP_AFTER_LOAD);
 }
 
-TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptUntilThereIsAGameWorthSaving)
+TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
 {
     Game &first = Waiting(2);
     first.Save();
@@ -317,6 +417,17 @@ TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptUntilThereIsAGameWorthSa
         foreign[i] = static_cast<char>(i * 37 + 11);
     std::string otherFormat = good;
     otherFormat.back() = 'x'; // the frame's mode letter
+    // Every pair there, but the count promises one more.
+    std::string pastTheEnd;
+    {
+        std::string image = savefiles::ImageOf(goodPairs);
+        image.replace(0, 8, savefiles::ImageOf(savefiles::Pairs(goodPairs.size() + 1)).substr(0, 8));
+        std::vector<unsigned char> framed(image.size() + 100);
+        const int n = EncipherBuffer(reinterpret_cast<const unsigned char *>(image.data()), int(image.size()),
+                                     framed.data(), int(framed.size()), GlobalCipher, false);
+        ASSERT_GT(n, 0);
+        pastTheEnd.assign(framed.begin(), framed.begin() + n);
+    }
 
     const struct {
         const char *damage;
@@ -330,35 +441,45 @@ TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptUntilThereIsAGameWorthSa
         {"another cipher key", otherKey},
         {"another frame format", otherFormat},
         {"a state that is no state", unknownState},
+        {"pairs running past the end", pastTheEnd},
     };
+    const std::string kept = path + ".damaged";
     for (const auto &c : cases) {
         ASSERT_TRUE(savefiles::WriteBytes(path, c.bytes));
-        Game &g = Restart();
+        std::string log;
+        Game &g = RestartLogged(log);
         ASSERT_EQ(g.iGameState, NEW_GAME) << c.damage;
+        // Logged, and kept aside before anything can overwrite it.
+        EXPECT_EQ(log.find("Error(Game::Load):  " + path + " "), 0u) << c.damage << ": " << log;
+        EXPECT_NE(log.find("; kept as " + kept + "; a new game starts\n"), std::string::npos) << log;
+        EXPECT_EQ(savefiles::ReadBytes(kept), c.bytes) << c.damage;
+        EXPECT_FALSE(savefiles::Exists(path)) << c.damage;
 
-        // Nothing worth saving yet: the file stays as it is.
+        // Nothing worth saving yet: no file takes its place.
         g.Save();
-        EXPECT_EQ(savefiles::ReadBytes(path), c.bytes) << c.damage << ": saved while starting anew";
+        EXPECT_FALSE(savefiles::Exists(path)) << c.damage << ": saved while starting anew";
         d().Step();
         ASSERT_EQ(g.iGameState, SHOW_MAP);
         g.Save();
-        EXPECT_EQ(savefiles::ReadBytes(path), c.bytes) << c.damage << ": saved with the map up";
+        EXPECT_FALSE(savefiles::Exists(path)) << c.damage << ": saved with the map up";
 
         // A new game that is lost before it was ever saved is not worth it.
         ASSERT_TRUE(d().RunUntilState(WAIT_PLAYER, 3000));
         g.Enter(PRE_END_LEVEL_BAD);
         ASSERT_TRUE(g.CanStopNow());
         g.Save();
-        EXPECT_EQ(savefiles::ReadBytes(path), c.bytes) << c.damage << ": saved after a loss";
+        EXPECT_FALSE(savefiles::Exists(path)) << c.damage << ": saved after a loss";
+        EXPECT_EQ(savefiles::ReadBytes(kept), c.bytes) << c.damage;
     }
 
-    // A new game that reached the player is: it replaces the damaged file.
+    // A new game that reached the player is saved; the damaged file stays
+    // aside.
     ASSERT_TRUE(savefiles::WriteBytes(path, flipped));
     Game &g = Restart();
     ASSERT_TRUE(d().RunUntilState(WAIT_PLAYER, 3000));
     g.Save();
-    EXPECT_NE(savefiles::ReadBytes(path), flipped);
     EXPECT_EQ(savefiles::Value(SavedPairs(), "Game.NeedNewGame"), "0");
+    EXPECT_EQ(savefiles::ReadBytes(kept), flipped);
     EXPECT_EQ(Restart().iGameState, SHOW_MAP_AFTER_LOAD);
 }
 
@@ -371,9 +492,10 @@ TEST_F(SavedGameTest, PlayerNamesThatCannotNameAFileSaveNothing)
             names.insert(entry.path().filename().string());
         return names;
     };
-    const char *const refused[] = {"", "../escape", "a/b", "/tmp/abs", "back\\slash", "tab\tname", "line\nbreak",
-                                   "del\x7f"};
-    for (const char *name : refused) {
+    const std::string longest(MaxPlayerNameLength + 1, 'n');
+    const std::string refused[] = {"", "../escape", "a/b", "/tmp/abs", "back\\slash", "tab\tname", "line\nbreak",
+                                   "del\x7f", longest, std::string(300, 'n')};
+    for (const std::string &name : refused) {
         Globals.PlayerName = name;
         Game &g = Waiting(1);
         const std::set<std::string> here = listing(folder);
@@ -389,6 +511,12 @@ TEST_F(SavedGameTest, PlayerNamesThatCannotNameAFileSaveNothing)
     Game &g = Waiting(1);
     g.Save();
     EXPECT_TRUE(savefiles::Exists(folder + build::AppTitle + "_...sav"));
+    EXPECT_EQ(Restart().iGameState, SHOW_MAP_AFTER_LOAD);
+
+    // The longest name the settings take names a saved game as well.
+    Globals.PlayerName = std::string(MaxPlayerNameLength, 'n');
+    Waiting(1).Save();
+    EXPECT_TRUE(savefiles::Exists(savefiles::PathOf(Globals.PlayerName)));
     EXPECT_EQ(Restart().iGameState, SHOW_MAP_AFTER_LOAD);
 }
 
@@ -410,3 +538,190 @@ TEST_F(SavedGameTest, TwoPlayersKeepTwoGames)
         EXPECT_EQ(d().host->mapRequests, std::vector<int>{p.level}) << p.name;
     }
 }
+
+// Saved values that play never produces, edited into a real saved game of
+// level 2 (11 columns from x 15). Numbers are held to what play reaches, and
+// the game then plays and stops as usual (a sanitizer build must not abort
+// on any of them). A state that no finished turn leaves, or a field that no
+// level makes, is a damaged file: logged, kept aside, and a new game starts.
+TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
+{
+    enum Outcome { Held, Damaged };
+    const std::string maxInt = "2147483647";
+    const std::string minInt = "-2147483648";
+    struct Case {
+        std::string what;
+        savefiles::Pairs edits; // a value of "-" removes the key
+        Outcome outcome;
+        std::function<void(const Game &)> check; // Held: the values after the load
+        std::string logged;                      // Damaged: what the log line says
+    };
+    std::vector<Case> cases = {
+        {"tips time at the top", {{"Game.Tips.Time", maxInt}, {"Game.Tips.TimeLastTip", maxInt},
+                                   {"Game.Tips.TipsNumber2", maxInt + " " + maxInt + " " + maxInt}},
+         Held,
+         [](const Game &g) {
+             EXPECT_EQ(g.tips.Time, Tips::MaxTime);
+             EXPECT_EQ(g.tips.TimeLastTip, Tips::MaxTime);
+             EXPECT_EQ(g.tips.Record(2)->perGame, Tips::MaxShows);
+             EXPECT_EQ(g.tips.Record(2)->lastShown, Tips::MaxTime);
+         },
+         ""},
+        {"tips time at the bottom", {{"Game.Tips.Time", minInt}, {"Game.Tips.TimeLastTip", minInt},
+                                      {"Game.Tips.CurrLevel", minInt},
+                                      {"Game.Tips.TipsNumber2", minInt + " " + minInt + " " + minInt}},
+         Held,
+         [](const Game &g) {
+             EXPECT_EQ(g.tips.Time, 0);
+             EXPECT_EQ(g.tips.TimeLastTip, NeverShown);
+             EXPECT_EQ(g.tips.CurrLevel, 0);
+             EXPECT_EQ(g.tips.Record(2)->perGame, 0);
+             EXPECT_EQ(g.tips.Record(2)->lastShown, NeverShown);
+         },
+         ""},
+        {"numbers beyond any int", {{"Game.Tips.Time", "99999999999999999999"},
+                                     {"Game.Tips.TipsNumber4", "99999999999999999999 -99999999999999999999 7"}},
+         Held,
+         [](const Game &g) {
+             EXPECT_EQ(g.tips.Time, Tips::MaxTime);
+             EXPECT_EQ(g.tips.Record(4)->perGame, Tips::MaxShows);
+             EXPECT_EQ(g.tips.Record(4)->perLevel, 0);
+             EXPECT_EQ(g.tips.Record(4)->lastShown, 7);
+         },
+         ""},
+        {"counters at the top", {{"Game.CounterAddDropWave.SignalVal", maxInt},
+                                  {"Game.CounterAddDropWave.Count", maxInt},
+                                  {"Game.CounterAddDropWaveNumber.Count", maxInt},
+                                  {"Game.CounterClickOnCloudWait.SignalVal", maxInt}},
+         Held,
+         [](const Game &g) {
+             EXPECT_EQ(g.CounterAddDropWave.SignalVal, Counter::MaxPeriod);
+             EXPECT_EQ(g.CounterAddDropWave.Count, Counter::MaxPeriod);
+             EXPECT_LE(g.CounterAddDropWaveNumber.Count, g.CounterAddDropWaveNumber.SignalVal);
+             EXPECT_EQ(g.CounterClickOnCloudWait.SignalVal, Counter::MaxPeriod);
+         },
+         ""},
+        {"counters at the bottom", {{"Game.CounterAddDropWave.SignalVal", minInt},
+                                     {"Game.CounterAddDropWave.Count", minInt},
+                                     {"Game.CounterAddDropWave.Stoped", "0"},
+                                     {"Game.CounterAddDropWaveNumber.Count", minInt}},
+         Held,
+         [](const Game &g) {
+             EXPECT_EQ(g.CounterAddDropWave.SignalVal, 0);
+             EXPECT_EQ(g.CounterAddDropWave.Count, 0);
+             EXPECT_TRUE(g.CounterAddDropWave.Stoped) << "a period of 0 is stopped";
+             EXPECT_EQ(g.CounterAddDropWaveNumber.Count, 0);
+         },
+         ""},
+        {"score, percent and initial drops at the top",
+         {{"Game.Score", maxInt}, {"Game.Percent", maxInt}, {"Game.BeginDrops", maxInt}},
+         Held,
+         [](const Game &g) {
+             EXPECT_EQ(g.Score, Game::MaxScore);
+             EXPECT_EQ(g.Percent, 100);
+             EXPECT_EQ(g.BeginDrops, GameField::FieldRows * 11);
+         },
+         ""},
+        {"score, percent and initial drops at the bottom",
+         {{"Game.Score", minInt}, {"Game.Percent", minInt}, {"Game.BeginDrops", minInt}},
+         Held,
+         [](const Game &g) {
+             EXPECT_EQ(g.Score, 0);
+             EXPECT_EQ(g.Percent, 0);
+             EXPECT_EQ(g.BeginDrops, 0);
+         },
+         ""},
+        {"no field", {{"Game.GameField.FieldW", "0"}}, Damaged, nullptr,
+         "holds a field of 0 columns with 0 colours in the ring, where level 2 has 11"},
+        {"one column", {{"Game.GameField.FieldW", "1"}}, Damaged, nullptr,
+         "holds a field of 1 columns with 0 colours in the ring, where level 2 has 11"},
+        {"a colour in the ring, no column removed", {{"Game.SkipColors.DropNumber3", "1"}}, Damaged, nullptr,
+         "holds a field of 11 columns with 1 colours in the ring, where level 2 has 11"},
+        {"a field far beyond any level", {{"Game.GameField.FieldW", "1000"}}, Damaged, nullptr,
+         "holds a field of 1000 columns"},
+        {"left edge off the screen", {{"Game.GameField.Field_LeftX", "500"}}, Damaged, nullptr,
+         "holds a field whose left edge 500 lies off the play area"},
+        {"left edge at the end of an int", {{"Game.GameField.Field_LeftX", minInt}}, Damaged, nullptr,
+         "holds a field whose left edge " + minInt + " lies off the play area"},
+        {"left edge between columns", {{"Game.GameField.Field_LeftX", "16"}}, Damaged, nullptr,
+         "holds a field whose left edge 16 no removal"},
+        {"left edge of a removed column", {{"Game.GameField.Field_LeftX", "33"}}, Damaged, nullptr,
+         "holds a field whose left edge 33 lies off the play area"},
+        {"a drop of no colour", {{"Game.GameField.DropNumber109", "1 7"}}, Damaged, nullptr,
+         "holds a drop of colour 7 in cell 109"},
+        {"the tree's drops apart", {{"Game.GameTarget.DropNumber0", "1"}, {"Game.GameTarget.DropNumber1", "0"},
+                                    {"Game.GameTarget.DropNumber2", "1"}},
+         Damaged, nullptr, "holds tree drops that are no run of neighbouring colours"},
+        {"an older file without the ring", {{"Game.SkipColors.DropNumber6", "-"}}, Damaged, nullptr,
+         "lacks the key Game.SkipColors.DropNumber6"},
+    };
+    for (const int state : std::initializer_list<int>{IDLE, SHOW_MAP, SHOW_MAP_AFTER_LOAD, NEW_GAME, BEGIN_HELP, SLIDE_DROPS, START_LEVEL,
+                            PRE_END_LEVEL_BAD, PRE_END_LEVEL_GOOD, END_LEVEL_GOOD, END_LEVEL_BAD, WAIT_CLOUD,
+                            BONUS_FLIGHT, DROP_TO_TREE, LIGHT_GOR, LIGHT, NEXT_LEVEL, WAIT_FIRST_ON_TREE, RAINBOW,
+                            ADD_NEEDED_DROP, BEGIN_DROPS, ADD_DROPS_CLOUD, ADD_DROPS_RAINBOW, ADD_DROPS_COLUMN,
+                            REMOVE_COLUMN, 77}) {
+        const std::string number = std::to_string(state);
+        cases.push_back({std::string("state ") + GameStateName(state), {{"Game.iGameState", number}}, Damaged,
+                         nullptr,
+                         "holds the state " + number + " (" + GameStateName(state) +
+                             "), which no finished turn leaves"});
+    }
+
+    Game &g = Played(2, 3);
+    ASSERT_EQ(g.field.FieldW, 11);
+    ASSERT_EQ(g.field.Field_LeftX, 15);
+    ASSERT_EQ(g.ring.CountDrops(), 0);
+    // The bottom cell of a column with a drop above it, for the hole.
+    int column = 0;
+    while (column < g.field.FieldW && g.field.TopRow(column) > GameField::FieldRows - 2)
+        ++column;
+    ASSERT_LT(column, g.field.FieldW);
+    cases.push_back({"a hole under a drop",
+                     {{"Game.GameField.DropNumber" +
+                           std::to_string(g.field.Index(column, GameField::FieldRows - 1)),
+                       "0 0"}},
+                     Damaged, nullptr, "holds a hole under a drop in column " + std::to_string(column)});
+    g.Save();
+    const savefiles::Pairs good = SavedPairs();
+    const std::string path = savefiles::PathOf(Player);
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        savefiles::Pairs pairs = good;
+        for (const auto &edit : c.edits) {
+            if (edit.second == "-")
+                ASSERT_EQ(savefiles::RemoveKeys(pairs, edit.first), 1u) << edit.first;
+            else
+                ASSERT_NE(savefiles::Value(pairs, edit.first), "<missing>") << edit.first;
+            savefiles::Set(pairs, edit.first, edit.second);
+        }
+        ASSERT_TRUE(savefiles::WritePairs(path, pairs));
+        const std::string bytes = savefiles::ReadBytes(path);
+        std::remove((path + ".damaged").c_str());
+        std::string log;
+        Game &r = RestartLogged(log);
+
+        if (c.outcome == Damaged) {
+            EXPECT_EQ(r.iGameState, NEW_GAME);
+            EXPECT_EQ(log.find("Error(Game::Load):  " + path + " " + c.logged), 0u)
+                << "the line begins with the file and the fault: " << log;
+            EXPECT_NE(log.find("; kept as " + path + ".damaged; a new game starts\n"), std::string::npos) << log;
+            EXPECT_EQ(savefiles::ReadBytes(path + ".damaged"), bytes);
+            EXPECT_FALSE(savefiles::Exists(path));
+            continue;
+        }
+
+        ASSERT_EQ(r.iGameState, SHOW_MAP_AFTER_LOAD) << log;
+        EXPECT_EQ(log, "");
+        c.check(r);
+        d().host->CloseTopWindow();
+        ASSERT_EQ(r.iGameState, WAIT_PLAYER);
+        // Play goes on and stops as usual, and its save loads again.
+        d().PlayUntil([] { return false; }, 300);
+        ASSERT_TRUE(Quit(r)) << "the game froze in " << GameStateName(r.iGameState);
+        Game &again = Restart();
+        EXPECT_TRUE(again.iGameState == SHOW_MAP_AFTER_LOAD || again.iGameState == NEW_GAME);
+        EXPECT_FALSE(savefiles::Exists(path + ".damaged")) << "the game's own save is never damaged";
+    }
+}
+

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -62,6 +64,20 @@ TEST(Counter, NegativeAmountsLowerTheCount)
     EXPECT_EQ(3, c.Count);
     EXPECT_FALSE(c.Advance(6));
     EXPECT_TRUE(c.Advance(1));
+}
+
+TEST(Counter, CountStopsAtTheEndsOfItsRangeInsteadOfOverflowing)
+{
+    Counter c(10, false);
+    c.SignalVal = INT32_MAX;
+    c.Count = INT32_MAX - 1;
+    EXPECT_TRUE(c.Advance(100));
+    EXPECT_EQ(INT32_MAX, c.Count);
+
+    c.Set(10, true);
+    c.Count = INT32_MIN + 1;
+    EXPECT_FALSE(c.Advance(-100));
+    EXPECT_EQ(INT32_MIN, c.Count);
 }
 
 class CounterFile : public ::testing::Test {

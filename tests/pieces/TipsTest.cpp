@@ -85,6 +85,21 @@ TEST_F(TipsTest, SameTipWaitsOneHundredSeconds)
     EXPECT_TRUE(tips->CanShow(1, false));
 }
 
+// Play time accumulates over every session; long before it would overflow,
+// it moves back together with the time stamps, and the pauses still hold.
+TEST_F(TipsTest, PausesHoldWhenPlayTimeReachesItsLimit)
+{
+    tips->Time = Tips::MaxTime - 1000;
+    ASSERT_TRUE(tips->Show(1, 100, 100, nullptr, false));
+    Run(60000);
+    EXPECT_LT(tips->Time, Tips::MaxTime);
+    EXPECT_GE(tips->Time, 0);
+    EXPECT_FALSE(tips->CanShow(1, false)) << "the same tip within 100 s";
+    EXPECT_TRUE(tips->CanShow(2, false)) << "another tip, 60 s after the last";
+    Run(40000);
+    EXPECT_TRUE(tips->CanShow(1, false));
+}
+
 TEST_F(TipsTest, LimitsPerLevelAndPerGame)
 {
     // Tip 8: once per level, once per game.

@@ -392,7 +392,7 @@ TEST_F(QuitResumeTest, QuitDuringTheDemoLeavesTheSavedGameUntouched)
     EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
 }
 
-TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndStaysUntilTheNewGameIsSaved)
+TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndIsKeptAside)
 {
     const std::string path = savefiles::PathOf("Quitter");
     const std::string damaged(300, 'x');
@@ -403,14 +403,16 @@ TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndStaysUntilTheNewGameIsSaved)
     ASSERT_EQ(CurrentScene, window->mapWindow.get());
     EXPECT_EQ(TheGame().iGameState, SHOW_MAP);
     EXPECT_EQ(TheGame().CurrentRound, 0);
+    EXPECT_EQ(savefiles::ReadBytes(path + ".damaged"), damaged);
     // The window goes while the new game's map is up: nothing worth saving.
     window.reset();
-    EXPECT_EQ(savefiles::ReadBytes(path), damaged);
+    EXPECT_FALSE(savefiles::Exists(path));
 
     OpenWindow();
     CloseMap(0);
     Quit();
-    EXPECT_NE(savefiles::ReadBytes(path), damaged);
+    EXPECT_TRUE(savefiles::Exists(path));
+    EXPECT_EQ(savefiles::ReadBytes(path + ".damaged"), damaged);
     OpenWindow();
     EXPECT_EQ(TheGame().iGameState, SHOW_MAP_AFTER_LOAD);
 }

@@ -2,13 +2,17 @@
 
 #include "BuildConfig.h"
 #include "shell/GlobalsFile.h"
+#include "storage/ArchiveWriter.h"
 #include "storage/Blowfish.h"
+#include "storage/LDataFile.h"
 #include "storage/LProperties.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 using shelltest::FileExists;
@@ -185,10 +189,16 @@ TEST_F(GlobalsFileTest, SettingsOfAnotherVersionAreDroppedAndReplacedAtShutdown)
     Globals.PlayerName = "Old";
     SaveGlobals();
 
+    const std::string old = ReadFile(settingsPath);
     Globals = GlobalSettings();
     Globals.ver = "1.1\n";
+    ::testing::internal::CaptureStderr();
     LoadGlobals();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error(LoadGlobals):  " + settingsPath + " was written by version [1.0], not [1.1\\x0a]; kept as " +
+                  settingsPath + ".damaged; the settings start from the defaults\n");
     ExpectDefaults();
+    EXPECT_EQ(ReadFile(settingsPath + ".damaged"), old) << "the player's old settings stay on the disk";
 
     Globals.SoundVolume = 99;
     SaveGlobals();
@@ -231,47 +241,149 @@ TEST_F(GlobalsFileTest, MissingKeysKeepTheirDefaults)
 TEST_F(GlobalsFileTest, AFileWithoutAVersionCountsAsAnotherVersion)
 {
     WriteSettings({{"Globals.SoundVolume", "12"}});
+    ::testing::internal::CaptureStderr();
     LoadGlobals();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(settingsPath + " names no version; kept as"), std::string::npos) << log;
     EXPECT_EQ(64, Globals.SoundVolume);
+    EXPECT_TRUE(FileExists(settingsPath + ".damaged"));
 }
 
-TEST_F(GlobalsFileTest, ADamagedFileGivesTheDefaults)
+TEST_F(GlobalsFileTest, ADamagedFileGivesTheDefaultsAndIsKeptAsideWithALogLine)
 {
-    const std::string damaged[] = {
-        "",
-        "not a settings file at all",
-        std::string(300, '\xff'),
-    };
-    for (const std::string &bytes : damaged) {
-        WriteFile(settingsPath, bytes);
-        Globals = GlobalSettings();
-        ::testing::internal::CaptureStdout();
-        LoadGlobals();
-        ::testing::internal::GetCapturedStdout();
-        ExpectDefaults();
-    }
-
-    // A saved file cut short is damaged too.
     Globals.SoundVolume = 5;
     SaveGlobals();
-    std::string whole = ReadFile(settingsPath);
-    WriteFile(settingsPath, whole.substr(0, whole.size() / 2));
-    Globals = GlobalSettings();
-    ::testing::internal::CaptureStdout();
-    LoadGlobals();
-    ::testing::internal::GetCapturedStdout();
-    ExpectDefaults();
+    const std::string whole = ReadFile(settingsPath);
+    const struct {
+        const char *damage;
+        std::string bytes;
+        const char *problem;
+    } cases[] = {
+        {"empty", "", "is no property file of this game"},
+        {"foreign text", "not a settings file at all", "is no property file of this game"},
+        {"foreign bytes", std::string(300, '\xff'), "is no property file of this game"},
+        {"cut short", whole.substr(0, whole.size() / 2), "is no property file of this game"},
+    };
+    for (const auto &c : cases) {
+        WriteFile(settingsPath, c.bytes);
+        Globals = GlobalSettings();
+        ::testing::internal::CaptureStderr();
+        LoadGlobals();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ExpectDefaults();
+        EXPECT_EQ(log.find("Error(LoadGlobals):  " + settingsPath + " " + c.problem), 0u) << c.damage << ": " << log;
+        EXPECT_NE(log.find("; kept as " + settingsPath + ".damaged; the settings start from the defaults\n"),
+                  std::string::npos)
+            << c.damage << ": " << log;
+        EXPECT_TRUE(FileExists(settingsPath + ".damaged")) << c.damage;
+        EXPECT_EQ(ReadFile(settingsPath + ".damaged"), c.bytes) << c.damage;
+        EXPECT_FALSE(FileExists(settingsPath)) << c.damage << ": the damaged file is out of the way";
+    }
 }
 
-TEST_F(GlobalsFileTest, APlayerNameThatWouldLeadTheSavePathElsewhereIsNotTaken)
+// A version text that cannot be read (missing, empty, or damaged inside the
+// archive) says nothing about the settings file: the player's settings are
+// used and written back under the file's own version, so that they are
+// still there once the version text is readable again.
+TEST_F(GlobalsFileTest, AnUnreadableVersionTextKeepsThePlayersSettings)
 {
-    const std::string names[] = {"../../outside", "a/b", "back\\slash", "", std::string("tab\there")};
-    for (const std::string &name : names) {
-        WriteSettings({{"Globals.ver", "1.0"}, {"Globals.PlayerName", name}, {"Globals.Speed", "1"}});
+    std::vector<unsigned char> archive;
+    std::string error;
+    const std::string version = "1.0.0\n";
+    ASSERT_TRUE(BuildArchive({{"../200/ver.txt", std::vector<unsigned char>(version.begin(), version.end())}},
+                             GlobalCipher, archive, error))
+        << error;
+    const std::vector<unsigned char> good = archive;
+    archive[archive.size() - 12] ^= 0x01; // one byte of the version file's frame
+
+    const struct {
+        const char *how;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"missing", [] {}},
+        {"empty", [&] { WriteFile(folder.data + "ver.txt", ""); }},
+        {"one byte flipped in the archive",
+         [&] {
+             WriteFile(folder.bin + "data.dat", std::string(archive.begin(), archive.end()));
+             ASSERT_TRUE(DataFile.Open("data.dat", build::AppTitle));
+         }},
+    };
+    for (const auto &c : cases) {
         Globals = GlobalSettings();
+        Globals.ver = version;
+        Globals.SoundVolume = 17;
+        Globals.PlayerName = "Dana";
+        SaveGlobals();
+        const std::string saved = ReadFile(settingsPath);
+
+        Globals = GlobalSettings();
+        c.prepare();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(ReadVersionText()) << c.how;
         LoadGlobals();
-        EXPECT_EQ("Manager", Globals.PlayerName) << name;
-        EXPECT_EQ(1, Globals.Speed) << name;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        DataFile.Close();
+        std::remove((folder.data + "ver.txt").c_str());
+        EXPECT_NE(log.find("The version text is unknown; the settings of " + settingsPath +
+                           " (version [1.0.0\\x0a]) are used"),
+                  std::string::npos)
+            << c.how << ": " << log;
+        EXPECT_EQ(Globals.SoundVolume, 17) << c.how;
+        EXPECT_EQ(Globals.PlayerName, "Dana") << c.how;
+        EXPECT_FALSE(FileExists(settingsPath + ".damaged")) << c.how;
+
+        SaveGlobals();
+        EXPECT_EQ(ReadFile(settingsPath), saved) << c.how << ": written back as it was";
+
+        // With the version readable again the settings are all there.
+        Globals = GlobalSettings();
+        WriteFile(folder.bin + "data.dat", std::string(good.begin(), good.end()));
+        ASSERT_TRUE(DataFile.Open("data.dat", build::AppTitle));
+        EXPECT_TRUE(ReadVersionText());
+        DataFile.Close();
+        LoadGlobals();
+        EXPECT_EQ(Globals.SoundVolume, 17) << c.how;
+        std::remove((folder.bin + "data.dat").c_str());
+    }
+}
+
+// The player's name becomes the saved game's file name: one that could not
+// name a file (or could lead the path elsewhere) is replaced by the default
+// name when it is read, with a log line, so that the game can always save.
+TEST_F(GlobalsFileTest, APlayerNameThatCannotNameASavedGameGivesTheDefaultName)
+{
+    const struct {
+        std::string name;
+        bool taken;
+    } cases[] = {
+        {"../../outside", false},
+        {"a/b", false},
+        {"back\\slash", false},
+        {"", false},
+        {"tab\there", false},
+        {"del\x7f", false},
+        {std::string(300, 'n'), false},
+        {std::string(MaxPlayerNameLength + 1, 'n'), false},
+        {std::string(MaxPlayerNameLength, 'n'), true},
+        {"Zo\xc3\xab", true},
+    };
+    for (const auto &c : cases) {
+        WriteSettings({{"Globals.ver", "1.0"}, {"Globals.PlayerName", c.name}, {"Globals.Speed", "1"}});
+        Globals = GlobalSettings();
+        ::testing::internal::CaptureStderr();
+        LoadGlobals();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Globals.PlayerName, c.taken ? c.name : "Manager") << c.name;
+        EXPECT_EQ(IsUsablePlayerName(c.name), c.taken) << "the saved game's rule is the same: " << c.name;
+        EXPECT_EQ(1, Globals.Speed) << c.name;
+        EXPECT_EQ(log.find("Error(LoadGlobals):  The player's name ["), c.taken ? std::string::npos : 0u)
+            << c.name << ": " << log;
+        if (!c.taken) {
+            EXPECT_NE(log.find("] (" + std::to_string(c.name.size()) + " bytes) cannot name a saved game; "
+                                                                       "\"Manager\" is used\n"),
+                      std::string::npos)
+                << log;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "storage/StorageTestFolder.h"
 
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -142,7 +143,9 @@ TEST_F(PropertiesTest, FetchedTextsConvertLikeTheCLibrary)
                        {"Number", "  -12abc"},
                        {"Word", "abc"},
                        {"Pair", "5 x"},
-                       {"PairBad", "y 6"}});
+                       {"PairBad", "y 6"},
+                       {"Huge", "99999999999999999999"},
+                       {"Tiny", "-99999999999"}});
     ASSERT_TRUE(file.Load("texts.sav"));
     bool flag = true;
     EXPECT_TRUE(file.ExchangeBool("", "Bool2", flag, 0));
@@ -164,7 +167,13 @@ TEST_F(PropertiesTest, FetchedTextsConvertLikeTheCLibrary)
     EXPECT_TRUE(file.ExchangeIntPair("", "PairBad", pair, 0));
     EXPECT_EQ(pair[0], 5);
     EXPECT_EQ(pair[1], 2);
+    // Numbers beyond an int stop at its ends.
+    EXPECT_TRUE(file.ExchangeInt("", "Huge", word, 0));
+    EXPECT_EQ(word, INT_MAX);
+    EXPECT_TRUE(file.ExchangeInt("", "Tiny", word, 0));
+    EXPECT_EQ(word, INT_MIN);
     EXPECT_EQ(file.ok, 1);
+    EXPECT_EQ(file.problem, "");
 }
 
 TEST_F(PropertiesTest, MissingKeysKeepTheValueAndClearOk)
@@ -179,11 +188,21 @@ TEST_F(PropertiesTest, MissingKeysKeepTheValueAndClearOk)
     EXPECT_EQ(speed, 1);
     EXPECT_EQ(file.ok, 1);
     EXPECT_FALSE(file.ExchangeInt("Globals.", "Speed", speed, 2, true));
+    EXPECT_EQ(file.problem, "") << "a key allowed to be missing is no damage";
     EXPECT_FALSE(file.ExchangeInt("Globals.", "Missing", speed, 0));
     EXPECT_EQ(file.ok, 0);
+    EXPECT_EQ(file.problem, "lacks the key Globals.Missing");
     EXPECT_TRUE(file.ExchangeInt("Globals.", "Speed", speed, 0));
     EXPECT_EQ(speed, 3);
     EXPECT_EQ(file.ok, 0);
+    // The first reason stays; a refused value clears ok as a missing key does.
+    file.Refuse("holds nonsense");
+    EXPECT_EQ(file.problem, "lacks the key Globals.Missing");
+    ASSERT_TRUE(file.Load("keys.sav"));
+    EXPECT_EQ(file.problem, "");
+    file.Refuse("holds nonsense");
+    EXPECT_EQ(file.ok, 0);
+    EXPECT_EQ(file.problem, "holds nonsense");
 }
 
 TEST_F(PropertiesTest, LoadOfAMissingFileFails)
@@ -192,6 +211,8 @@ TEST_F(PropertiesTest, LoadOfAMissingFileFails)
     EXPECT_FALSE(file.Load("nothing.sav"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error open file nothing.sav\n");
     EXPECT_EQ(file.ok, 0);
+    EXPECT_EQ(file.problem, "") << "no file is no damaged file";
+    EXPECT_EQ(file.LoadedPath(), Bin("nothing.sav"));
     std::string value = "default";
     EXPECT_FALSE(file.ExchangeString("", "", value, 0));
     EXPECT_EQ(value, "default");
@@ -204,21 +225,25 @@ TEST_F(PropertiesTest, DamagedOrForeignFilesLoadNoPairs)
     struct Case {
         const char *what;
         std::vector<unsigned char> bytes;
+        const char *problem;
     };
     std::vector<unsigned char> flipped = good, cut = good;
     flipped[4] ^= 0x20;
     cut.resize(cut.size() - 3);
+    const char *const checksum = "does not decipher (its checksum or length is wrong)";
+    const char *const foreign = "is no property file of this game (too short, or framed otherwise)";
     const Case cases[] = {
-        {"block damaged", flipped},
-        {"cut short", cut},
-        {"plain text", Bytes("       1       1A       11")},
-        {"empty", {}},
+        {"block damaged", flipped, checksum},
+        {"cut short", cut, foreign},
+        {"plain text", Bytes("       1       1A       11"), foreign},
+        {"empty", {}, foreign},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(Bin("saved.sav"), c.bytes);
         EXPECT_FALSE(file.Load("saved.sav"));
         EXPECT_EQ(file.ok, 0);
+        EXPECT_EQ(file.problem, c.problem);
         std::string value = "none";
         EXPECT_FALSE(file.ExchangeString("", "A", value, 0));
         EXPECT_EQ(value, "none");
@@ -237,21 +262,23 @@ TEST_F(PropertiesTest, MalformedImagesAreReadUpToTheirEnd)
         const char *what;
         std::string image;
         std::vector<std::string> kept;
+        const char *problem;
     };
     const Case cases[] = {
-        {"count beyond the pairs", "       3       1A       11       1B       12", {"A", "B"}},
-        {"key runs past the end", "       2       1A       11      40B", {"A"}},
-        {"value runs past the end", "       2       1A       11       1B    9999", {"A"}},
-        {"length field cut", "       2       1A       11     ", {"A"}},
-        {"negative length", "       1      -1A       11", {}},
-        {"huge count", "99999999       1A       11", {"A"}},
-        {"negative count", "      -5       1A       11", {}},
-        {"no count", "   ", {}},
+        {"count beyond the pairs", "       3       1A       11       1B       12", {"A", "B"}, "ends inside pair 3 of 3"},
+        {"key runs past the end", "       2       1A       11      40B", {"A"}, "ends inside pair 2 of 2"},
+        {"value runs past the end", "       2       1A       11       1B    9999", {"A"}, "ends inside pair 2 of 2"},
+        {"length field cut", "       2       1A       11     ", {"A"}, "ends inside pair 2 of 2"},
+        {"negative length", "       1      -1A       11", {}, "ends inside pair 1 of 1"},
+        {"huge count", "99999999       1A       11", {"A"}, "ends inside pair 2 of 99999999"},
+        {"negative count", "      -5       1A       11", {}, "holds no pair count"},
+        {"no count", "   ", {}, "holds no pair count"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         WriteImage("odd.sav", c.image);
         EXPECT_TRUE(file.Load("odd.sav"));
+        EXPECT_EQ(file.problem, c.problem);
         for (const char *key : {"A", "B"}) {
             std::string value;
             bool expected = std::find(c.kept.begin(), c.kept.end(), key) != c.kept.end();
@@ -337,4 +364,31 @@ TEST_F(PropertiesTest, GlobalInstanceUsesTheGlobalCipher)
     Properties.ExchangeInt("Globals.", "SoundVolume", volume, 1);
     Properties.Close();
     EXPECT_EQ(ImageOf("globals.sav"), "       1      19Globals.SoundVolume       264");
+}
+
+// A player's file that the game cannot use is moved aside whole, with one
+// log line saying where and why; an older copy aside is replaced.
+TEST_F(PropertiesTest, DamagedFilesAreKeptAsideWithALogLine)
+{
+    const std::string path = Bin("game.sav");
+    WriteBytes(path + ".damaged", Bytes("older"));
+    WriteBytes(path, Bytes("damaged bytes"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(KeepDamagedFile("Test", path, "does not decipher", "a new game starts"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error(Test):  " + path + " does not decipher; kept as " + path +
+                                                          ".damaged; a new game starts\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(ReadBytes(path + ".damaged"), Bytes("damaged bytes"));
+
+    // Where nothing can be put aside the file stays, and the log says so.
+    WriteBytes(path, Bytes("damaged again"));
+    std::filesystem::remove(path + ".damaged");
+    std::filesystem::create_directories(path + ".damaged/inside");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(KeepDamagedFile("Test", path, "is odd", "the defaults are used"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("Error(Test):  " + path + " is odd; it could not be kept as " + path + ".damaged ("), 0u)
+        << log;
+    EXPECT_NE(log.find("); the defaults are used\n"), std::string::npos) << log;
+    EXPECT_EQ(ReadBytes(path), Bytes("damaged again"));
 }

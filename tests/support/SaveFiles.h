@@ -51,20 +51,25 @@ inline bool WriteBytes(const std::string &path, const std::string &bytes)
     return out.good();
 }
 
-// The pairs of a property file; false when it does not decipher or parse.
-inline bool ReadPairs(const std::string &path, Pairs &pairs)
+// The plain image of pairs, as the property file writes it.
+inline std::string ImageOf(const Pairs &pairs)
+{
+    auto number = [](size_t n) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%8zu", n);
+        return std::string(text);
+    };
+    std::string image = number(pairs.size());
+    for (const auto &pair : pairs)
+        image += number(pair.first.size()) + pair.first + number(pair.second.size()) + pair.second;
+    return image;
+}
+
+// The pairs of a plain image; false (with the pairs read before) when it
+// ends inside one or holds no count.
+inline bool PairsOf(const std::string &image, Pairs &pairs)
 {
     pairs.clear();
-    const std::string framed = ReadBytes(path);
-    if (framed.empty())
-        return false;
-    std::vector<unsigned char> plain(framed.size() + 100);
-    const int n = DecipherBuffer(reinterpret_cast<const unsigned char *>(framed.data()),
-                                 static_cast<int>(framed.size()), plain.data(), static_cast<int>(plain.size()),
-                                 GlobalCipher);
-    if (n <= 0)
-        return false;
-    const std::string image(reinterpret_cast<const char *>(plain.data()), static_cast<size_t>(n));
     size_t pos = 0;
     auto field = [&](long &value) {
         if (image.size() - pos < 8)
@@ -111,17 +116,26 @@ inline Pairs ReadPairsText(const std::string &path)
     return pairs;
 }
 
+// The pairs of a property file; false when it does not decipher or parse.
+inline bool ReadPairs(const std::string &path, Pairs &pairs)
+{
+    pairs.clear();
+    const std::string framed = ReadBytes(path);
+    if (framed.empty())
+        return false;
+    std::vector<unsigned char> plain(framed.size() + 100);
+    const int n = DecipherBuffer(reinterpret_cast<const unsigned char *>(framed.data()),
+                                 static_cast<int>(framed.size()), plain.data(), static_cast<int>(plain.size()),
+                                 GlobalCipher);
+    if (n <= 0)
+        return false;
+    return PairsOf(std::string(reinterpret_cast<const char *>(plain.data()), static_cast<size_t>(n)), pairs);
+}
+
 // Writes pairs as the property file does (no atomic replacement needed here).
 inline bool WritePairs(const std::string &path, const Pairs &pairs)
 {
-    auto number = [](size_t n) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%8zu", n);
-        return std::string(text);
-    };
-    std::string image = number(pairs.size());
-    for (const auto &pair : pairs)
-        image += number(pair.first.size()) + pair.first + number(pair.second.size()) + pair.second;
+    const std::string image = ImageOf(pairs);
     std::vector<unsigned char> framed(image.size() + 100);
     const int total = EncipherBuffer(reinterpret_cast<const unsigned char *>(image.data()),
                                      static_cast<int>(image.size()), framed.data(), static_cast<int>(framed.size()),

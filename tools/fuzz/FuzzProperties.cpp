@@ -20,11 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    std::vector<unsigned char> file;
-    if (data[0] == fuzz::RawFile)
-        file.assign(data + 1, data + size);
-    else
-        file = fuzz::Frame(data + 1, size - 1, GlobalCipher);
+    const std::vector<unsigned char> file = fuzz::FileOfInput(data, size, GlobalCipher);
     if (!fuzz::WriteFile(folder + "fuzz.sav", file.data(), file.size()))
         std::abort();
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the storage fuzz targets with clang and runs each for the given
-# number of seconds (default 60) from a fresh seed corpus. Exits non-zero
-# when any target finds a crash; its input is kept in build-fuzz/fuzz-run.
+# Builds the fuzz targets with clang and runs each for the given number of
+# seconds (default 36, so that the five of them take three minutes) from a
+# fresh seed corpus. Exits non-zero when any target finds a crash; its
+# input is kept in build-fuzz/fuzz-run.
 set -euo pipefail
 
-seconds=${1:-60}
+seconds=${1:-36}
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build="$repo/build-fuzz"
-targets=(decipher archive properties)
+targets=(decipher archive properties savedgame settings)
 
 CC=clang CXX=clang++ cmake -S "$repo" -B "$build" \
     -DRD_FUZZ=ON -DRD_TESTS=OFF -DRD_BENCH=OFF -DRD_DATA=OFF >/dev/null
@@ -23,7 +24,18 @@ failed=()
 for target in "${targets[@]}"; do
     mkdir -p "$work/corpus/$target"
     echo "== fuzz_$target for ${seconds}s"
-    if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -close_fd_mask=3 \
+    options=()
+    if [ -f "$repo/tools/fuzz/$target.dict" ]; then
+        options+=(-dict="$repo/tools/fuzz/$target.dict")
+    fi
+    case $target in
+    savedgame | settings)
+        # An input of the game makes and frees many objects; leaks are
+        # looked for once, when the run ends, not after every input.
+        options+=(-detect_leaks=0)
+        ;;
+    esac
+    if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -close_fd_mask=3 "${options[@]}" \
         -artifact_prefix="$work/$target-" "$work/corpus/$target" "$work/seeds/$target"; then
         failed+=("$target")
     fi

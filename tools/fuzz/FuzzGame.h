@@ -1,0 +1,211 @@
+#pragma once
+
+// The real game, headless, as the saved-game and settings fuzzers and the
+// seed writer use it: the test harness's game driver over fixture pictures
+// of every clip row, a bot that plays like a player, and the rules a
+// running game keeps, checked after every tick. A broken rule, or a game
+// that never reaches the point where a quit may save it, aborts with a
+// description, so that the fuzzer keeps the input.
+
+#include "FuzzCommon.h"
+
+#include "support/GameDriver.h"
+#include "support/GameInvariants.h"
+
+#include "base/Globals.h"
+#include "base/Random.h"
+#include "game/Game.h"
+#include "pieces/Tips.h"
+#include "shell/GlobalsFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+// Ticks of play after a load, and the most a stopping game may take to
+// reach the end of its turn (a hidden game adds one drop per tick).
+constexpr int PlayTicks = 300;
+constexpr int StopTicks = 400;
+// The version text the settings fuzzer runs under, and the bit of an
+// input's first byte that makes it unreadable.
+constexpr const char *SettingsVersion = "1.0.0";
+constexpr uint8_t UnknownVersion = 0x80;
+
+// The driver of the whole run, made at the first call; the dummy drivers
+// are chosen before the media library starts.
+inline gamedriver::GameDriver &Driver()
+{
+    static std::unique_ptr<gamedriver::GameDriver> driver;
+    if (!driver) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        driver = std::make_unique<gamedriver::GameDriver>(gamedriver::GameDriver::Data::Fixtures);
+        if (!driver->ready) {
+            std::fprintf(stderr, "fuzz: the headless game could not start\n");
+            std::abort();
+        }
+        // The files the game writes go to memory where there is a memory
+        // file system: every save syncs its file to disk.
+        char pattern[] = "/dev/shm/rdfuzz.XXXXXX";
+        if (mkdtemp(pattern)) {
+            static std::string scratch = pattern;
+            std::filesystem::create_directories(scratch + "/bin");
+            platform::SetExeFolderForTests(scratch + "/bin/");
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(scratch, ignored);
+            });
+        }
+    }
+    return *driver;
+}
+
+[[noreturn]] inline void Fail(const Game &g, const std::string &what)
+{
+    std::fprintf(stderr, "fuzz: %s\nstate %s, level %d, percent %d, score %d, field %d columns from x %d\n",
+                 what.c_str(), GameStateName(g.iGameState), g.CurrentRound, g.Percent, g.Score, g.field.FieldW,
+                 g.field.Field_LeftX);
+    std::abort();
+}
+
+// The rules of a running game that a loaded file could break; the pools
+// (slow to check) only where asked.
+inline void CheckRules(const Game &g, const char *when, bool pools = false)
+{
+    std::vector<std::string> broken;
+    invariants::CheckField(g, broken);
+    invariants::CheckTree(g, broken);
+    invariants::CheckRing(g, broken);
+    if (pools)
+        invariants::CheckPools(g, broken);
+    if (GameStateName(g.iGameState)[0] == '?')
+        broken.push_back("the game is in a state that does not exist");
+    if (g.Percent < 0 || g.Percent > 100)
+        broken.push_back("Percent is " + std::to_string(g.Percent));
+    if (g.tips.Time < 0 || g.tips.Time > Tips::MaxTime)
+        broken.push_back("the tips' time is " + std::to_string(g.tips.Time));
+    if (!broken.empty())
+        Fail(g, std::string(when) + ": " + broken.front());
+}
+
+// Plays the loaded (or new) game for PlayTicks, then stops it as the quit
+// button does and saves it. A save that is to be resumed must load again.
+inline void PlayStopAndSave(gamedriver::GameDriver &d)
+{
+    Game &g = *d.game;
+    CheckRules(g, "after the load", true);
+    for (int tick = 0; tick < PlayTicks; ++tick) {
+        if (!d.BotMove())
+            d.Step();
+        CheckRules(g, "in play");
+    }
+    g.stopPending = true;
+    g.SetShown(false);
+    int waited = 0;
+    while (!g.CanStopNow()) {
+        if (++waited > StopTicks)
+            Fail(g, "the stopping game never reached the end of its turn");
+        d.Step();
+        CheckRules(g, "while stopping");
+    }
+    CheckRules(g, "once stopped", true);
+    g.Save();
+    const bool resumable = !g.NeedNewGame;
+    Game &again = d.Create();
+    again.Begin();
+    if (resumable && !again.saveResumable)
+        Fail(again, "the game's own save was refused");
+    CheckRules(again, "after loading the game's own save", true);
+    d.DeleteGame();
+}
+
+// A property file's pairs as the game wrote it; none when it is no file.
+inline Pairs PairsOfFile(const std::string &path)
+{
+    Pairs pairs;
+    savefiles::ReadPairs(path, pairs);
+    return pairs;
+}
+
+// Saved games of real play, made headless: waiting at the first level,
+// after some moves, after removed columns, and a lost level that is not to
+// be resumed.
+inline std::vector<Pairs> PlayRealSaves()
+{
+    gamedriver::GameDriver &d = Driver();
+    const std::string player = Globals.PlayerName;
+    Globals.PlayerName = "Maker";
+    const std::string name = std::string(build::AppTitle) + "_Maker.sav";
+    const std::string path = UserFilePath(name.c_str());
+    const struct {
+        int level;
+        std::function<bool(Game &)> reached; // played until it holds
+        bool lose;
+    } moments[] = {
+        {0, [](Game &) { return true; }, false},
+        {3, [](Game &g) { return g.Score >= 5; }, false},
+        {1, [](Game &g) { return g.ring.CountDrops() >= 2; }, false},
+        {4, [](Game &g) { return g.Score >= 2; }, true},
+    };
+    std::vector<Pairs> saves;
+    for (const auto &m : moments) {
+        std::remove(path.c_str());
+        rnd::Reset();
+        Game &g = d.StartAtLevel(m.level);
+        if (!d.PlayUntil([&] { return g.iGameState == WAIT_PLAYER && m.reached(g); }, 20000))
+            continue;
+        g.Save();
+        if (m.lose) {
+            g.Enter(PRE_END_LEVEL_BAD);
+            g.CanStopNow();
+            g.Save();
+        }
+        d.DeleteGame();
+        saves.push_back(PairsOfFile(path));
+    }
+    std::remove(path.c_str());
+    Globals.PlayerName = player;
+    return saves;
+}
+
+// Settings files the game wrote under version: the defaults, a player's
+// own, another version's, and the longest name.
+inline std::vector<Pairs> WriteRealSettings(const char *version)
+{
+    const GlobalSettings kept = Globals;
+    const std::string path = UserFilePath(GlobalsFileName().c_str());
+    const std::function<void(GlobalSettings &)> variants[] = {
+        [](GlobalSettings &) {},
+        [](GlobalSettings &g) {
+            g.SoundVolume = 12;
+            g.MusicVolume = 100;
+            g.Speed = 1;
+            g.ShowTips = false;
+            g.FullScreen = false;
+            g.DontShowBeginHelp = true;
+            g.PlayerName = "Ann";
+            g.MainWindowPosX = 40;
+            g.MainWindowPosY = 30;
+        },
+        [](GlobalSettings &g) { g.ver = "0.9"; },
+        [](GlobalSettings &g) { g.PlayerName = std::string(MaxPlayerNameLength, 'n'); },
+    };
+    std::vector<Pairs> files;
+    for (const auto &variant : variants) {
+        Globals = GlobalSettings();
+        Globals.ver = version;
+        variant(Globals);
+        SaveGlobals();
+        files.push_back(PairsOfFile(path));
+    }
+    std::remove(path.c_str());
+    Globals = kept;
+    return files;
+}
+
+}
