@@ -139,8 +139,9 @@ make_owned_folder() {
 }
 
 # run_game OUTPUT_FOLDER EXECUTABLE HOME [VAR=VALUE...]: starts the game
-# headless, waits until its display is up (the diagnostics file in
-# OUTPUT_FOLDER shows the video block), lets it play, then asks it to quit
+# headless, waits until its game is up (the diagnostics file in OUTPUT_FOLDER
+# shows the line STARTED_LINE, a pattern, once the intro has ended), lets it
+# play, then asks it to quit
 # the way the window manager does: SIGTERM, which the media library turns
 # into a quit request. Each request closes the current screen, so it is
 # repeated until the game has ended. The game must end with exit code 0.
@@ -151,9 +152,9 @@ run_game() {
     SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@" "$exe" </dev/null) &
   GAME_PID=$!
   local waited=0
-  until grep -qs "Video info" "$out/stdout.txt"; do
+  until grep -qsE "$STARTED_LINE" "$out/stdout.txt"; do
     kill -0 "$GAME_PID" 2>/dev/null || break
-    [ $waited -lt 600 ] || fail "the game did not open its display within 60 s"
+    [ $waited -lt 600 ] || fail "the game did not start its game within 60 s"
     sleep 0.1
     waited=$((waited + 1))
   done
@@ -186,6 +187,10 @@ if [ "$SAVE_MODE" = auto ]; then
 fi
 SETTINGS=${TITLE}_globals.sav
 SAVE=${TITLE}_Manager.sav
+# A quit during the intro ends the program before any game is loaded, so
+# nothing is saved; the game has started once it has looked for its save.
+STARTED_LINE="Video info"
+[ "$SAVE_MODE" != required ] || STARTED_LINE="Error open file $SAVE|Resumed the saved game|holds no game to resume"
 
 HOME1=$WORK/home
 make_owned_folder "$HOME1"

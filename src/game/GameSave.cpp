@@ -99,6 +99,8 @@ bool Game::Load()
     // read before the damage would do.
     if (Properties.Load(name.c_str()) && Properties.problem.empty()) {
         const SavedHeader header = ReadHeader();
+        if (header.needNewGame && Properties.ok)
+            logs::Outf("A new game starts: %s holds no game to resume\n", name.c_str());
         if (!header.needNewGame && Properties.ok) {
             if (header.state == WAIT_PLAYER)
                 loaded = LoadPlay(header);
@@ -110,6 +112,8 @@ bool Game::Load()
     if (!Properties.problem.empty())
         KeepDamagedFile("Game::Load", Properties.LoadedPath(), Properties.problem, NewGameOutcome);
     Properties.Close();
+    if (loaded)
+        logs::Outf("Resumed the saved game %s\n", name.c_str());
     saveResumable = loaded;
     return loaded;
 }
