@@ -28,6 +28,10 @@ bool DispatchEvent(const SDL_Event &event);
 // once the display is lost); true once the queue is empty.
 bool PumpEvents();
 
+// True while a key that the media library repeats is held down: any key
+// but the modifier and lock keys.
+bool RepeatableKeyHeld();
+
 // One window-follow step of a drag: moves the stored window position with
 // the pointer and places the window there. Where the window system tells
 // the pointer's desktop position, the window keeps the offset it had from

@@ -132,6 +132,7 @@ int RunShell(const ShellOptions &options)
 
     state.lastFrameTick = clock.Now();
     state.stage = ShellStage::Intro;
+    state.waiting = options.waiting;
     RunMainLoop(state, options.stages, clock);
 
     delete state.intro;

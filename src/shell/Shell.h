@@ -1,13 +1,14 @@
 #pragma once
 
+#include "shell/MainLoop.h"
 #include "shell/ShellStages.h"
-
-class FrameClock;
 
 struct ShellOptions {
     // Null: the media library's millisecond counter and delay.
     FrameClock *clock = nullptr;
     StageFactories stages = GameStages();
+    // The game's own waiting unless a tool compares it with the former one.
+    LoopWaiting waiting = LoopWaiting::UntilTickDue;
 };
 
 // The whole program after the output redirection: start-up, the main loop
