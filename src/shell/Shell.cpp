@@ -87,6 +87,7 @@ int RunShell(const ShellOptions &options)
     logs::Log("\n");
     LoadGlobals();
 
+    PrepareVideoStart();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         logs::Outf("Unable to initialize SDL (windib): %s\n", SDL_GetError());
         return 1;

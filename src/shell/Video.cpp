@@ -196,6 +196,15 @@ DisplayGeometry WindowGeometry()
 
 }
 
+void PrepareVideoStart()
+{
+    // The media library opens an input method on X11, whose compose table
+    // (half a megabyte of text for a UTF-8 locale) takes 10-30 ms to read.
+    // The game reads keys only, never composed text; an empty table leaves
+    // every key as it is. A player's own choice of table stands.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
 bool InitVideoMode()
 {
     if (videoModeSet)

@@ -19,6 +19,10 @@ extern bool RedrawAll;
 // Names the variable through which a player forces the scale factor.
 constexpr const char *ScaleVariable = "RAINBOWDROPS_SCALE";
 
+// Called before the media library's video part starts: leaves out what the
+// window system would load for text entry, which the game has none of.
+void PrepareVideoStart();
+
 // Opens the display once per process: full screen at the desktop's own
 // resolution with the screen enlarged by the largest whole factor that
 // fits, or, when full screen is not the stored choice or is refused (which
