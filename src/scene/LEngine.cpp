@@ -612,6 +612,7 @@ int LEngine::EraseEntry(std::list<T *> &list, typename std::list<T *>::iterator 
         }
         if (busy) {
             *it = nullptr;
+            holes = true;
             ++it;
         } else {
             it = list.erase(it);
@@ -654,6 +655,7 @@ LEngine::ClipEntry LEngine::TakeOutAt(ClipEntry it, LClip *clip)
     ForgetEntries(clip, 1);
     if (busy) {
         *it = nullptr;
+        holes = true;
         ++it;
     } else {
         it = clips.erase(it);
@@ -712,9 +714,12 @@ bool LEngine::IsDoomed(const LClip *clip) const
 
 void LEngine::Sweep()
 {
-    clips.remove(nullptr);
-    movers.remove(nullptr);
-    controls.remove(nullptr);
+    if (holes) {
+        clips.remove(nullptr);
+        movers.remove(nullptr);
+        controls.remove(nullptr);
+        holes = false;
+    }
     std::vector<LClip *> late;
     late.swap(doomed);
     for (LClip *clip : late)
@@ -788,6 +793,7 @@ void LEngine::RemoveAllClips(bool deleteThem)
         std::fill(clips.begin(), clips.end(), nullptr);
         std::fill(movers.begin(), movers.end(), nullptr);
         std::fill(controls.begin(), controls.end(), nullptr);
+        holes = true;
     } else {
         clips.clear();
         movers.clear();
@@ -948,41 +954,44 @@ void LEngine::Tick(int elapsedMs, int frameMs)
 
 void LEngine::SortClips()
 {
-    // Clips appended behind the others in depth leave the order as it is.
-    if (std::is_sorted(clips.begin(), clips.end(), [](const LClip *a, const LClip *b) { return a->z > b->z; }))
-        return;
-    // The clips with their places before the sort.
-    static std::vector<std::pair<LClip *, int>> order;
-    order.clear();
-    int index = 0;
-    for (LClip *clip : clips)
-        order.emplace_back(clip, index++);
-    auto deeper = [](const std::pair<LClip *, int> &a, const std::pair<LClip *, int> &b) {
-        return a.first->z > b.first->z;
+    // The clips with their depths and their places before the sort.
+    struct Entry {
+        LClip *clip;
+        int32_t z;
+        int place;
     };
-    // Mostly clips were appended to a sorted list: sorting only those and
-    // merging them in, the list's own clips first among equal depths, gives
-    // what a stable sort of the whole list gives.
+    static std::vector<Entry> order;
+    static std::vector<Entry> merged;
+    order.clear();
+    for (LClip *clip : clips)
+        order.push_back(Entry{clip, clip->z, static_cast<int>(order.size())});
+    auto deeper = [](const Entry &a, const Entry &b) { return a.z > b.z; };
+    // Mostly clips were appended to a list in depth order: sorting only
+    // those and merging them in, the list's own clips first among equal
+    // depths, gives what a stable sort of the whole list gives.
     const auto unsortedFrom = std::is_sorted_until(order.begin(), order.end(), deeper);
+    if (unsortedFrom == order.end())
+        return;
     std::stable_sort(unsortedFrom, order.end(), deeper);
-    std::inplace_merge(order.begin(), unsortedFrom, order.end(), deeper);
+    merged.resize(order.size());
+    std::merge(order.begin(), unsortedFrom, unsortedFrom, order.end(), merged.begin(), deeper);
 
     // Clips whose drawing order changed against others must be repainted even
     // though they did not move: the clips that keep their relative order form
     // the longest increasing run of old places; every other clip is marked.
-    const size_t n = order.size();
+    const size_t n = merged.size();
     static std::vector<int> tails;  // position in order of the smallest tail of each length
     static std::vector<int> before; // predecessor in the run
     static std::vector<char> kept;
     tails.clear();
     before.assign(n, -1);
     for (size_t j = 0; j < n; ++j) {
-        const int old = order[j].second;
+        const int old = merged[j].place;
         // Mostly the run just grows.
-        auto pos = !tails.empty() && order[static_cast<size_t>(tails.back())].second < old
+        auto pos = !tails.empty() && merged[static_cast<size_t>(tails.back())].place < old
                        ? tails.end()
                        : std::lower_bound(tails.begin(), tails.end(), old, [](int t, int v) {
-                             return order[static_cast<size_t>(t)].second < v;
+                             return merged[static_cast<size_t>(t)].place < v;
                          });
         if (pos != tails.begin())
             before[j] = *(pos - 1);
@@ -997,9 +1006,9 @@ void LEngine::SortClips()
 
     auto it = clips.begin();
     for (size_t j = 0; j < n; ++j, ++it) {
-        *it = order[j].first;
+        *it = merged[j].clip;
         if (!kept[j])
-            order[j].first->changed = 1;
+            merged[j].clip->changed = 1;
     }
 }
 

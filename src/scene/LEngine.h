@@ -177,6 +177,7 @@ private:
     // While a walk over the lists calls outside code, erased entries become
     // null and deletions wait in doomed until the outermost walk ends.
     int busy = 0;
+    bool holes = false; // entries made null since the last sweep
     std::vector<LClip *> doomed;
     // Set by the destructor, so that a running call notices that its scene
     // was deleted by the code it called.
