@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "support/ShellRun.h"
 
 #include "shell/EventPump.h"
 #include "shell/Video.h"
@@ -391,24 +392,12 @@ private:
 
 ScriptedInput::Arrival Key(uint32_t at, Uint8 type, SDLKey key, SDLMod mod = KMOD_NONE)
 {
-    SDL_Event event = {};
-    event.type = type;
-    event.key.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    event.key.keysym.mod = mod;
-    return {at, event};
+    return {at, shellrun::KeyEvent(type, key, mod)};
 }
 
 ScriptedInput::Arrival Button(uint32_t at, Uint8 type, Uint8 button, Uint16 x, Uint16 y)
 {
-    SDL_Event event = {};
-    event.type = type;
-    event.button.type = type;
-    event.button.button = button;
-    event.button.x = x;
-    event.button.y = y;
-    return {at, event};
+    return {at, shellrun::MouseButton(type, button, x, y)};
 }
 
 ScriptedInput::Arrival Motion(uint32_t at, Uint16 x, Uint16 y)

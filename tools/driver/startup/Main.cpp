@@ -37,6 +37,7 @@
 #include <functional>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -246,24 +247,27 @@ int MeasureOnce(const Options &options)
     FILE *out = output.report;
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    using childrun::PrintFigure;
-    PrintFigure(out, "exit", code);
-    PrintFigure(out, "launch_to_entry", marks.launchToEntry);
-    PrintFigure(out, "video_init_start", marks.videoInitStart);
-    PrintFigure(out, "video_init", marks.videoInitMs);
-    PrintFigure(out, "audio_init", marks.audioInitMs);
-    PrintFigure(out, "mode", marks.modeMs);
-    PrintFigure(out, "mode_end", marks.modeSetEnd);
-    PrintFigure(out, "intro_shown", marks.introShown);
-    PrintFigure(out, "intro_frame", marks.introFirstFrame);
-    PrintFigure(out, "loop_start", marks.loopStart);
-    PrintFigure(out, "library_done", marks.libraryDone);
-    PrintFigure(out, "main_shown", marks.mainShown);
-    PrintFigure(out, "main_frame", marks.mainFirstFrame);
-    PrintFigure(out, "ended", end);
-    PrintFigure(out, "intro_frame_mb", marks.introFirstFrameMb);
-    PrintFigure(out, "main_frame_mb", marks.mainFirstFrameMb);
-    PrintFigure(out, "peak_mb", usage.ru_maxrss / 1024.0);
+    const std::pair<const char *, double> figures[] = {
+        {"exit", code},
+        {"launch_to_entry", marks.launchToEntry},
+        {"video_init_start", marks.videoInitStart},
+        {"video_init", marks.videoInitMs},
+        {"audio_init", marks.audioInitMs},
+        {"mode", marks.modeMs},
+        {"mode_end", marks.modeSetEnd},
+        {"intro_shown", marks.introShown},
+        {"intro_frame", marks.introFirstFrame},
+        {"loop_start", marks.loopStart},
+        {"library_done", marks.libraryDone},
+        {"main_shown", marks.mainShown},
+        {"main_frame", marks.mainFirstFrame},
+        {"ended", end},
+        {"intro_frame_mb", marks.introFirstFrameMb},
+        {"main_frame_mb", marks.mainFirstFrameMb},
+        {"peak_mb", usage.ru_maxrss / 1024.0},
+    };
+    for (const auto &[name, value] : figures)
+        childrun::PrintFigure(out, name, value);
     return code;
 }
 
