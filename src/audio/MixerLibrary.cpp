@@ -10,7 +10,6 @@
 #include <SDL/SDL_mixer.h>
 
 #include <dlfcn.h>
-#include <string>
 
 namespace {
 
