@@ -186,8 +186,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RD_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # dpkg-shlibdeps derives the dependencies from the libraries the game links:
-# the SDL 1.2 runtime, SDL_image, SDL_mixer and the C and C++ libraries.
+# the SDL 1.2 runtime, SDL_image and the C and C++ libraries. The mixer is
+# loaded only when the sound starts, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl-mixer1.2 (>= 1.2.12)")
 # The mixer plays the MIDI music through timidity's instrument patches.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timidity, freepats")
 # CPack puts the summary above this as the synopsis line.

@@ -35,6 +35,10 @@ target_link_options(rd_web_media INTERFACE "--js-library=${CMAKE_SOURCE_DIR}/src
 # The desktop's display (window, modes, scaling) gives way to the page's.
 function(rd_web_layer_sources layer out)
   set(sources ${${out}})
+  # The page's media layer has the mixer built in.
+  if(layer STREQUAL "audio")
+    list(FILTER sources EXCLUDE REGEX "/src/audio/MixerLibrary\\.cpp$")
+  endif()
   if(layer STREQUAL "shell")
     list(FILTER sources EXCLUDE REGEX "/src/shell/Video\\.cpp$")
     list(APPEND sources ${CMAKE_SOURCE_DIR}/src/web/shell/WebVideo.cpp ${CMAKE_SOURCE_DIR}/src/web/shell/WebImage.cpp)

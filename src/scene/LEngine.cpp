@@ -1,11 +1,13 @@
 #include "scene/LEngine.h"
 
 #include "scene/LClipControl.h"
+#include "scene/RectMerge.h"
 
 #include "clips/Surface.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 #include <utility>
@@ -42,11 +44,6 @@ double Sign(double v)
     return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
 }
 
-bool Overlap(const DirtyRect &a, const DirtyRect &b)
-{
-    return a.top < b.bottom && b.left < a.right && b.top < a.bottom && a.left < b.right;
-}
-
 // The rectangle within 0..w, 0..h as a blit rectangle; false when empty.
 bool ToSdlRect(int left, int top, int right, int bottom, int w, int h, SDL_Rect &out)
 {
@@ -62,75 +59,6 @@ bool ToSdlRect(int left, int top, int right, int bottom, int w, int h, SDL_Rect 
     out.h = static_cast<Uint16>(bottom - top);
     return true;
 }
-
-// Grows a to the smallest rectangle holding a and b.
-void Grow(DirtyRect &a, const DirtyRect &b)
-{
-    a.left = std::min(a.left, b.left);
-    a.top = std::min(a.top, b.top);
-    a.right = std::max(a.right, b.right);
-    a.bottom = std::max(a.bottom, b.bottom);
-}
-
-// Cells over a scene, for finding what lies in an area without walking
-// whole lists. Anything outside the scene falls into the border cells.
-class CellGrid {
-public:
-    // The cells touched by a rectangle: its pixel columns left .. right - 1
-    // and rows top .. bottom - 1, or column left and row top alone where it
-    // is empty. Two rectangles that overlap always share a cell.
-    struct Span {
-        int col0, col1, row0, row1;
-        int Count() const { return (col1 - col0 + 1) * (row1 - row0 + 1); }
-    };
-
-    // Cells of 1 << minShift pixels or more.
-    void Reset(int w, int h, int minShift)
-    {
-        shift = minShift;
-        while ((w >> shift) >= MaxCells || (h >> shift) >= MaxCells)
-            ++shift;
-        cols = std::max(1, (w + (1 << shift) - 1) >> shift);
-        rows = std::max(1, (h + (1 << shift) - 1) >> shift);
-        cells.resize(static_cast<size_t>(cols) * rows);
-        for (std::vector<int> &cell : cells)
-            cell.clear();
-    }
-
-    Span SpanOf(int left, int top, int right, int bottom) const
-    {
-        return {Col(std::min(left, right - 1)), Col(std::max(left, right - 1)), Row(std::min(top, bottom - 1)),
-                Row(std::max(top, bottom - 1))};
-    }
-
-    std::vector<int> &At(int col, int row) { return cells[static_cast<size_t>(row) * cols + col]; }
-
-    void Add(const Span &span, int id)
-    {
-        for (int r = span.row0; r <= span.row1; ++r)
-            for (int c = span.col0; c <= span.col1; ++c)
-                At(c, r).push_back(id);
-    }
-
-private:
-    static constexpr int MaxCells = 32;
-
-    // Arithmetic shifts round toward minus infinity, as a cell index must.
-    int Col(int v) const { return std::clamp(v >> shift, 0, cols - 1); }
-    int Row(int v) const { return std::clamp(v >> shift, 0, rows - 1); }
-
-    int shift = 4;
-    int cols = 1;
-    int rows = 1;
-    std::vector<std::vector<int>> cells;
-};
-
-// Cells of 16 pixels for merging rectangles.
-constexpr int RectCellShift = 4;
-// Rectangles covering more cells than this are matched by walking the list.
-constexpr int LinearSpan = 48;
-// Frame lists longer than this are merged into through a grid.
-constexpr size_t IndexedListLength = 24;
 
 // ---------------------------------------------------------------------------
 // Copies between surfaces
@@ -229,13 +157,22 @@ long CopyCost(long width, long height)
     return CopyCallCost + height * CopyRowCost + width * height * CopyPixelCost;
 }
 
-// The cost of drawing width x height pixels of a clip's image onto dest.
-long DrawCost(const SDL_Surface *pixels, const SDL_Surface *dest, long width, long height)
+// The cost of drawing one pixel of a clip's image onto dest; 0 where that
+// is a plain copy.
+long PixelCost(const SDL_Surface *pixels, const SDL_Surface *dest)
 {
     if (PlainCopy(pixels, dest))
+        return 0;
+    return (pixels->flags & SDL_SRCALPHA) && pixels->format->Amask ? BlendPixelCost : KeyPixelCost;
+}
+
+// The cost of drawing width x height pixels of a clip's image at the given
+// cost of a pixel (PixelCost).
+long DrawCost(long pixelCost, long width, long height)
+{
+    if (pixelCost == 0)
         return CopyCost(width, height);
-    const long perPixel = (pixels->flags & SDL_SRCALPHA) && pixels->format->Amask ? BlendPixelCost : KeyPixelCost;
-    return BlitCallCost + height * CopyRowCost + width * height * perPixel;
+    return BlitCallCost + height * CopyRowCost + width * height * pixelCost;
 }
 
 }
@@ -277,97 +214,6 @@ private:
     LEngine &scene;
     bool *outer;
     bool walk;
-};
-
-// The frame list while a scene merges many rectangles into it. Merge gives
-// exactly the list that MergeRect's walk gives: the walk takes, in list
-// order, every rectangle of the scene that overlaps the growing one; here a
-// grid of cells finds the first such rectangle after the last one taken.
-class LEngine::RectIndex {
-public:
-    void Load(const std::vector<DirtyRect> &list, const LEngine *scene, int w, int h)
-    {
-        owner = scene;
-        grid.Reset(w, h, RectCellShift);
-        entries.clear();
-        for (const DirtyRect &rect : list)
-            Add(rect);
-    }
-
-    void Merge(DirtyRect rect)
-    {
-        for (int after = -1;;) {
-            const int next = FirstOverlap(rect, after);
-            if (next < 0)
-                break;
-            Grow(rect, entries[static_cast<size_t>(next)].rect);
-            entries[static_cast<size_t>(next)].alive = false;
-            after = next;
-        }
-        if (!rect.Empty())
-            Add(rect);
-    }
-
-    void Store(std::vector<DirtyRect> &list) const
-    {
-        list.clear();
-        for (const Entry &entry : entries)
-            if (entry.alive)
-                list.push_back(entry.rect);
-    }
-
-private:
-    struct Entry {
-        DirtyRect rect;
-        bool alive;
-    };
-
-    void Add(const DirtyRect &rect)
-    {
-        const int id = static_cast<int>(entries.size());
-        entries.push_back(Entry{rect, true});
-        if (rect.owner == owner)
-            grid.Add(grid.SpanOf(rect.left, rect.top, rect.right, rect.bottom), id);
-    }
-
-    // The first rectangle of the scene after position after that overlaps
-    // rect, or -1.
-    int FirstOverlap(const DirtyRect &rect, int after)
-    {
-        const CellGrid::Span span = grid.SpanOf(rect.left, rect.top, rect.right, rect.bottom);
-        if (span.Count() > LinearSpan) {
-            for (size_t i = static_cast<size_t>(after + 1); i < entries.size(); ++i) {
-                const Entry &entry = entries[i];
-                if (entry.alive && entry.rect.owner == owner && Overlap(rect, entry.rect))
-                    return static_cast<int>(i);
-            }
-            return -1;
-        }
-        int best = -1;
-        for (int r = span.row0; r <= span.row1; ++r) {
-            for (int c = span.col0; c <= span.col1; ++c) {
-                std::vector<int> &cell = grid.At(c, r);
-                for (size_t k = 0; k < cell.size();) {
-                    const int id = cell[k];
-                    const Entry &entry = entries[static_cast<size_t>(id)];
-                    if (!entry.alive) {
-                        // Taken out earlier: forget it here.
-                        cell[k] = cell.back();
-                        cell.pop_back();
-                        continue;
-                    }
-                    if (id > after && (best < 0 || id < best) && Overlap(rect, entry.rect))
-                        best = id;
-                    ++k;
-                }
-            }
-        }
-        return best;
-    }
-
-    const LEngine *owner = nullptr;
-    CellGrid grid;
-    std::vector<Entry> entries; // in list order, then the merged results
 };
 
 // Repaints a scene's rectangles: the background, then in draw order the
@@ -429,7 +275,7 @@ public:
             const int r = std::min(right, box.right);
             const int b = std::min(bottom, box.bottom);
             ops.push_back(Op{static_cast<int>(i), l, t, r, b});
-            cost += DrawCost(box.pixels, dest, r - l, b - t);
+            cost += DrawCost(box.pixelCost, r - l, b - t);
         };
         if (gridReady)
             ForEachNear(left, top, right, bottom, visit);
@@ -495,7 +341,7 @@ private:
             const long bw = std::min(box.right, w) - std::max(box.left, 0);
             const long bh = std::min(box.bottom, h) - std::max(box.top, 0);
             if (bw > 0 && bh > 0)
-                wholeCost += DrawCost(box.pixels, dest, bw, bh);
+                wholeCost += DrawCost(box.pixelCost, bw, bh);
         }
         return wholeCost;
     }
@@ -510,21 +356,46 @@ private:
         BlitPiece(box.pixels, src, destination, dst);
     }
 
+    // The grid is filled once a frame and then only read: its cells' lists
+    // lie in one array, one after another, in draw order.
     void BuildGrid()
     {
         grid.Reset(w, h, BoxCellShift);
-        for (size_t i = 0; i < boxes->size(); ++i) {
-            const DrawBox &box = (*boxes)[i];
+        spans.clear();
+        cellStart.assign(grid.CellCount() + 1, 0);
+        for (const DrawBox &box : *boxes) {
             const int l = std::max(box.left, 0);
             const int t = std::max(box.top, 0);
             const int r = std::min(box.right, w);
             const int b = std::min(box.bottom, h);
-            if (l < r && t < b)
-                grid.Add(grid.SpanOf(l, t, r, b), static_cast<int>(i));
+            // An empty span for a clip outside the scene.
+            const CellGrid::Span span = l < r && t < b ? grid.SpanOf(l, t, r, b) : CellGrid::Span{0, -1, 0, -1};
+            spans.push_back(span);
+            ForCells(span, [this](size_t cell) { ++cellStart[cell + 1]; });
         }
-        seen.assign(boxes->size(), 0);
-        stamp = 0;
+        for (size_t cell = 1; cell < cellStart.size(); ++cell)
+            cellStart[cell] += cellStart[cell - 1];
+        cellIds.resize(static_cast<size_t>(cellStart.back()));
+        fill.assign(cellStart.begin(), cellStart.end() - 1);
+        for (size_t i = 0; i < spans.size(); ++i)
+            ForCells(spans[i], [this, i](size_t cell) { cellIds[static_cast<size_t>(fill[cell]++)] = static_cast<int>(i); });
+        marks.assign((boxes->size() + 63) / 64, 0);
         gridReady = true;
+    }
+
+    template <class Visit> void ForCells(const CellGrid::Span &span, Visit visit) const
+    {
+        for (int r = span.row0; r <= span.row1; ++r)
+            for (int c = span.col0; c <= span.col1; ++c)
+                visit(grid.Index(c, r));
+    }
+
+    // The clips listed in a cell, in draw order.
+    template <class Visit> void ForCell(int col, int row, Visit visit) const
+    {
+        const size_t cell = grid.Index(col, row);
+        for (int k = cellStart[cell]; k < cellStart[cell + 1]; ++k)
+            visit(cellIds[static_cast<size_t>(k)]);
     }
 
     // Calls visit with every clip that may overlap the area (inside the
@@ -539,25 +410,31 @@ private:
         }
         if (span.Count() == 1) {
             // One cell lists its clips in draw order already.
-            for (int id : grid.At(span.col0, span.row0))
-                visit(static_cast<size_t>(id));
+            ForCell(span.col0, span.row0, [&](int id) { visit(static_cast<size_t>(id)); });
             return;
         }
-        found.clear();
-        ++stamp;
+        // The clips of several cells, each once, in draw order: one bit a
+        // clip, read out word by word.
+        size_t low = marks.size();
+        size_t high = 0;
         for (int r = span.row0; r <= span.row1; ++r) {
             for (int c = span.col0; c <= span.col1; ++c) {
-                for (int id : grid.At(c, r)) {
-                    if (seen[static_cast<size_t>(id)] != stamp) {
-                        seen[static_cast<size_t>(id)] = stamp;
-                        found.push_back(id);
-                    }
-                }
+                ForCell(c, r, [&](int id) {
+                    const size_t word = static_cast<size_t>(id) / 64;
+                    marks[word] |= std::uint64_t{1} << (id % 64);
+                    low = std::min(low, word);
+                    high = std::max(high, word);
+                });
             }
         }
-        std::sort(found.begin(), found.end());
-        for (int id : found)
-            visit(static_cast<size_t>(id));
+        for (size_t word = low; word <= high && word < marks.size(); ++word) {
+            std::uint64_t bits = marks[word];
+            marks[word] = 0;
+            while (bits) {
+                visit(word * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
+                bits &= bits - 1;
+            }
+        }
     }
 
     static constexpr int BoxCellShift = 5; // cells of 32 pixels
@@ -573,10 +450,12 @@ private:
     long wholeCost = -1;
     bool whole = false;
     bool gridReady = false;
-    CellGrid grid;
-    std::vector<unsigned> seen;
-    unsigned stamp = 0;
-    std::vector<int> found;
+    CellGrid grid;                      // for its cells' geometry
+    std::vector<CellGrid::Span> spans;  // of each clip
+    std::vector<int> cellStart;         // where each cell's list begins in cellIds
+    std::vector<int> cellIds;
+    std::vector<int> fill;
+    std::vector<std::uint64_t> marks;   // of the clips met in ForEachNear
 };
 
 LEngine::LEngine(SDL_Surface *target, int x, int y, int w, int h, bool keepSurface)
@@ -621,6 +500,7 @@ void LEngine::Reset()
     surface = nullptr;
     FrameDirtyList.clear();
     clips.clear();
+    drawEntries.clear();
     controls.clear();
     movers.clear();
     flipState = 2;
@@ -727,35 +607,64 @@ void LEngine::InvalidateAll()
 // Draw list bookkeeping
 
 template <class T>
-void LEngine::EraseEntry(std::list<T *> &list, LClip *clip, bool all)
+int LEngine::EraseEntry(std::list<T *> &list, typename std::list<T *>::iterator from, LClip *clip, bool all)
 {
-    for (auto it = list.begin(); it != list.end();) {
+    int erased = 0;
+    for (auto it = from; it != list.end();) {
         if (*it == nullptr || static_cast<LClip *>(*it) != clip) {
             ++it;
             continue;
         }
         if (busy) {
             *it = nullptr;
+            holes = true;
             ++it;
         } else {
             it = list.erase(it);
         }
+        ++erased;
         if (!all)
-            return;
+            break;
     }
+    return erased;
+}
+
+void LEngine::ForgetEntries(LClip *clip, int count)
+{
+    auto found = drawEntries.find(clip);
+    if (found == drawEntries.end())
+        return;
+    found->second -= count;
+    if (found->second <= 0)
+        drawEntries.erase(found);
 }
 
 bool LEngine::TakeOut(LClip *clip)
 {
-    if (!clip)
+    auto found = clip ? drawEntries.find(clip) : drawEntries.end();
+    if (found == drawEntries.end())
         return false;
-    auto it = std::find(clips.begin(), clips.end(), clip);
-    if (it == clips.end())
-        return false;
-    if (busy)
-        *it = nullptr;
+    // A clip's only entry is looked for from the end, where clips added
+    // lately (sparks, satellites) lie; the first of several from the start.
+    auto it = clips.end();
+    if (found->second == 1)
+        it = std::prev(std::find(clips.rbegin(), clips.rend(), clip).base());
     else
-        clips.erase(it);
+        it = std::find(clips.begin(), clips.end(), clip);
+    TakeOutAt(it, clip);
+    return true;
+}
+
+LEngine::ClipEntry LEngine::TakeOutAt(ClipEntry it, LClip *clip)
+{
+    ForgetEntries(clip, 1);
+    if (busy) {
+        *it = nullptr;
+        holes = true;
+        ++it;
+    } else {
+        it = clips.erase(it);
+    }
     const int lastX = Trunc(clip->lastLeft);
     const int lastY = Trunc(clip->lastTop);
     const int nowX = Trunc(clip->x);
@@ -763,7 +672,7 @@ bool LEngine::TakeOut(LClip *clip)
     FrameDirtyList.push_back(DirtyRect{std::min(lastX, nowX), std::min(lastY, nowY),
                                        std::max(lastX, nowX) + clip->frameWidth,
                                        std::max(lastY, nowY) + clip->frameHeight, this});
-    return true;
+    return it;
 }
 
 void LEngine::Dispose(LClip *clip)
@@ -780,11 +689,26 @@ void LEngine::Dispose(LClip *clip)
 
 void LEngine::Discard(LClip *clip)
 {
-    TakeOut(clip);
-    // No list may keep a pointer to a deleted clip.
-    EraseEntry(clips, clip, true);
-    EraseEntry(movers, clip, true);
-    EraseEntry(controls, clip, true);
+    if (TakeOut(clip))
+        ForgetEntries(clip, EraseEntry(clips, clips.begin(), clip, true));
+    EraseEntry(movers, movers.begin(), clip, true);
+    EraseEntry(controls, controls.begin(), clip, true);
+    Dispose(clip);
+}
+
+void LEngine::DiscardAt(ClipEntry it, LClip *clip)
+{
+    auto found = drawEntries.find(clip);
+    if (found == drawEntries.end() || found->second != 1) {
+        // Entries elsewhere: the one at it may not be the first.
+        Discard(clip);
+        return;
+    }
+    // No list may keep a pointer to a deleted clip; the draw list had only
+    // this entry.
+    TakeOutAt(it, clip);
+    EraseEntry(movers, movers.begin(), clip, true);
+    EraseEntry(controls, controls.begin(), clip, true);
     Dispose(clip);
 }
 
@@ -795,9 +719,12 @@ bool LEngine::IsDoomed(const LClip *clip) const
 
 void LEngine::Sweep()
 {
-    clips.remove(nullptr);
-    movers.remove(nullptr);
-    controls.remove(nullptr);
+    if (holes) {
+        clips.remove(nullptr);
+        movers.remove(nullptr);
+        controls.remove(nullptr);
+        holes = false;
+    }
     std::vector<LClip *> late;
     late.swap(doomed);
     for (LClip *clip : late)
@@ -812,6 +739,7 @@ void LEngine::AddClip(LClip *clip)
     // A clip taken out earlier and put back must be drawn again.
     clip->changed = 1;
     clips.push_back(clip);
+    ++drawEntries[clip];
 }
 
 void LEngine::AddControl(LClipControl *control)
@@ -837,9 +765,9 @@ void LEngine::RemoveClip(LClip *clip, bool deleteIt)
         Discard(clip);
         return;
     }
-    EraseEntry(controls, clip, false);
+    EraseEntry(controls, controls.begin(), clip, false);
     // A clip outside the draw list no longer moves with the scene.
-    EraseEntry(movers, clip, false);
+    EraseEntry(movers, movers.begin(), clip, false);
 }
 
 void LEngine::RemoveAllClips(bool deleteThem)
@@ -870,11 +798,13 @@ void LEngine::RemoveAllClips(bool deleteThem)
         std::fill(clips.begin(), clips.end(), nullptr);
         std::fill(movers.begin(), movers.end(), nullptr);
         std::fill(controls.begin(), controls.end(), nullptr);
+        holes = true;
     } else {
         clips.clear();
         movers.clear();
         controls.clear();
     }
+    drawEntries.clear();
     for (LClip *clip : owned)
         Dispose(clip);
 }
@@ -925,7 +855,7 @@ void LEngine::Update(int elapsedMs, int)
         auto lost = [&]() { return guard.gone || *it != clip; };
 
         if (clip->removeRequest) {
-            Discard(clip);
+            DiscardAt(it, clip);
             continue;
         }
 
@@ -992,7 +922,7 @@ void LEngine::Update(int elapsedMs, int)
                     }
                     OnClipPathDone(clip, wp);
                     if (!lost() && wp.removeWhenDone) {
-                        Discard(clip);
+                        DiscardAt(it, clip);
                         continue;
                     }
                 }
@@ -1029,26 +959,45 @@ void LEngine::Tick(int elapsedMs, int frameMs)
 
 void LEngine::SortClips()
 {
-    std::vector<std::pair<LClip *, int>> order;
-    order.reserve(clips.size());
-    int index = 0;
+    // The clips with their depths and their places before the sort.
+    struct Entry {
+        LClip *clip;
+        int32_t z;
+        int place;
+    };
+    static std::vector<Entry> order;
+    static std::vector<Entry> merged;
+    order.clear();
     for (LClip *clip : clips)
-        order.emplace_back(clip, index++);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const std::pair<LClip *, int> &a, const std::pair<LClip *, int> &b) {
-                         return a.first->z > b.first->z;
-                     });
+        order.push_back(Entry{clip, clip->z, static_cast<int>(order.size())});
+    auto deeper = [](const Entry &a, const Entry &b) { return a.z > b.z; };
+    // Mostly clips were appended to a list in depth order: sorting only
+    // those and merging them in, the list's own clips first among equal
+    // depths, gives what a stable sort of the whole list gives.
+    const auto unsortedFrom = std::is_sorted_until(order.begin(), order.end(), deeper);
+    if (unsortedFrom == order.end())
+        return;
+    std::stable_sort(unsortedFrom, order.end(), deeper);
+    merged.resize(order.size());
+    std::merge(order.begin(), unsortedFrom, unsortedFrom, order.end(), merged.begin(), deeper);
 
     // Clips whose drawing order changed against others must be repainted even
     // though they did not move: the clips that keep their relative order form
     // the longest increasing run of old places; every other clip is marked.
-    const size_t n = order.size();
-    std::vector<int> tails;        // position in order of the smallest tail of each length
-    std::vector<int> before(n, -1); // predecessor in the run
+    const size_t n = merged.size();
+    static std::vector<int> tails;  // position in order of the smallest tail of each length
+    static std::vector<int> before; // predecessor in the run
+    static std::vector<char> kept;
+    tails.clear();
+    before.assign(n, -1);
     for (size_t j = 0; j < n; ++j) {
-        const int old = order[j].second;
-        auto pos = std::lower_bound(tails.begin(), tails.end(), old,
-                                    [&](int t, int v) { return order[t].second < v; });
+        const int old = merged[j].place;
+        // Mostly the run just grows.
+        auto pos = !tails.empty() && merged[static_cast<size_t>(tails.back())].place < old
+                       ? tails.end()
+                       : std::lower_bound(tails.begin(), tails.end(), old, [](int t, int v) {
+                             return merged[static_cast<size_t>(t)].place < v;
+                         });
         if (pos != tails.begin())
             before[j] = *(pos - 1);
         if (pos == tails.end())
@@ -1056,15 +1005,15 @@ void LEngine::SortClips()
         else
             *pos = static_cast<int>(j);
     }
-    std::vector<bool> kept(n, false);
-    for (int j = tails.empty() ? -1 : tails.back(); j >= 0; j = before[j])
-        kept[j] = true;
+    kept.assign(n, 0);
+    for (int j = tails.empty() ? -1 : tails.back(); j >= 0; j = before[static_cast<size_t>(j)])
+        kept[static_cast<size_t>(j)] = 1;
 
     auto it = clips.begin();
     for (size_t j = 0; j < n; ++j, ++it) {
-        *it = order[j].first;
+        *it = merged[j].clip;
         if (!kept[j])
-            order[j].first->changed = 1;
+            merged[j].clip->changed = 1;
     }
 }
 
@@ -1091,19 +1040,23 @@ void LEngine::ClipDirtyRects(std::vector<DirtyRect> &rects, const SDL_Surface *d
     rects.clear();
     boxes.clear();
     guess = 0;
-    // Each rectangle costs at least its background and the clip's own part.
-    auto add = [&](const DirtyRect &rect, const LClip *clip) {
+    // Each rectangle costs at least its background and the clip's own part
+    // (none when it is not drawn).
+    long pixelCost = -1;
+    auto add = [&](const DirtyRect &rect) {
         rects.push_back(rect);
         SDL_Rect area;
         if (!ToSdlRect(rect.left, rect.top, rect.right, rect.bottom, w, h, area))
             return;
         guess += CopyCost(area.w, area.h);
-        if (clip->visible && clip->Surface())
-            guess += DrawCost(clip->Surface(), dest, area.w, area.h);
+        if (pixelCost >= 0)
+            guess += DrawCost(pixelCost, area.w, area.h);
     };
     for (LClip *clip : clips) {
         if (!clip || !(clip->visible || clip->changed || clip->lastVisible))
             continue;
+        SDL_Surface *pixels = clip->visible ? clip->Surface() : nullptr;
+        pixelCost = pixels ? PixelCost(pixels, dest) : -1;
         const int cx = Trunc(clip->x) - clip->anchorX;
         const int cy = Trunc(clip->y) - clip->anchorY;
         const bool moved = clip->visible != clip->lastVisible || clip->lastLeft != cx ||
@@ -1115,42 +1068,44 @@ void LEngine::ClipDirtyRects(std::vector<DirtyRect> &rects, const SDL_Surface *d
                 const int lastX = Trunc(clip->lastLeft);
                 const int lastY = Trunc(clip->lastTop);
                 add(DirtyRect{lastX, lastY, Trunc(clip->frameWidth + clip->lastLeft),
-                              Trunc(clip->frameHeight + clip->lastTop), this},
-                    clip);
+                              Trunc(clip->frameHeight + clip->lastTop), this});
             }
             if (clip->visible)
-                add(DirtyRect{cx, cy, cx + clip->frameWidth, cy + clip->frameHeight, this}, clip);
+                add(DirtyRect{cx, cy, cx + clip->frameWidth, cy + clip->frameHeight, this});
         }
         clip->lastLeft = cx;
         clip->lastTop = cy;
         clip->lastVisible = clip->visible;
         clip->changed = 0;
         // Where each visible clip is drawn this frame, in draw order.
-        if (clip->visible) {
-            if (SDL_Surface *pixels = clip->Surface())
-                boxes.push_back(DrawBox{clip, pixels, cx, cy, cx + clip->frameWidth, cy + clip->frameHeight});
-        }
+        if (pixels)
+            boxes.push_back(DrawBox{clip, pixels, cx, cy, cx + clip->frameWidth, cy + clip->frameHeight, pixelCost});
     }
 }
 
 void LEngine::MergeClipRects(const std::vector<DirtyRect> &rects)
 {
-    // Long lists are merged through an index that gives the same result as
-    // MergeRect's walk; short ones are walked directly.
-    RectIndex *index = nullptr;
+    // Both give the list that MergeRect's walk gives: a walk while the
+    // list is short, an index once it is long.
+    static RectWalk walk;
+    static RectIndex index;
+    walk.Load(FrameDirtyList, this);
+    bool indexed = false;
     for (const DirtyRect &rect : rects) {
-        if (!index && FrameDirtyList.size() > IndexedListLength) {
-            static RectIndex shared;
-            index = &shared;
-            index->Load(FrameDirtyList, this, w, h);
+        if (!indexed && walk.Size() > IndexedListLength) {
+            walk.Store(FrameDirtyList);
+            index.Load(FrameDirtyList, this, w, h);
+            indexed = true;
         }
-        if (index)
-            index->Merge(rect);
+        if (indexed)
+            index.Merge(rect);
         else
-            MergeRect(rect);
+            walk.Merge(rect);
     }
-    if (index)
-        index->Store(FrameDirtyList);
+    if (indexed)
+        index.Store(FrameDirtyList);
+    else
+        walk.Store(FrameDirtyList);
 }
 
 void LEngine::CoverWhole(const std::vector<DirtyRect> &unmerged)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <list>
+#include <unordered_map>
 #include <vector>
 
 class LEngine;
@@ -121,14 +122,26 @@ public:
 private:
     class Guard;
 
+    using ClipEntry = std::list<LClip *>::iterator;
+
     // Removal from the draw list: erases the first entry and queues the area
     // where the clip was last drawn and where it is now. False when absent.
     bool TakeOut(LClip *clip);
+    // The same for the clip's first entry, at it; returns the entry after it.
+    ClipEntry TakeOutAt(ClipEntry it, LClip *clip);
     // Takes the clip out of every list and deletes it (later, when a walk
     // over the lists is running).
     void Discard(LClip *clip);
+    // The same for a clip whose first draw-list entry is at it: a walk over
+    // the draw list knows where the clip is.
+    void DiscardAt(ClipEntry it, LClip *clip);
     void Dispose(LClip *clip);
-    template <class T> void EraseEntry(std::list<T *> &list, LClip *clip, bool all);
+    // Erases the clip's entries from position from on: the first one, or
+    // all; returns how many.
+    template <class T>
+    int EraseEntry(std::list<T *> &list, typename std::list<T *>::iterator from, LClip *clip, bool all);
+    // Counts the entries of a clip in the draw list.
+    void ForgetEntries(LClip *clip, int count);
     bool IsDoomed(const LClip *clip) const;
     template <class Offer> LClipControl *LastVisibleTaker(Offer offer);
     void Sweep();
@@ -143,9 +156,7 @@ private:
     // for those inside it.
     void CoverWhole(const std::vector<DirtyRect> &unmerged);
 
-    // Merging into long frame lists, and planning and painting the
-    // rectangles of a frame (LEngine.cpp).
-    class RectIndex;
+    // Planning and painting the rectangles of a frame (LEngine.cpp).
     class Compositor;
 
     // Where each visible clip is drawn this frame, in draw order; filled by
@@ -154,12 +165,19 @@ private:
         LClip *clip;
         SDL_Surface *pixels;
         int left, top, right, bottom;
+        long pixelCost; // of drawing one pixel of it; 0: a plain copy
     };
     std::vector<DrawBox> boxes;
+
+    // How many entries each clip has in the draw list (one, unless a clip
+    // was added twice), so that taking a clip out needs no search when the
+    // walk over the list already stands on its only entry.
+    std::unordered_map<const LClip *, int> drawEntries;
 
     // While a walk over the lists calls outside code, erased entries become
     // null and deletions wait in doomed until the outermost walk ends.
     int busy = 0;
+    bool holes = false; // entries made null since the last sweep
     std::vector<LClip *> doomed;
     // Set by the destructor, so that a running call notices that its scene
     // was deleted by the code it called.

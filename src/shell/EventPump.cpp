@@ -238,6 +238,17 @@ void CatchQuitSignals()
         sigaction(signal, &action, nullptr);
 }
 
+bool RepeatableKeyHeld()
+{
+    int count = 0;
+    const Uint8 *keys = SDL_GetKeyState(&count);
+    for (int key = 0; keys && key < count; ++key) {
+        if (keys[key] && (key < SDLK_NUMLOCK || key > SDLK_COMPOSE))
+            return true;
+    }
+    return false;
+}
+
 void FollowPointer()
 {
     int x = 0;

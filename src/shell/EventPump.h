@@ -49,6 +49,10 @@ void ForgetQuitAll();
 // handlers.
 void CatchQuitSignals();
 
+// True while a key that the media library repeats is held down: any key
+// but the modifier and lock keys.
+bool RepeatableKeyHeld();
+
 // One window-follow step of a drag: moves the stored window position with
 // the pointer and places the window there. Where the window system tells
 // the pointer's desktop position, the window keeps the offset it had from

@@ -15,6 +15,16 @@ uint32_t NextTickStep(uint32_t now, uint32_t &lastFrameTick)
     return std::min(elapsed, MaxTickStepMs);
 }
 
+uint32_t PassSleepMs(uint32_t now, uint32_t lastFrameTick, bool keyHeld, LoopWaiting waiting)
+{
+    const uint32_t elapsed = now - lastFrameTick;
+    if (elapsed >= TickPeriodMs)
+        return 0;
+    if (keyHeld || waiting == LoopWaiting::EveryMillisecond)
+        return 1;
+    return TickPeriodMs - elapsed;
+}
+
 bool AdvanceFollowTimer(uint32_t &accumulator, uint32_t step)
 {
     accumulator += step;
@@ -110,9 +120,10 @@ void RunMainLoop(ShellState &state, const StageFactories &stages, FrameClock &cl
         if (!CurrentScene && !AdvanceStage(state, stages))
             break;
 
-        uint32_t step = NextTickStep(clock.Now(), state.lastFrameTick);
+        const uint32_t now = clock.Now();
+        const uint32_t step = NextTickStep(now, state.lastFrameTick);
         if (step == 0) {
-            clock.Sleep(1);
+            clock.Sleep(PassSleepMs(now, state.lastFrameTick, RepeatableKeyHeld(), state.waiting));
         } else {
             if (CurrentScene)
                 CurrentScene->Tick(static_cast<int>(step), static_cast<int>(TickPeriodMs));

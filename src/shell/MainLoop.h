@@ -27,6 +27,24 @@ public:
     void Sleep(uint32_t ms) override { SDL_Delay(ms); }
 };
 
+// How the loop waits in a pass without a tick.
+enum class LoopWaiting {
+    // Until the next tick is due; the events are taken from the queue right
+    // after the wait, so each still comes before the same tick as with a
+    // pass every millisecond.
+    UntilTickDue,
+    // A millisecond at a time, a thousand wake-ups a second: only to measure
+    // what that costs.
+    EveryMillisecond,
+};
+
+// How long a pass without a tick, at now, sleeps: until the next tick is
+// due (never more than TickPeriodMs, nothing when it is due already). While
+// a key is held it is one millisecond, as under EveryMillisecond: the media
+// library makes its key repeats only when events are pumped, and would
+// otherwise repeat at the tick's pace rather than at the repeat interval.
+uint32_t PassSleepMs(uint32_t now, uint32_t lastFrameTick, bool keyHeld, LoopWaiting waiting);
+
 // The milliseconds the next tick advances by, or 0 when fewer than
 // TickPeriodMs have passed since lastFrameTick (which is then left alone).
 // A step is at most MaxTickStepMs; the counter may wrap around.
@@ -54,6 +72,7 @@ struct ShellState {
     LEngine *mainWindow = nullptr;
     uint32_t lastFrameTick = 0;
     uint32_t followAccumulator = 0;
+    LoopWaiting waiting = LoopWaiting::UntilTickDue;
 };
 
 // Runs the loop until the last shell screen has closed; the caller owns

@@ -111,6 +111,7 @@ int RunShell(const ShellOptions &options)
     FullScreenForRun fullScreen(options.fullScreen);
     fullScreen.Apply();
 
+    PrepareVideoStart();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         logs::Outf("Unable to initialize SDL (windib): %s\n", SDL_GetError());
         return 1;
@@ -161,6 +162,7 @@ int RunShell(const ShellOptions &options)
 
     state.lastFrameTick = clock.Now();
     state.stage = ShellStage::Intro;
+    state.waiting = options.waiting;
     RunMainLoop(state, options.stages, clock);
 
     delete state.intro;

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "shell/MainLoop.h"
 #include "shell/ShellStages.h"
 
 #include <optional>
-
-class FrameClock;
 
 struct ShellOptions {
     // Null: the media library's millisecond counter and delay.
@@ -14,6 +13,8 @@ struct ShellOptions {
     // window in place of the stored choice, and the enlargement (0: none).
     std::optional<bool> fullScreen;
     int scale = 0;
+    // The game's own waiting unless a tool compares it with the former one.
+    LoopWaiting waiting = LoopWaiting::UntilTickDue;
 };
 
 // The whole program after the output redirection: start-up, the main loop

@@ -130,6 +130,19 @@ void PresetWindowPosition(const DisplayGeometry &window)
     setenv("SDL_VIDEO_WINDOW_POS", text, 1);
 }
 
+// Where the media library grants asynchronous updates (X11 on more than one
+// processor), it hands each frame to the window system without waiting for
+// it to be taken, but waits then at the next lock of the display: one round
+// trip, one wake-up of the program, a frame. Kept locked, the display is
+// never waited for: the next frame is drawn a tick later, when the window
+// system has long copied the last one (and, were it ever that late, it
+// would copy the newer pixels that the next update shows anyway).
+void KeepLockedForAsyncUpdates(SDL_Surface *surface)
+{
+    if ((surface->flags & SDL_ASYNCBLIT) && !surface->locked)
+        SDL_LockSurface(surface);
+}
+
 // Asks for one display mode; on success it becomes the display and the
 // geometry follows the size actually granted.
 bool TryMode(const DisplayGeometry &wanted, bool fullScreen, int depth)
@@ -137,11 +150,12 @@ bool TryMode(const DisplayGeometry &wanted, bool fullScreen, int depth)
     if (!fullScreen)
         PresetWindowPosition(wanted);
     SDL_Surface *surface = SDL_SetVideoMode(wanted.width, wanted.height, depth,
-                                            fullScreen ? SDL_FULLSCREEN : SDL_NOFRAME);
+                                            (fullScreen ? SDL_FULLSCREEN : SDL_NOFRAME) | SDL_ASYNCBLIT);
     if (!surface) {
         display = nullptr;
         return false;
     }
+    KeepLockedForAsyncUpdates(surface);
     display = surface;
     displayFullScreen = fullScreen;
     geometry = wanted;
@@ -208,6 +222,15 @@ DisplayGeometry WindowGeometry()
 void SetScaleForRun(int scale)
 {
     scaleForRun = scale > 0 && scale <= MaxDisplayScale ? scale : 0;
+}
+
+void PrepareVideoStart()
+{
+    // The media library opens an input method on X11, whose compose table
+    // (half a megabyte of text for a UTF-8 locale) takes 10-30 ms to read.
+    // The game reads keys only, never composed text; an empty table leaves
+    // every key as it is. A player's own choice of table stands.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
 }
 
 bool InitVideoMode()

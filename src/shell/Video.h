@@ -24,6 +24,10 @@ constexpr const char *ScaleVariable = "RAINBOWDROPS_SCALE";
 // InitVideoMode.
 void SetScaleForRun(int scale);
 
+// Called before the media library's video part starts: leaves out what the
+// window system would load for text entry, which the game has none of.
+void PrepareVideoStart();
+
 // Opens the display once per process: full screen at the desktop's own
 // resolution with the screen enlarged by the largest whole factor that
 // fits, or, when full screen is not the stored choice or is refused (which

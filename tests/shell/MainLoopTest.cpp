@@ -1,9 +1,13 @@
 #include "ShellTestSupport.h"
+#include "support/ShellRun.h"
 
 #include "shell/EventPump.h"
 #include "shell/Video.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <numeric>
 
 using shelltest::ManualClock;
 using shelltest::RecordingScene;
@@ -31,6 +35,33 @@ TEST(NextTickStep, TicksOnlyAfterTwentyMillisecondsAndCapsLongStalls)
         EXPECT_EQ(c.step, NextTickStep(c.now, last)) << c.last << " -> " << c.now;
         EXPECT_EQ(c.lastAfter, last) << c.last << " -> " << c.now;
     }
+}
+
+TEST(PassSleepMs, SleepsUntilTheNextTickIsDueOrAMillisecondWhileAKeyIsHeld)
+{
+    struct Case {
+        uint32_t last;
+        uint32_t now;
+        bool keyHeld;
+        LoopWaiting waiting;
+        uint32_t sleep;
+    };
+    const LoopWaiting due = LoopWaiting::UntilTickDue;
+    const LoopWaiting each = LoopWaiting::EveryMillisecond;
+    const Case cases[] = {
+        {1000, 1000, false, due, 20}, // right after a tick: never more than a period
+        {1000, 1007, false, due, 13},
+        {1000, 1019, false, due, 1},
+        {1000, 1020, false, due, 0},  // a tick is due: no sleep
+        {1000, 1500, false, due, 0},
+        {1000, 1007, true, due, 1},   // a held key repeats only when events are pumped
+        {1000, 1007, false, each, 1},
+        {1000, 1020, true, each, 0},
+        {0xFFFFFFF8u, 0x00000002u, false, due, 10}, // the counter wrapped
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.sleep, PassSleepMs(c.now, c.last, c.keyHeld, c.waiting))
+            << c.last << " -> " << c.now << " key " << c.keyHeld;
 }
 
 TEST(AdvanceFollowTimer, FiresEveryHundredMillisecondsAndRestartsFromZero)
@@ -130,24 +161,35 @@ protected:
 
 }
 
-TEST_F(LoopTest, SleepsAMillisecondAtATimeAndTicksEveryTwenty)
+TEST_F(LoopTest, SleepsUntilEachTickIsDueAndTicksEveryTwenty)
 {
-    onMainTick = [](RecordingScene &scene) {
-        if (scene.ticks == 5)
-            shelltest::PushAltF4();
+    struct Case {
+        LoopWaiting waiting;
+        int sleeps;
     };
-    Run();
-    EXPECT_EQ(100u, clock.now);
-    EXPECT_EQ(100, clock.sleeps);
-    EXPECT_EQ(ShellStage::Ended, state.stage);
-    EXPECT_EQ(nullptr, state.mainWindow);
-    const std::vector<std::string> expected = {
-        "main created inactive=0",
-        "main tick 20 20", "main tick 20 20", "main tick 20 20", "main tick 20 20", "main tick 20 20",
-        "main close 0 0",
-        "main deleted",
-    };
-    EXPECT_EQ(expected, journal);
+    for (const Case &c : {Case{LoopWaiting::UntilTickDue, 5}, Case{LoopWaiting::EveryMillisecond, 100}}) {
+        journal.clear();
+        state = ShellState();
+        state.waiting = c.waiting;
+        clock.now = 0;
+        clock.sleeps = 0;
+        onMainTick = [](RecordingScene &scene) {
+            if (scene.ticks == 5)
+                shelltest::PushAltF4();
+        };
+        Run();
+        EXPECT_EQ(100u, clock.now);
+        EXPECT_EQ(c.sleeps, clock.sleeps);
+        EXPECT_EQ(ShellStage::Ended, state.stage);
+        EXPECT_EQ(nullptr, state.mainWindow);
+        const std::vector<std::string> expected = {
+            "main created inactive=0",
+            "main tick 20 20", "main tick 20 20", "main tick 20 20", "main tick 20 20", "main tick 20 20",
+            "main close 0 0",
+            "main deleted",
+        };
+        EXPECT_EQ(expected, journal);
+    }
 }
 
 TEST_F(LoopTest, AStallIsPassedOnAsAHundredMilliseconds)
@@ -287,5 +329,253 @@ TEST_F(LoopTest, TheWindowFollowsADragOnlyWhileAWindowIsShown)
         const bool follows = !c.shownFullScreen;
         EXPECT_EQ(follows ? 15 : 10, Globals.MainWindowPosX) << c.shownFullScreen << c.storedFullScreen;
         EXPECT_EQ(follows ? 17 : 10, Globals.MainWindowPosY) << c.shownFullScreen << c.storedFullScreen;
+    }
+}
+
+namespace {
+
+// The player's input as the media library hands it to the loop: each event
+// reaches the queue once the loop's clock has passed its moment, and a held
+// key repeats as SDL 1.2 repeats it: at a pump more than 500 ms after the
+// press starts the repeats, which then come at each pump more than 30 ms
+// after the last one. The clock moves only while the loop sleeps and while
+// a tick works (Advance), and the queue is pumped right after either.
+class ScriptedInput : public FrameClock {
+public:
+    struct Arrival {
+        uint32_t at;
+        SDL_Event event;
+    };
+
+    explicit ScriptedInput(std::vector<Arrival> script) : script(std::move(script))
+    {
+        int count = 0;
+        Uint8 *keys = SDL_GetKeyState(&count);
+        std::fill(keys, keys + count, SDL_RELEASED);
+    }
+
+    uint32_t Now() override { return now; }
+    void Sleep(uint32_t ms) override
+    {
+        sleeps.push_back(ms);
+        Advance(ms);
+    }
+
+    void Advance(uint32_t ms)
+    {
+        now += ms;
+        while (next < script.size() && script[next].at <= now)
+            Queue(script[next++].event);
+        RepeatHeldKey();
+    }
+
+    uint32_t now = 0;
+    std::vector<uint32_t> sleeps;
+
+private:
+    static constexpr uint32_t RepeatDelayMs = 500;
+    static constexpr uint32_t RepeatIntervalMs = 30;
+
+    void Queue(SDL_Event event)
+    {
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+            const bool down = event.type == SDL_KEYDOWN;
+            SDL_GetKeyState(nullptr)[event.key.keysym.sym] = down ? SDL_PRESSED : SDL_RELEASED;
+            if (down) {
+                repeat = event;
+                repeatFrom = now;
+                repeating = false;
+                held = true;
+            } else if (held && repeat.key.keysym.sym == event.key.keysym.sym) {
+                held = false;
+            }
+        }
+        SDL_PushEvent(&event);
+    }
+
+    void RepeatHeldKey()
+    {
+        if (!held)
+            return;
+        const uint32_t waited = now - repeatFrom;
+        if (!repeating && waited > RepeatDelayMs) {
+            repeating = true;
+            repeatFrom = now;
+        } else if (repeating && waited > RepeatIntervalMs) {
+            repeatFrom = now;
+            SDL_PushEvent(&repeat);
+        }
+    }
+
+    std::vector<Arrival> script;
+    size_t next = 0;
+    SDL_Event repeat = {};
+    uint32_t repeatFrom = 0;
+    bool repeating = false;
+    bool held = false;
+};
+
+ScriptedInput::Arrival Key(uint32_t at, Uint8 type, SDLKey key, SDLMod mod = KMOD_NONE)
+{
+    return {at, shellrun::KeyEvent(type, key, mod)};
+}
+
+ScriptedInput::Arrival Button(uint32_t at, Uint8 type, Uint8 button, Uint16 x, Uint16 y)
+{
+    return {at, shellrun::MouseButton(type, button, x, y)};
+}
+
+ScriptedInput::Arrival Motion(uint32_t at, Uint16 x, Uint16 y)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    return {at, event};
+}
+
+ScriptedInput::Arrival Focus(uint32_t at, bool gained)
+{
+    SDL_Event event = {};
+    event.type = SDL_ACTIVEEVENT;
+    event.active.type = SDL_ACTIVEEVENT;
+    event.active.state = SDL_APPINPUTFOCUS;
+    event.active.gain = gained ? 1 : 0;
+    return {at, event};
+}
+
+// A root scene that notes the loop's clock with every tick and key press.
+class TimedScene : public RecordingScene {
+public:
+    TimedScene(std::vector<std::string> &journal, std::vector<uint32_t> &keyDownTimes, SDL_Surface *screen,
+               const ScriptedInput &clock)
+        : RecordingScene(journal, "main", screen), keyDownTimes(keyDownTimes), clock(clock)
+    {
+    }
+    int OnKeyDown(int key, int mod) override
+    {
+        keyDownTimes.push_back(clock.now);
+        return RecordingScene::OnKeyDown(key, mod);
+    }
+
+    std::vector<uint32_t> &keyDownTimes;
+    const ScriptedInput &clock;
+};
+
+struct ScriptedRun {
+    std::vector<std::string> journal;
+    std::vector<uint32_t> keyDownTimes;
+    std::vector<uint32_t> sleeps;
+};
+
+// Runs the loop on one root scene with the scripted input; a tick takes
+// tickWorkMs[n] of the clock on the n-th tick (none by default).
+ScriptedRun RunScripted(LoopWaiting waiting, const std::vector<ScriptedInput::Arrival> &script,
+                        const std::map<int, uint32_t> &tickWorkMs = {})
+{
+    ScriptedRun run;
+    ScriptedInput clock(script);
+    TimedScene *scene = nullptr;
+    StageFactories stages;
+    stages.createMainWindow = [&](SDL_Surface *screen, bool) -> LEngine * {
+        scene = new TimedScene(run.journal, run.keyDownTimes, screen, clock);
+        scene->onTick = [&](RecordingScene &s) {
+            run.journal.push_back("at " + std::to_string(clock.now));
+            auto work = tickWorkMs.find(s.ticks);
+            if (work != tickWorkMs.end())
+                clock.Advance(work->second);
+        };
+        return scene;
+    };
+    ShellState state;
+    state.waiting = waiting;
+    RunMainLoop(state, stages, clock);
+    run.sleeps = clock.sleeps;
+    return run;
+}
+
+}
+
+TEST_F(LoopTest, SleepingUntilTheTickIsDueKeepsEveryEventBeforeTheSameTick)
+{
+    const std::vector<ScriptedInput::Arrival> script = {
+        Motion(3, 100, 100),
+        Key(19, SDL_KEYDOWN, SDLK_SPACE),
+        Key(20, SDL_KEYUP, SDLK_SPACE),                      // at a tick's moment
+        Button(21, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 60),
+        Button(39, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 51, 61), // a millisecond before one
+        Button(40, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 52, 62),
+        Motion(65, 120, 110),                                  // while the third tick works
+        Button(70, SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 53, 63),
+        Focus(101, false),
+        Focus(150, true),
+        Button(155, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_WHEELUP, 54, 64),
+        Key(200, SDL_KEYDOWN, SDLK_RETURN),
+        Key(230, SDL_KEYUP, SDLK_RETURN),
+        Key(231, SDL_KEYDOWN, SDLK_F4, KMOD_LALT),
+    };
+    // The third tick takes 27 ms, so the fourth is due at once; the fifth
+    // 15 ms.
+    const std::map<int, uint32_t> work = {{3, 27}, {5, 15}};
+    const ScriptedRun before = RunScripted(LoopWaiting::EveryMillisecond, script, work);
+    const ScriptedRun after = RunScripted(LoopWaiting::UntilTickDue, script, work);
+
+    EXPECT_EQ(before.journal, after.journal);
+    const std::vector<std::string> start = {
+        "main move 100 100",
+        "main key down 32 0",
+        "main key up 32 0",
+        "main tick 20 20",
+        "at 20",
+        "main left down 50 60",
+        "main left up 51 61",
+        "main right down 52 62",
+        "main tick 20 20",
+        "at 40",
+        "main tick 20 20",
+        "at 60",
+        "main move 120 110",
+        "main right up 53 63",
+        "main tick 27 20",
+        "at 87",
+    };
+    ASSERT_GE(after.journal.size(), start.size());
+    EXPECT_EQ(start, std::vector<std::string>(after.journal.begin(), after.journal.begin() + start.size()));
+    EXPECT_EQ("main close 0 0", after.journal[after.journal.size() - 2]);
+
+    // One wake-up per tick (and one a millisecond while Enter is down),
+    // against one a millisecond throughout.
+    EXPECT_EQ(231u, std::accumulate(before.sleeps.begin(), before.sleeps.end(), 0u) + 27 + 15);
+    EXPECT_LT(after.sleeps.size() * 5, before.sleeps.size());
+    for (uint32_t ms : after.sleeps) {
+        EXPECT_GE(ms, 1u);
+        EXPECT_LE(ms, TickPeriodMs);
+    }
+}
+
+TEST_F(LoopTest, AHeldKeyRepeatsAtTheRepeatIntervalUnderBothWaitings)
+{
+    const std::vector<ScriptedInput::Arrival> script = {
+        Key(5, SDL_KEYDOWN, SDLK_SPACE),
+        Key(700, SDL_KEYUP, SDLK_SPACE),
+        Key(760, SDL_KEYDOWN, SDLK_F4, KMOD_LALT),
+    };
+    for (LoopWaiting waiting : {LoopWaiting::EveryMillisecond, LoopWaiting::UntilTickDue}) {
+        const ScriptedRun run = RunScripted(waiting, script);
+        const std::vector<uint32_t> &t = run.keyDownTimes;
+        // The press and its repeats (Alt+F4 never reaches the scene).
+        ASSERT_GE(t.size(), 3u);
+        // The press is taken from the queue at the pump after it arrived:
+        // at once, or when the tick is due.
+        EXPECT_EQ(waiting == LoopWaiting::UntilTickDue ? 20u : 5u, t[0]);
+        EXPECT_EQ(t[0] + 501 + 31, t[1]);
+        for (size_t i = 2; i < t.size(); ++i)
+            EXPECT_EQ(31u, t[i] - t[i - 1]) << i;
+        EXPECT_GT(t.back() + 31, 700u); // repeats until the release
+        // Once the key is up the loop sleeps until the next tick again.
+        if (waiting == LoopWaiting::UntilTickDue) {
+            EXPECT_EQ(20u, run.sleeps.back());
+        }
     }
 }

@@ -274,13 +274,17 @@ public:
         }
     }
 
+    // The file is flushed but stays open until the process ends: a library
+    // loaded while it stood for standard error may have kept it as such
+    // (OpenAL, which the mixer brings when the sound starts, does) and
+    // closes it at exit, as it differs from standard error then.
     ~GameOutputToFile()
     {
         if (!file)
             return;
         stdout = report;
         stderr = problems;
-        std::fclose(file);
+        std::fflush(file);
     }
 
     GameOutputToFile(const GameOutputToFile &) = delete;

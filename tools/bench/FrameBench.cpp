@@ -27,6 +27,7 @@ extern long dbgOps, dbgOpPx, dbgPieces, dbgCost, dbgWholeCost, dbgWhole, dbgGues
 long fOps, fOpPx, fPieces, fCost, fWholeCost, fWhole, fGuess;
 extern double dbgT[6]; double fT[6];
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -35,11 +36,25 @@ extern double dbgT[6]; double fT[6];
 #include <utility>
 #include <vector>
 
+#include <ctime>
+#include <limits>
+#include <numeric>
 #include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's own processor time: another program taking the processor
+// in the middle of a frame does not count (with about a hundred
+// microseconds a frame, it would make the single frames' figures).
+struct Clock {
+    using time_point = std::chrono::nanoseconds;
+    static time_point now()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+};
 
 constexpr int TickMs = 20;
 // The busy level: the last row of the level table.
@@ -316,6 +331,16 @@ struct Totals {
     long frames = 0;
 };
 
+// The ratio below which the given share of the frames lie.
+double Percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
+    return values[index];
+}
+
 void Report(benchmark::State &state, const Totals &t, long wrongFrames)
 {
     const double n = t.frames ? static_cast<double>(t.frames) : 1.0;
@@ -363,6 +388,70 @@ void BM_FrameBusy(benchmark::State &state)
     Report(state, t, s.wrongFrames);
 }
 BENCHMARK(BM_FrameBusy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Single busy frames, each against its own full redraw: the middle one
+// (p50), the heaviest 1 % (p99), the heaviest (max) and the share above a
+// full redraw. The same frames (the same seed, the same bot) are played
+// in several rounds and each frame counts with its cheapest round, so that
+// the machine's hiccups do not make frames heavy.
+void BM_FrameBusySingle(benchmark::State &state)
+{
+    const std::string failure = PrepareGameData();
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    constexpr int Frames = 3000;
+    constexpr int Rounds = 3;
+    const double never = std::numeric_limits<double>::max();
+    std::vector<double> frame(Frames, never);
+    std::vector<double> full(Frames, never);
+    std::vector<long> rects(Frames, 0);
+    long wrongFrames = 0;
+    bool roundsDiffer = false;
+    for (auto _ : state) {
+        for (int round = 0; round < Rounds; ++round) {
+            Session s(BusyLevel);
+            for (int i = 0; i < WarmUpTicks; ++i) {
+                s.BotMove();
+                s.Untimed();
+            }
+            for (int i = 0; i < Frames; ++i) {
+                if (s.LevelOver())
+                    s.Start(BusyLevel);
+                s.BotMove();
+                double tick = 0;
+                double draw = 0;
+                double redraw = 0;
+                long frameRects = 0;
+                long pixels = 0;
+                s.Measured(tick, draw, redraw, frameRects, pixels);
+                frame[i] = std::min(frame[i], tick + draw);
+                full[i] = std::min(full[i], redraw);
+                if (round == 0)
+                    rects[i] = frameRects;
+                else if (rects[i] != frameRects)
+                    roundsDiffer = true;
+            }
+            wrongFrames += s.wrongFrames;
+        }
+        state.SetIterationTime(std::accumulate(frame.begin(), frame.end(), 0.0));
+    }
+    std::vector<double> ratios(Frames);
+    for (int i = 0; i < Frames; ++i)
+        ratios[i] = frame[i] / full[i];
+    state.counters["frames"] = Frames;
+    state.counters["p50"] = Percentile(ratios, 0.50);
+    state.counters["p99"] = Percentile(ratios, 0.99);
+    state.counters["max"] = *std::max_element(ratios.begin(), ratios.end());
+    const auto over = std::count_if(ratios.begin(), ratios.end(), [](double r) { return r > 1.0; });
+    state.counters["over1x_pct"] = 100.0 * static_cast<double>(over) / Frames;
+    state.counters["wrong"] = static_cast<double>(wrongFrames);
+    // The rounds must have played the same frames for the minimum to mean
+    // anything.
+    state.counters["rounds_differ"] = roundsDiffer ? 1 : 0;
+}
+BENCHMARK(BM_FrameBusySingle)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The first level waiting for the player, who does not tap.
 void BM_FrameCalm(benchmark::State &state)

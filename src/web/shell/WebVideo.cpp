@@ -7,13 +7,32 @@
 #include "base/Log.h"
 #include "web/media/PageBridge.h"
 
+#include <string>
+
 SDL_Surface *ScreenSurface = nullptr;
 bool RedrawAll = false;
 
 namespace {
 
 bool videoModeSet = false;
+std::string captionNote;
 
+void ApplyCaption()
+{
+    const std::string caption = std::string(build::AppTitle) + captionNote;
+    SDL_WM_SetCaption(caption.c_str(), build::AppTitle);
+}
+
+}
+
+// The page sizes its canvas itself; the scale and the input method are the
+// desktop's concerns.
+void SetScaleForRun(int)
+{
+}
+
+void PrepareVideoStart()
+{
 }
 
 bool InitVideoMode()
@@ -40,6 +59,12 @@ bool ToggleFullScreen()
 bool DisplayLost()
 {
     return false;
+}
+
+// There is no window to drag on a page.
+bool ShownFullScreen()
+{
+    return true;
 }
 
 const DisplayGeometry &CurrentDisplayGeometry()
@@ -79,9 +104,15 @@ void PlaceMainWindow()
 {
 }
 
+void SetCaptionNote(const char *note)
+{
+    captionNote = note ? note : "";
+    ApplyCaption();
+}
+
 void *FindMainWindow()
 {
-    SDL_WM_SetCaption(build::AppTitle, build::AppTitle);
+    ApplyCaption();
     return nullptr;
 }
 

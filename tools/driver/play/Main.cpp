@@ -1,24 +1,31 @@
-// rdplay: the processor time the real program takes while a level is played
-// at the real pace (the media library's clock, a tick every 20 ms), and the
-// peak memory of a process that starts, plays the first level and quits.
-// The program's own RunShell runs on the build's archive in a scratch folder
-// (fresh settings, no saved game); a player taps through the event queue:
-// the map and help are closed, then a drop the tree takes is tapped every
-// second or so (the cloud when none fits). The measure starts once the
-// level waits for the player and lasts the given time; then the player
-// quits with the quit button. Figures are printed, not judged.
+// rdplay: what the real program costs while a level is played at the real
+// pace (the media library's clock, a tick every 20 ms): its processor share,
+// its wake-ups a second (voluntary context switches: the times it gave up
+// the processor to wait) and the game's own work, for the main loop's
+// waiting until the next tick is due and, side by side, for the former
+// waiting of 1 ms at a time. Each is a fresh process of this executable
+// (--waiting names the waiting; without it both run, in turns, --rounds
+// times), running the program's own RunShell on the build's archive in a
+// scratch folder (fresh settings, no saved game); a player taps through the
+// event queue: the map and help are closed, then a drop the tree takes is
+// tapped every second or so (the cloud when none fits). The measure starts
+// once the level waits for the player and lasts the given time; then the
+// player quits with the quit button. Figures are printed, not judged.
 //
-// The main loop sleeps 1 ms between passes, about a thousand wake-ups a
-// second whatever the game does. What those wake-ups cost alone depends on
-// the machine (on virtual machines most of the figure), so it is measured
-// first, with no game, and the game's own share is reported above it.
+// The main thread's time is split by passes of the loop: those that tick
+// (the game, its drawing, putting the frame on the display, one look at
+// the event queue) are the game's own work; those that only wait and look
+// at the queue are what the waiting costs. The rest of the process is the
+// media library's audio thread (the music synthesizer when music is on).
 //
-//   rdplay [--seconds 60] [--no-music] [--data ARCHIVE]
+//   rdplay [--seconds 60] [--rounds 1] [--no-music] [--data ARCHIVE]
+//          [--waiting due|1ms]
 //
 // The media library's drivers are taken from the environment (the dummy
 // ones when none is named); for a real display run it under Xvfb with
 // SDL_VIDEODRIVER=x11.
 
+#include "ChildRun.h"
 #include "support/ShellRun.h"
 
 #include "game/Game.h"
@@ -31,6 +38,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,29 +56,26 @@ double Seconds(const timeval &t)
     return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
 }
 
-double CpuSeconds(int who)
+struct Usage {
+    double cpu = 0;          // seconds of processor time
+    long waits = 0;          // voluntary context switches
+};
+
+Usage ReadUsage(int who)
 {
     struct rusage usage;
     getrusage(who, &usage);
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    return {Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_nvcsw};
+}
+
+double ThreadCpuSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
 GMainWindow *window = nullptr;
-
-// Processor share of a loop that only sleeps 1 ms and reads the clock, as
-// the main loop does between ticks.
-double SleepingLoopShare(double seconds)
-{
-    const double cpuStart = CpuSeconds(RUSAGE_THREAD);
-    const Clock::time_point start = Clock::now();
-    double wall = 0;
-    while (wall < seconds) {
-        SDL_Delay(1);
-        (void)SDL_GetTicks();
-        wall = std::chrono::duration<double>(Clock::now() - start).count();
-    }
-    return (CpuSeconds(RUSAGE_THREAD) - cpuStart) / wall;
-}
 
 // Puts an event in the queue at a screen position, mapped to the display.
 void PushPointer(Uint8 type, int x, int y)
@@ -110,26 +116,51 @@ void PushKey(int sym)
 }
 
 // The player, acting between passes of the main loop on the real clock.
+// What the process did while the level was played.
+struct Measure {
+    double wall = 0;
+    Usage process;         // the whole process
+    Usage mainThread;      // the loop's thread
+    double tickingCpu = 0; // of the main thread, in passes that ticked
+    double waitingCpu = 0; // in passes that only waited
+    long ticks = 0;
+    long sleeps = 0;
+};
+
+// The player, acting between passes of the main loop on the real clock,
+// and the measure.
 class PlayingClock : public SdlFrameClock {
 public:
     explicit PlayingClock(double seconds) : seconds(seconds) {}
 
     uint32_t Now() override
     {
+        const double cpu = ThreadCpuSeconds();
+        if (counting) {
+            // A pass without a sleep ticked.
+            (slept ? measure.waitingCpu : measure.tickingCpu) += cpu - lastCpu;
+            measure.ticks += slept ? 0 : 1;
+        }
+        lastCpu = cpu;
+        slept = false;
         const uint32_t now = SdlFrameClock::Now();
         if (now - lastAct >= 20) {
             lastAct = now;
             Act(now);
         }
+        counting = started && !measured;
         return now;
     }
 
-    // The measure.
+    void Sleep(uint32_t ms) override
+    {
+        slept = true;
+        measure.sleeps += counting ? 1 : 0;
+        SdlFrameClock::Sleep(ms);
+    }
+
     bool measured = false;
-    double wall = 0;
-    double processCpu = 0;
-    double mainThreadCpu = 0;
-    long ticks = 0;
+    Measure measure;
     int moves = 0;
 
 private:
@@ -151,18 +182,17 @@ private:
         if (!started && g->iGameState == WAIT_PLAYER) {
             started = true;
             start = Clock::now();
-            startProcess = CpuSeconds(RUSAGE_SELF);
-            startThread = CpuSeconds(RUSAGE_THREAD);
-            startTicks = passes;
+            startProcess = ReadUsage(RUSAGE_SELF);
+            startThread = ReadUsage(RUSAGE_THREAD);
         }
-        ++passes;
         if (started && !measured &&
             std::chrono::duration<double>(Clock::now() - start).count() >= seconds) {
             measured = true;
-            wall = std::chrono::duration<double>(Clock::now() - start).count();
-            processCpu = CpuSeconds(RUSAGE_SELF) - startProcess;
-            mainThreadCpu = CpuSeconds(RUSAGE_THREAD) - startThread;
-            ticks = passes - startTicks;
+            measure.wall = std::chrono::duration<double>(Clock::now() - start).count();
+            const Usage process = ReadUsage(RUSAGE_SELF);
+            const Usage thread = ReadUsage(RUSAGE_THREAD);
+            measure.process = {process.cpu - startProcess.cpu, process.waits - startProcess.waits};
+            measure.mainThread = {thread.cpu - startThread.cpu, thread.waits - startThread.waits};
         }
         if (measured) {
             if (!window->quitRequested && window->quitButton && now - lastKey > 500) {
@@ -237,81 +267,195 @@ private:
     int tapY = 0;
     bool started = false;
     Clock::time_point start;
-    double startProcess = 0;
-    double startThread = 0;
-    long passes = 0;
-    long startTicks = 0;
+    Usage startProcess;
+    Usage startThread;
+    bool counting = false;
+    bool slept = false;
+    double lastCpu = 0;
 };
+
+const char *WaitingName(LoopWaiting waiting)
+{
+    return waiting == LoopWaiting::UntilTickDue ? "due" : "1ms";
+}
+
+struct Options {
+    std::string archive = shellrun::BuiltArchive();
+    double seconds = 60;
+    int rounds = 1;
+    bool music = true;
+    bool child = false;
+    LoopWaiting waiting = LoopWaiting::UntilTickDue;
+};
+
+// One measure in this process; its figures go to standard output.
+int MeasureOnce(const Options &options)
+{
+    shellrun::ScratchGame folder(options.archive);
+    if (!folder.ready) {
+        std::fprintf(stderr, "rdplay: %s\n", folder.error.c_str());
+        return 2;
+    }
+    shellrun::GameOutputToFile output(folder.root + "/stdout.txt");
+    const bool music = options.music;
+    if (!shellrun::WriteSettings([music] { Globals.MusicOn = music; })) {
+        std::fprintf(output.problems, "rdplay: cannot write the settings\n");
+        return 2;
+    }
+    PlayingClock clock(options.seconds);
+    ShellOptions shell;
+    shell.clock = &clock;
+    shell.waiting = options.waiting;
+    shell.stages.createMainWindow = [](SDL_Surface *screen, bool inactive) {
+        LEngine *scene = CreateMainWindowScene(screen, inactive);
+        window = static_cast<GMainWindow *>(scene);
+        return scene;
+    };
+    int code = RunShell(shell);
+    window = nullptr;
+    if (!clock.measured) {
+        std::fprintf(output.problems, "rdplay: the level was never played for %.0f s; the game wrote:\n%s",
+                     options.seconds, output.Text().c_str());
+        return code ? code : 1;
+    }
+    const Measure &m = clock.measure;
+    FILE *out = output.report;
+    childrun::PrintFigure(out, "exit", code);
+    childrun::PrintFigure(out, "wall", m.wall);
+    childrun::PrintFigure(out, "ticks", static_cast<double>(m.ticks));
+    childrun::PrintFigure(out, "sleeps", static_cast<double>(m.sleeps));
+    childrun::PrintFigure(out, "taps", clock.moves);
+    childrun::PrintFigure(out, "process_cpu", m.process.cpu);
+    childrun::PrintFigure(out, "process_waits", static_cast<double>(m.process.waits));
+    childrun::PrintFigure(out, "main_cpu", m.mainThread.cpu);
+    childrun::PrintFigure(out, "main_waits", static_cast<double>(m.mainThread.waits));
+    childrun::PrintFigure(out, "ticking_cpu", m.tickingCpu);
+    childrun::PrintFigure(out, "waiting_cpu", m.waitingCpu);
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    childrun::PrintFigure(out, "peak_mb", usage.ru_maxrss / 1024.0);
+    return code;
+}
+
+std::vector<std::string> ChildArguments(const Options &options, LoopWaiting waiting)
+{
+    std::vector<std::string> args = {"--child", "--waiting", WaitingName(waiting), "--seconds",
+                                     std::to_string(options.seconds), "--data", options.archive};
+    if (!options.music)
+        args.push_back("--no-music");
+    return args;
+}
+
+// One line of the table: a figure of each measure.
+void Row(const char *what, const std::vector<childrun::Result> &runs,
+         const std::function<double(const childrun::Result &)> &figure, const char *format)
+{
+    std::printf("rdplay: %-40s", what);
+    for (const childrun::Result &run : runs)
+        std::printf(format, figure(run));
+    std::printf("\n");
+}
+
+// The measures, each in a process of its own, in this order; a table of
+// their figures side by side.
+int Compare(const Options &options, const std::vector<LoopWaiting> &order)
+{
+    std::vector<childrun::Result> runs;
+    std::vector<std::string> names;
+    for (LoopWaiting waiting : order) {
+        childrun::Result run = childrun::Run(ChildArguments(options, waiting));
+        if (run.exitCode != 0 || run.figures.empty()) {
+            std::fprintf(stderr, "rdplay: the measure with --waiting %s failed (exit code %d)\n%s",
+                         WaitingName(waiting), run.exitCode, run.otherOutput.c_str());
+            return 1;
+        }
+        runs.push_back(run);
+        names.push_back(waiting == LoopWaiting::UntilTickDue ? "until due" : "1 ms");
+    }
+    using childrun::Figure;
+    const auto perSecond = [](const char *name) {
+        return [name](const childrun::Result &r) { return Figure(r, name) / Figure(r, "wall"); };
+    };
+    const auto percent = [](const char *name) {
+        return [name](const childrun::Result &r) { return 100.0 * Figure(r, name) / Figure(r, "wall"); };
+    };
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
+    std::printf("rdplay: video driver %s, music %s, %.0f s of play a measure\n", driver ? driver : "?",
+                options.music ? "on" : "off", options.seconds);
+    std::printf("rdplay: %-40s", "the loop waits");
+    for (const std::string &name : names)
+        std::printf("%12s", name.c_str());
+    std::printf("\n");
+    Row("processor, whole process (% of a core)", runs, percent("process_cpu"), "%12.2f");
+    Row("  main thread, passes that tick (%)", runs, percent("ticking_cpu"), "%12.2f");
+    Row("  main thread, passes that wait (%)", runs, percent("waiting_cpu"), "%12.2f");
+    Row("  other threads (audio) (%)", runs,
+        [](const childrun::Result &r) {
+            return 100.0 * (Figure(r, "process_cpu") - Figure(r, "main_cpu")) / Figure(r, "wall");
+        },
+        "%12.2f");
+    Row("wake-ups a second, whole process", runs, perSecond("process_waits"), "%12.1f");
+    Row("  of them the main thread", runs, perSecond("main_waits"), "%12.1f");
+    Row("sleeps a second", runs, perSecond("sleeps"), "%12.1f");
+    Row("ticks a second", runs, perSecond("ticks"), "%12.1f");
+    Row("taps", runs, [](const childrun::Result &r) { return Figure(r, "taps"); }, "%12.0f");
+    Row("peak memory (MB)", runs, [](const childrun::Result &r) { return Figure(r, "peak_mb"); }, "%12.1f");
+    return 0;
+}
+
+bool ParseWaiting(const char *text, LoopWaiting &waiting)
+{
+    if (std::strcmp(text, "due") == 0)
+        waiting = LoopWaiting::UntilTickDue;
+    else if (std::strcmp(text, "1ms") == 0)
+        waiting = LoopWaiting::EveryMillisecond;
+    else
+        return false;
+    return true;
+}
 
 }
 
 int main(int argc, char **argv)
 {
-    std::string archive = shellrun::BuiltArchive();
-    double seconds = 60;
-    bool music = true;
+    Options options;
+    bool onlyOne = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
-            archive = argv[++i];
-        } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
-            seconds = std::strtod(argv[++i], nullptr);
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--data") == 0 && hasValue) {
+            options.archive = argv[++i];
+        } else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue) {
+            options.seconds = std::strtod(argv[++i], nullptr);
+        } else if (std::strcmp(argv[i], "--rounds") == 0 && hasValue) {
+            options.rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--waiting") == 0 && hasValue && ParseWaiting(argv[i + 1], options.waiting)) {
+            ++i;
+            onlyOne = true;
+        } else if (std::strcmp(argv[i], "--child") == 0) {
+            options.child = true;
         } else if (std::strcmp(argv[i], "--no-music") == 0) {
-            music = false;
+            options.music = false;
         } else {
-            std::fprintf(stderr, "usage: rdplay [--seconds 60] [--no-music] [--data ARCHIVE]\n");
+            std::fprintf(stderr, "usage: rdplay [--seconds 60] [--rounds 1] [--no-music] [--data ARCHIVE] "
+                                 "[--waiting due|1ms]\n");
             return 2;
         }
     }
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-
-    int code = 0;
-    {
-        shellrun::ScratchGame folder(archive);
-        if (!folder.ready) {
-            std::fprintf(stderr, "rdplay: %s\n", folder.error.c_str());
-            return 2;
+    if (options.child)
+        return MeasureOnce(options);
+    std::vector<LoopWaiting> order;
+    for (int round = 0; round < options.rounds; ++round) {
+        if (onlyOne) {
+            order.push_back(options.waiting);
+            continue;
         }
-        shellrun::GameOutputToFile output(folder.root + "/stdout.txt");
-        if (!shellrun::WriteSettings([music] { Globals.MusicOn = music; })) {
-            std::fprintf(output.problems, "rdplay: cannot write the settings\n");
-            return 2;
-        }
-        const double sleepingShare = SleepingLoopShare(std::min(5.0, seconds / 4));
-        PlayingClock clock(seconds);
-        ShellOptions options;
-        options.clock = &clock;
-        options.stages.createMainWindow = [](SDL_Surface *screen, bool inactive) {
-            LEngine *scene = CreateMainWindowScene(screen, inactive);
-            window = static_cast<GMainWindow *>(scene);
-            return scene;
-        };
-        code = RunShell(options);
-        window = nullptr;
-
-        FILE *out = output.report;
-        const char *driver = std::getenv("SDL_VIDEODRIVER");
-        std::fprintf(out, "rdplay: video driver %s, music %s, exit code %d\n", driver ? driver : "?",
-                     music ? "on" : "off", code);
-        if (!clock.measured) {
-            std::fprintf(out, "rdplay: the level was never played for %.0f s; the game wrote:\n%s", seconds,
-                         output.Text().c_str());
-            code = code ? code : 1;
-        } else {
-            std::fprintf(out, "rdplay: %.1f s of play, %ld ticks (%.1f per second), %d taps\n", clock.wall,
-                         clock.ticks, clock.ticks / clock.wall, clock.moves);
-            std::fprintf(out, "rdplay: processor time of the process %.3f s = %.2f %% of one core\n",
-                         clock.processCpu, 100.0 * clock.processCpu / clock.wall);
-            std::fprintf(out, "rdplay: of which the main thread (game, drawing, loop) %.3f s = %.2f %%\n",
-                         clock.mainThreadCpu, 100.0 * clock.mainThreadCpu / clock.wall);
-            const double mainShare = clock.mainThreadCpu / clock.wall;
-            std::fprintf(out, "rdplay: a loop that only sleeps 1 ms takes %.2f %% on this machine; "
-                              "the game's work above it %.2f %%\n",
-                         100.0 * sleepingShare, 100.0 * (mainShare - sleepingShare));
-        }
-        struct rusage usage;
-        getrusage(RUSAGE_SELF, &usage);
-        std::fprintf(out, "rdplay: peak memory (maximum resident set) %.1f MB\n", usage.ru_maxrss / 1024.0);
+        // The order alternates, so that neither always runs on a warmer
+        // machine.
+        const bool oldFirst = round % 2 == 0;
+        order.push_back(oldFirst ? LoopWaiting::EveryMillisecond : LoopWaiting::UntilTickDue);
+        order.push_back(oldFirst ? LoopWaiting::UntilTickDue : LoopWaiting::EveryMillisecond);
     }
-    return code;
+    return Compare(options, order);
 }
