@@ -32,7 +32,7 @@ struct ClipDesc {
 };
 
 // Rows in the table.
-constexpr int ClipRowCount = 221;
+constexpr int ClipRowCount = 233;
 // Rows examined by ClipLib::Init before the first frame is shown.
 constexpr int ClipPreloadCount = 15;
 

@@ -483,6 +483,7 @@ void Game::EnterPreEndLevelGood()
     if (!Enter(PRE_END_LEVEL_GOOD))
         return;
     ShowEndScreen();
+    ShowLevelComplete();
     clearTimer.Set(250, true);
     tree.CloseMarkers();
     tree.RiseAll();
@@ -511,6 +512,7 @@ void Game::EnterEndLevelBad()
     gameOverClip = ClipLibrary.Load(GameOverRow, false);
     if (gameOverClip)
         scene->AddClip(gameOverClip);
+    LabelLevelLost();
     sky.ThickenVeil();
 }
 
