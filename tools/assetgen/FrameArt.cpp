@@ -394,6 +394,21 @@ Image LogoFrame(int variant)
     return c.ToImage();
 }
 
+// A dark rounded pill with a light rim, behind light digits.
+void NumberPill(cairo_t *cr, double x, double y, double w, double h)
+{
+    RoundedRect(cr, x, y, w, h, h / 2);
+    cairo_pattern_t *g = cairo_pattern_create_linear(0, y - 0.5, 0, y + h + 0.5);
+    Stop(g, 0, Rgb(88, 70, 140), 0.92);
+    Stop(g, 1, Rgb(40, 32, 80), 0.92);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    Source(cr, Rgb(255, 236, 170), 0.85);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
 // Number box frames: frame n is shaped for n + 1 digits, centred in 48 x 14,
 // the height of the bar below the field's bottom row.
 Image ScoreBoxes()
@@ -405,16 +420,7 @@ Image ScoreBoxes()
         cairo_t *cr = c.Cr();
         double bw = std::min(47.0, 11.0 + 7.0 * (n + 1));
         double x = std::floor((48 - bw) / 2) + 0.5;
-        RoundedRect(cr, x, 0.5, bw, 13, 6.5);
-        cairo_pattern_t *g = cairo_pattern_create_linear(0, 0, 0, 14);
-        Stop(g, 0, Rgb(88, 70, 140), 0.92);
-        Stop(g, 1, Rgb(40, 32, 80), 0.92);
-        cairo_set_source(cr, g);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
-        Source(cr, Rgb(255, 236, 170), 0.85);
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
+        NumberPill(cr, x, 0.5, bw, 13);
         RoundedRect(cr, x + 2, 2, bw - 4, 4, 2);
         Source(cr, White, 0.18);
         cairo_fill(cr);
@@ -428,17 +434,7 @@ Image ScoreBoxes()
 Image RingCountBox()
 {
     Canvas c(20, 11);
-    cairo_t *cr = c.Cr();
-    RoundedRect(cr, 0.5, 0.5, 19, 10, 5);
-    cairo_pattern_t *g = cairo_pattern_create_linear(0, 0, 0, 11);
-    Stop(g, 0, Rgb(88, 70, 140), 0.92);
-    Stop(g, 1, Rgb(40, 32, 80), 0.92);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    Source(cr, Rgb(255, 236, 170), 0.85);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    NumberPill(c.Cr(), 0.5, 0.5, 19, 10);
     return c.ToImage();
 }
 

@@ -165,22 +165,9 @@ int CheckField(const Picture &shot)
     // middle of each look (half its opaque box each way) is compared.
     std::vector<SDL_Rect> middles;
     for (const Picture &look : looks) {
-        int x0 = W;
-        int y0 = H;
-        int x1 = -1;
-        int y1 = -1;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                if (look.opaque[y * W + x]) {
-                    x0 = std::min(x0, x);
-                    y0 = std::min(y0, y);
-                    x1 = std::max(x1, x);
-                    y1 = std::max(y1, y);
-                }
-        const int w = std::max(x1 - x0 + 1, 0);
-        const int h = std::max(y1 - y0 + 1, 0);
-        middles.push_back({static_cast<Sint16>(x0 + w / 4), static_cast<Sint16>(y0 + h / 4),
-                           static_cast<Uint16>(w / 2), static_cast<Uint16>(h / 2)});
+        const SDL_Rect box = OpaqueBox(look);
+        middles.push_back({static_cast<Sint16>(box.x + box.w / 4), static_cast<Sint16>(box.y + box.h / 4),
+                           static_cast<Uint16>(box.w / 2), static_cast<Uint16>(box.h / 2)});
     }
     int failures = 0;
     int hidden = 0;
