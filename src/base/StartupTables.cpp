@@ -25,7 +25,7 @@ void FillStartupTables()
 
     int k = 0;
     for (double c = 0; c < 2 * pi && k < ColourRingPointCount; c += 2 * pi / 7, ++k) {
-        ColourRingPoints[k].x = static_cast<int32_t>(std::trunc(12 * std::cos(c))) + 240;
-        ColourRingPoints[k].y = static_cast<int32_t>(std::trunc(12 * std::sin(c))) + 32;
+        ColourRingPoints[k].x = static_cast<int32_t>(std::trunc(ColourRingRadius * std::cos(c))) + 240;
+        ColourRingPoints[k].y = static_cast<int32_t>(std::trunc(ColourRingRadius * std::sin(c))) + 32;
     }
 }

@@ -7,6 +7,9 @@
 constexpr int ScatterDirections = 36;   // one per 10 degrees
 constexpr int ScatterRadiusCount = 4;   // radii 6, 1, 11 and 3, in that order
 constexpr int ColourRingPointCount = 7; // one per drop colour
+// Wide enough that the ring's seven drops stand apart, with its count in
+// the middle.
+constexpr double ColourRingRadius = 17;
 
 struct IntPoint {
     int32_t x;
@@ -15,7 +18,7 @@ struct IntPoint {
 
 // For each direction, one jittered point per ring radius.
 extern IntPoint ScatterOffsets[ScatterDirections][ScatterRadiusCount];
-// Points on a circle of radius 12 around (240, 32).
+// Points on a circle of radius ColourRingRadius around (240, 32).
 extern IntPoint ColourRingPoints[ColourRingPointCount];
 
 // Fills both tables; draws 288 values from rnd::Next().

@@ -4,6 +4,7 @@
 #include "clips/LClip.h"
 #include "clips/Surface.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,9 @@ const char GlyphOrderAscii[] =
 const char GlyphOrderDigits[] = "0123456789";
 
 namespace {
+
+// The least a justified gap may grow, for fonts whose space is narrower.
+constexpr int MinJustifyExtra = 2;
 
 bool IsWordChar(unsigned char ch)
 {
@@ -179,14 +183,17 @@ void BitmapFont::DrawJustified(SDL_Surface *dst, int y, const char *line, int sp
         if (*p == ' ')
             spaces++;
     int gap = width - TextWidth(line, -1, spacing) - 5;
-    if (spaces == 0 || gap <= 0) {
+    const int spaceWidth = GlyphWidth(' ');
+    // A line of few words spread over the box would leave holes: a gap may
+    // at most double a space, else the line stays left-aligned.
+    const int maxExtra = std::max(spaceWidth, MinJustifyExtra);
+    if (spaces == 0 || gap <= 0 || gap / spaces > maxExtra) {
         DrawText(dst, margin, y, line, spacing);
         return;
     }
     int extra = gap / spaces;
     int rest = gap % spaces;
     int x = margin;
-    int spaceWidth = GlyphWidth(' ');
     std::string word;
     const char *p = line;
     for (int n = 0; n < spaces; n++) {

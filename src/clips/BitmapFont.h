@@ -43,8 +43,8 @@ public:
     void DrawCentered(SDL_Surface *dst, int y, const char *text, int spacing);
     void DrawNumber(SDL_Surface *dst, int y, int value, int spacing);
     // One line spread over a box of width pixels centred in dst (-1: dst's
-    // width); a line without spaces, or one that leaves no room, is drawn
-    // left-aligned in the box.
+    // width); a line without spaces, one that leaves no room, or one whose
+    // gaps would grow by more than a space each, is drawn left-aligned.
     void DrawJustified(SDL_Surface *dst, int y, const char *line, int spacing, int width = -1);
     // Lines separated by zero bytes, as WrapText makes them: all but the last
     // justified, the last left-aligned at the box's x. No box: dst's width

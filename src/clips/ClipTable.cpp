@@ -141,7 +141,7 @@ const ClipDesc ClipTable[ClipRowCount] = {
     /* 126 */ {"../200/Interface/FontForWindows.tga",               "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
     /* 127 */ {"../200/Interface/SmallBG.jpg",                      "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
     /* 128 */ {"../200/Game/DemoMouse.tga",                         "",                                                  2,  P,   0,    0, -5000, 0, 0, "", "", "0,1,s1", 1, 1, 500},
-    /* 129 */ {"../200/Game/TextDemo.tga",                          "",                                                  1,  P,  98,  220, -4000, 0, 0, "", "", "", 1, 1, 200},
+    /* 129 */ {"../200/Game/TextDemo.tga",                          "",                                                  1,  P, 250,  226, -4000, 0, 0, "", "", "", 1, 1, 200},
     /* 130 */ {"../200/Game/Mist.tga",                              "",                                                  5,  P,   0,    0,     4, 0, 0, "", "", "0,1,2,3,4,3,2,s1", 1, 1, 300},
     /* 131 */ {"../200/Game/MistBorn.tga",                          "",                                                  3,  P,   0,    0,     4, 0, 0, "", "", "2,1,0,s0", 1, 1, 150},
     /* 132 */ {"../200/Game/MistBorn.tga",                          "",                                                  3,  P,   0,    0,     4, 0, 0, "", "", "0,1,2,i,s2", 1, 1, 150},
@@ -151,8 +151,8 @@ const ClipDesc ClipTable[ClipRowCount] = {
     /* 136 */ {"../200/Game/TextSaving.tga",                        "",                                                  1,  0,  72,  100, -4000, 0, 0, "", "", "", 1, 1, 200},
     /* 137 */ {"../200/Game/ScoreFont.tga",                         "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
     /* 138 */ {"../200/Game/ScoreBG.tga",                           "",                                                  6,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
-    /* 139 */ {"../200/Interface/MainWindow/Click_to_continue.tga", "",                                                  1,  P, 144,  220,   -25, 0, 0, "", "", "", 1, 1, 200},
-    /* 140 */ {"../200/Interface/MainWindow/TextDrops.tga",         "",                                                  1,  P, 171,  220,   -25, 0, 0, "", "", "", 1, 1, 200},
+    /* 139 */ {"../200/Interface/MainWindow/Click_to_continue.tga", "",                                                  1,  P, 142,  226,   -25, 0, 0, "", "", "", 1, 1, 200},
+    /* 140 */ {"../200/Interface/MainWindow/TextDrops.tga",         "",                                                  1,  P, 142,  226,   -25, 0, 0, "", "", "", 1, 1, 200},
     /* 141 */ {"../200/Interface/MainWindow/gameover.gif",          "",                                                  1,  0,  51,   84,   -25, 0, 0, "", "", "", 1, 1, 200},
     /* 142 */ {"../200/Interface/MainWindow/TextSlesh.tga",         "",                                                  1,  P, 571,  550,   -25, 0, 0, "", "", "", 1, 1, 200},
     /* 143 */ {"../200/Game/SmallBalls.tga",                        "",                                                 84,  P,   0,    0,     0, 0, 0, "", "", "", 3, 3, 200},
@@ -233,6 +233,18 @@ const ClipDesc ClipTable[ClipRowCount] = {
     /* 218 */ {"../200/Game/TipsFont.tga",                          "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
     /* 219 */ {"../200/Game/TipsBackground.jpg",                    "../200/Game/TipsBackground.gif",                    1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
     /* 220 */ {"../200/Game/TextPause.tga",                         "",                                                  1,  P,  64,   80, -5000, 0, 0, "", "", "", 1, 1, 200},
+    /* 221 */ {"../200/Game/LabelFont.tga",                         "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
+    /* 222 */ {"../200/Interface/MainWindow/TextScore.tga",         "",                                                  1,  P,  70,  226,   -25, 0, 0, "", "", "", 1, 1, 200},
+    /* 223 */ {"../200/Interface/MainWindow/TextLevel.tga",         "",                                                  1,  P,   6,  226,   -25, 0, 0, "", "", "", 1, 1, 200},
+    /* 224 */ {"../200/Interface/MainWindow/LevelComplete.tga",     "",                                                  1,  P,  30,   50,   -25, 0, 0, "", "", "", 1, 1, 200},
+    /* 225 */ {"../200/Game/RingDrop0.tga",                         "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
+    /* 226 */ {"../200/Game/RingDrop1.tga",                         "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
+    /* 227 */ {"../200/Game/RingDrop2.tga",                         "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
+    /* 228 */ {"../200/Game/RingDrop3.tga",                         "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
+    /* 229 */ {"../200/Game/RingDrop4.tga",                         "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
+    /* 230 */ {"../200/Game/RingDrop5.tga",                         "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
+    /* 231 */ {"../200/Game/RingDrop6.tga",                         "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
+    /* 232 */ {"../200/Game/RingCount.tga",                         "",                                                  1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
 };
 
 // Fields in order: FirstRow, LastRow, FrameWidth, FrameHeight, Glyphs. The
@@ -249,10 +261,13 @@ const ClipFit ClipFits[ClipFitCount] = {
     {127, 127, 160, 100,  0}, // message background
     {133, 133,  18, 124,  0}, // vertical lightning
     {137, 137,   0,   0, 10}, // score font
-    {138, 138,  48,  18,  0}, // score boxes
+    {138, 138,  48,  14,  0}, // number boxes of the bar
     {143, 143,   7,   7,  0}, // small balls
     {144, 146,  24,  24,  0}, // bonus drops
     {148, 148, 286, 130,  0}, // rainbow
     {158, 206,  18,  16,  0}, // colour drops, every look
     {218, 218,   0,   0, 95}, // tips font
+    {221, 221,   0,   0, 95}, // label font
+    {225, 231,  18,  16,  0}, // the ring's drops
+    {232, 232,  20,  11,  0}, // the ring's count box
 };

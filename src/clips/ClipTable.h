@@ -42,7 +42,7 @@ struct ClipFit {
 };
 
 // Rows in the table.
-constexpr int ClipRowCount = 221;
+constexpr int ClipRowCount = 233;
 // Rows examined by ClipLib::Init before the first frame is shown.
 constexpr int ClipPreloadCount = 15;
 
@@ -50,5 +50,5 @@ constexpr int ClipPreloadCount = 15;
 extern const ClipDesc ClipTable[ClipRowCount];
 
 // The fixed sizes and font strips of ClipTable, by row ranges.
-constexpr int ClipFitCount = 16;
+constexpr int ClipFitCount = 19;
 extern const ClipFit ClipFits[ClipFitCount];

@@ -19,19 +19,31 @@ namespace {
 // Tips the game offers in its batch while it waits for the player.
 constexpr int TipMovableDrop = 4;
 constexpr int TipCloud = 8;
-constexpr int TipScore = 9;
-constexpr int TipDropCount = 10;
+constexpr int TipDropsInField = 9;
+constexpr int TipLevelGoal = 10;
 constexpr int TipsWithoutPoint[] = {16, 13, 14, 15};
-constexpr int ScoreTipX = 245;
-constexpr int ScoreTipY = 221;
-constexpr int DropCountTipX = 273;
-constexpr int DropCountTipY = 220;
 
-constexpr int ScoreBoxX = 65;
-constexpr int ScoreBoxY = 220;
-constexpr int DropsBoxX = 200;
-constexpr int DropsBoxY = 221;
+// The bar below the field (from Game::BarY): the level, the score and the
+// drops in the field, each a label (its row's place) and a number box. The
+// boxes' pills are centred in them.
+constexpr int LevelBoxX = 20;
+constexpr int ScoreBoxX = 94;
+constexpr int DropsBoxX = 166;
 constexpr int NumberBoxZ = -30;
+// The middle of a number box's pill.
+constexpr int DropsBoxCentre = 24;
+// The number font's glyphs carry room for their rim on both sides: drawn
+// this much closer, digits stand as close as in text.
+constexpr int NumberSpacing = -2;
+// Where the lost level's plaque takes its second line.
+constexpr int LostLineY = 28;
+
+// The ring's count, in front of the ring's drops and satellites; its text
+// starts this far above its box (the font's empty top rows).
+constexpr int RingCountZ = -14;
+constexpr int RingCountTextY = -1;
+// Colours the ring must hold to win the level.
+constexpr int RingColoursToWin = 6;
 
 constexpr int AmbientFirstSound = SoundNull14;
 constexpr int AmbientSoundCount = 7;
@@ -77,25 +89,32 @@ Game::Game(GameHost &gameHost)
     if (demoText)
         demoText->userPointer = &demoBlink;
     dropsLabel = AddClip(DropsLabelRow, true);
+    scoreLabel = AddClip(ScoreLabelRow, true);
+    levelLabel = AddClip(LevelLabelRow, true);
+    levelComplete = AddClip(LevelCompleteRow, false);
 
     rainCarrier = new Drop(scene, true);
     rainCarrier->InitRainCarrier();
     rainCarrier->SetState(Drop::Resting);
 
     scoreFont.FromRow(ScoreFontRow, GlyphOrderDigits);
+    if (const LClip *strip = ClipLibrary.Get(LabelFontRow))
+        labelFont.FromSurface(strip->Surface(), GlyphOrderAscii);
+    else
+        labelFont.FromRow(LabelFontRow, GlyphOrderAscii);
     const int boxW = scoreFrames ? scoreFrames->frameWidth : 0;
     const int boxH = scoreFrames ? scoreFrames->frameHeight : 0;
-    for (LClip **box : {&scoreBox, &dropsBox}) {
-        LClip *clip = new LClip();
-        clip->frameWidth = boxW;
-        clip->frameHeight = boxH;
-        clip->MakeCanvas(true);
-        clip->z = NumberBoxZ;
-        scene->AddClip(clip);
-        *box = clip;
+    scoreBox = AddCanvas(boxW, boxH, NumberBoxZ);
+    dropsBox = AddCanvas(boxW, boxH, NumberBoxZ);
+    levelBox = AddCanvas(boxW, boxH, NumberBoxZ);
+    scoreBox->SetPosition(ScoreBoxX, BarY);
+    dropsBox->SetPosition(DropsBoxX, BarY);
+    levelBox->SetPosition(LevelBoxX, BarY);
+    ringCountFrame = ClipLibrary.Load(RingCountRow, false);
+    if (ringCountFrame) {
+        ringCount = AddCanvas(ringCountFrame->frameWidth, ringCountFrame->frameHeight, RingCountZ);
+        ringCount->SetPosition(RingCountX, RingCountY);
     }
-    scoreBox->SetPosition(ScoreBoxX, ScoreBoxY);
-    dropsBox->SetPosition(DropsBoxX, DropsBoxY);
 
     tree.Build();
     ring.Reset();
@@ -113,10 +132,13 @@ Game::~Game()
     delete rainCarrier;
     rainCarrier = nullptr;
     for (LClip **clip : {&lightClip, &lightGorClip, &cloudHint, &demoPointer, &scoreBox, &dropsBox, &continueText,
-                         &demoText, &dropsLabel, &savingText, &gameOverClip})
+                         &demoText, &dropsLabel, &savingText, &gameOverClip, &scoreLabel, &levelLabel, &levelBox,
+                         &ringCount, &levelComplete})
         DeleteClip(*clip);
     delete scoreFrames;
     scoreFrames = nullptr;
+    delete ringCountFrame;
+    ringCountFrame = nullptr;
     sparks.ReleaseAll();
     if (CurrentPlay == this)
         CurrentPlay = nullptr;
@@ -128,6 +150,17 @@ LClip *Game::AddClip(int row, bool visible)
     if (!clip)
         return nullptr;
     clip->SetVisible(visible);
+    scene->AddClip(clip);
+    return clip;
+}
+
+LClip *Game::AddCanvas(int w, int h, int z)
+{
+    LClip *clip = new LClip();
+    clip->frameWidth = w;
+    clip->frameHeight = h;
+    clip->MakeCanvas(true);
+    clip->z = z;
     scene->AddClip(clip);
     return clip;
 }
@@ -217,7 +250,7 @@ void Game::ResetLevelVisuals()
     removeLeftColumn = rnd::Next() % 2 != 0;
     SetPRE_END_LEVEL_BAD_AfterLIGHT = false;
     badTaps = 0;
-    for (LClip *clip : {lightClip, lightGorClip, continueText, demoText})
+    for (LClip *clip : {lightClip, lightGorClip, continueText, demoText, levelComplete})
         if (clip)
             clip->SetVisible(false);
     for (LClip *clip : {dropsLabel, dropsBox})
@@ -280,10 +313,50 @@ void Game::RefreshNumbers(int n)
         n = field.CountDrops();
     if (!scoreFrames || !scoreBox || !dropsBox)
         return;
+    if (levelBox)
+        DrawNumberBox(*levelBox, Levels.Limit(CurrentRound) + 1);
     DrawNumberBox(*scoreBox, Score);
     // The drops box takes the frame for its own number of digits: a full
     // field holds more than 99 drops while the score may still be one digit.
     DrawNumberBox(*dropsBox, n);
+}
+
+void Game::RefreshRingCount()
+{
+    const int held = ring.CountDrops();
+    if (!shown || !ringCount || !ringCountFrame || held == ringCountShown)
+        return;
+    ringCountShown = held;
+    ringCount->BlitFrom(*ringCountFrame, true);
+    char text[16];
+    std::snprintf(text, sizeof text, "%d/%d", held, RingColoursToWin);
+    if (labelFont.IsReady() && ringCount->Surface())
+        labelFont.DrawCentered(ringCount->Surface(), RingCountTextY, text, 0);
+    ringCount->changed = 1;
+}
+
+void Game::ShowLevelComplete()
+{
+    if (levelComplete)
+        levelComplete->SetVisible(shown);
+}
+
+void Game::LabelLevelLost()
+{
+    if (!gameOverClip || !labelFont.IsReady())
+        return;
+    gameOverClip->MakeUnique();
+    SDL_Surface *s = gameOverClip->Surface();
+    if (!s)
+        return;
+    // A lost level goes one back; the first starts a new game.
+    char text[48];
+    if (CurrentRound > 0)
+        std::snprintf(text, sizeof text, "Back to level %d", CurrentRound);
+    else
+        std::snprintf(text, sizeof text, "New game from level 1");
+    labelFont.DrawCentered(s, LostLineY, text, 0);
+    gameOverClip->changed = 1;
 }
 
 void Game::DrawNumberBox(LClip &box, int value)
@@ -295,7 +368,7 @@ void Game::DrawNumberBox(LClip &box, int value)
     box.BlitFrom(*scoreFrames, true);
     if (scoreFont.IsReady() && box.Surface()) {
         const int y = (box.frameHeight - scoreFont.Height()) / 2 + 2;
-        scoreFont.DrawNumber(box.Surface(), y, value, 0);
+        scoreFont.DrawNumber(box.Surface(), y, value, NumberSpacing);
     }
     box.changed = 1;
 }
@@ -339,6 +412,7 @@ void Game::Tick(int ms)
     field.Tick(ms);
     tree.Tick(ms);
     ring.Tick(ms);
+    RefreshRingCount();
     sky.Tick(ms);
     StepState(ms);
     Hover();
@@ -353,8 +427,9 @@ void Game::OfferTips()
     double cy = 0;
     sky.CloudPosition(cx, cy);
     tips.Show(TipCloud, static_cast<int>(cx), static_cast<int>(cy), nullptr, false);
-    tips.Show(TipScore, ScoreTipX, ScoreTipY, nullptr, false);
-    tips.Show(TipDropCount, DropCountTipX, DropCountTipY, nullptr, false);
+    tips.Show(TipDropsInField, DropsBoxX + DropsBoxCentre, BarY, nullptr, false);
+    if (ringCount)
+        tips.Show(TipLevelGoal, RingCountX, RingCountY + ringCount->frameHeight / 2, nullptr, false);
     for (int id : TipsWithoutPoint)
         tips.Show(id, TipNoPoint, TipNoPoint, nullptr, false);
 }

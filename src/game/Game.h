@@ -43,6 +43,17 @@ public:
     static constexpr int ContinueTextRow = 139;
     static constexpr int DropsLabelRow = 140;
     static constexpr int GameOverRow = 141;
+    static constexpr int LabelFontRow = 221;
+    static constexpr int ScoreLabelRow = 222;
+    static constexpr int LevelLabelRow = 223;
+    static constexpr int LevelCompleteRow = 224;
+    static constexpr int RingCountRow = 232;
+    // The top of the bar of labels and number boxes below the field, clear
+    // of the bottom row of drops (which ends at y 225).
+    static constexpr int BarY = 226;
+    // The ring's count stands in the middle of the ring, on a box of its own.
+    static constexpr int RingCountX = 239;
+    static constexpr int RingCountY = 36;
 
     // Key prefix of everything the game saves.
     static constexpr const char *SavePrefix = "Game.";
@@ -176,6 +187,14 @@ public:
     LClip *scoreBox = nullptr;      // owned
     LClip *dropsBox = nullptr;      // owned
     LClip *gameOverClip = nullptr;  // owned
+    LClip *scoreLabel = nullptr;    // owned by the scene
+    LClip *levelLabel = nullptr;    // owned by the scene
+    LClip *levelBox = nullptr;      // owned: the level number, 1 for the first
+    LClip *ringCountFrame = nullptr; // owned, never in the scene: the box under the ring's count
+    LClip *ringCount = nullptr;     // owned: "n/6", the colours the ring holds of the six a win needs
+    LClip *levelComplete = nullptr; // owned by the scene: the won level's banner
+    BitmapFont labelFont;
+    int32_t ringCountShown = -1;    // the count ringCount shows; -1 before the first
     bool SetREMOVE_COLUMN = false;
     bool SetPRE_END_LEVEL_BAD_AfterLIGHT = false;
     std::vector<int32_t> columnsToStrike;
@@ -225,7 +244,13 @@ private:
 
     // Copies the ScoreBG frame for value's digits into box and draws value.
     void DrawNumberBox(LClip &box, int value);
+    // Redraws ringCount when the ring holds another number of colours.
+    void RefreshRingCount();
     void ShowEndScreen();
+    // The won level's banner over the sky.
+    void ShowLevelComplete();
+    // Writes on the lost level's plaque where the level map goes next.
+    void LabelLevelLost();
     // Changes iGameState without entry actions.
     void SetStateDirect(int state);
 
@@ -264,6 +289,8 @@ private:
     void DemoStep(int ms);
 
     LClip *AddClip(int row, bool visible);
+    // A blank picture of its own, w x h with alpha, in the scene at depth z.
+    LClip *AddCanvas(int w, int h, int z);
     void DeleteClip(LClip *&clip);
     static void PlaySound(int id);
 };

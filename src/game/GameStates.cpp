@@ -486,6 +486,7 @@ void Game::EnterPreEndLevelGood()
     columnsToStrike.clear();
     DeleteClip(gameOverClip);
     ShowEndScreen();
+    ShowLevelComplete();
     clearTimer.Set(250, true);
     tree.CloseMarkers();
     tree.RiseAll();
@@ -514,6 +515,7 @@ void Game::EnterEndLevelBad()
     gameOverClip = ClipLibrary.Load(GameOverRow, false);
     if (gameOverClip)
         scene->AddClip(gameOverClip);
+    LabelLevelLost();
     sky.ThickenVeil();
 }
 
@@ -753,6 +755,10 @@ int Game::Tap(int x, int y)
     int column = 0;
     int row = 0;
     if (iGameState == WAIT_PLAYER && field.CellAt(x, y, column, row)) {
+        // The press is judged where it lands, as if the pointer had rested
+        // there first: a touch or a quick click moves and presses at once.
+        const NeededPair need = tree.NeededColours();
+        field.HoverAt(column, row, need.needA, need.needB);
         Drop *d = field.PickDrop(column, row, badTaps);
         if (d && tree.Accepts(*d)) {
             badTaps = 0;

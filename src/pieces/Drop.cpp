@@ -213,7 +213,7 @@ void Drop::AdoptSatellites(SatelliteList &list)
 void Drop::RefreshIdleLook(bool force)
 {
     if (force || state == Idle)
-        SetLook(covered ? LookUnder : LookNone);
+        SetLook(ringLook ? LookRing : (covered ? LookUnder : LookNone));
 }
 
 void Drop::SetLook(int base)
@@ -565,7 +565,7 @@ bool Drop::Launch(int newColour, int x, int y, int tx, int ty, bool newShown, bo
     if (IsBonusKind(colour)) {
         SetBonusLook();
     } else {
-        clip = ClipLibrary.Load(LookNone + colour, false);
+        clip = ClipLibrary.Load((ringLook ? LookRing : LookNone) + colour, false);
     }
     if (clip) {
         clip->SetVisible(shown);

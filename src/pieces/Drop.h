@@ -61,6 +61,7 @@ public:
         LookUnder = 186,
         LookActiveOk = 193,
         LookActiveBad = 200,
+        LookRing = 225,    // a smaller drop, for the ring of skipped colours
     };
 
     Drop(LEngine *scene, bool shown);
@@ -93,8 +94,8 @@ public:
     LClip *DetachMist();
     // Appends every satellite of list to this drop's swarm; list is emptied.
     void AdoptSatellites(SatelliteList &list);
-    // The idle look (DropUnder when covered, else DropNone) when force is
-    // set or the drop is Idle.
+    // The idle look (the ring's look in the ring, else DropUnder when
+    // covered, else DropNone) when force is set or the drop is Idle.
     void RefreshIdleLook(bool force);
     // False when already in s or refused there; otherwise runs the entry
     // actions of s.
@@ -144,6 +145,9 @@ public:
     int32_t stackDepth = 10;
     bool covered = false;
     int32_t fadeStep = 0;
+    // The drop belongs to the ring of skipped colours: it rests and flies
+    // there with the ring's smaller look, so that seven fit apart.
+    bool ringLook = false;
 
 private:
     // A speed as queued: plus 1.0 for a hidden drop, which so finishes at once.

@@ -57,6 +57,7 @@ Drop *SkipColors::Put(int colour, int x, int y)
     if (slots[colour])
         return slots[colour];
     Drop *drop = new Drop(scene, true);
+    drop->ringLook = true;
     slots[colour] = drop;
     int tx, ty;
     SlotPoint(colour, tx, ty);
@@ -76,8 +77,13 @@ Drop *SkipColors::Take(int colour, int pause)
     int sx, sy;
     SlotPoint(colour, sx, sy);
     Drop *replacement = new Drop(scene, true);
+    replacement->ringLook = true;
     slots[colour] = replacement;
     replacement->Launch(colour, fromX, fromY, (sx + CentreX) / 2, (sy + CentreY) / 2, shown, true, pause);
+    // The drop leaves the ring as a drop of the field's size.
+    given->ringLook = false;
+    if (given->clip)
+        given->RefreshIdleLook(true);
     return given;
 }
 
@@ -206,6 +212,7 @@ bool SkipColors::Load(const std::string &prefix)
         int x, y;
         SlotPoint(c, x, y);
         Drop *drop = new Drop(scene, true);
+        drop->ringLook = true;
         drop->PlaceIdle(x, y, c, true);
         slots[c] = drop;
     });

@@ -14,7 +14,7 @@ const TipRecord TipTable[TipCount] = {
     { 7, 2, 1, 2,  1, "Bonus - new drops will be added from a cloud.",                                       0, 0, -1, false, NeverShown},
     { 8, 2, 1, 1,  1, "Clicking on the cloud makes it possible to add the drops.",                           0, 0, -1, false, NeverShown},
     { 9, 1, 1, 3,  1, "Current amount of drops in the field.",                                               0, 0, -1, false, NeverShown},
-    {10, 1, 1, 3,  1, "The amount of drops in the field, necessary to complete the level.",                  0, 0, -1, false, NeverShown},
+    {10, 5, 1, 3,  1, "The amount of drops in the field, necessary to complete the level.",                  0, 0, -1, false, NeverShown},
     {11, 0, 0, 0,  0, "This drop is covered from the top. It can not be moved to the tree.",                 0, 0, -1, false, NeverShown},
     {12, 0, 0, 0,  0, "This drop can not be moved to the tree now. Missing colour.",                         0, 0, -1, false, NeverShown},
     {13, 6, 1, 1,  1, "        SPACE - pause game.",                                                         0, 0, -1, false, NeverShown},

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -20,6 +21,8 @@ constexpr int ArrowDelayMs = 400;
 // Inner margins of the text in the box.
 constexpr int TextMarginX = 6;
 constexpr int TextMarginY = 12;
+// The kind of tip that has no arrow.
+constexpr int FreeKind = 6;
 // Box depth of a tip without an arrow.
 constexpr int FreeBoxDepth = -3000;
 // Speed at which a fading box drifts up.
@@ -54,22 +57,47 @@ void ScanInts(const std::string &text, int *values, int count)
     }
 }
 
-bool IsSideKind(int kind)
+// The sides a tip's box may take around its arrow's point, in the kind's
+// order of preference; the first that keeps the box inside the play area
+// wins. A box beside its arrow that does not fit goes above or below.
+std::vector<TipSide> SidesFor(int kind, int x, int y)
 {
-    return kind >= 3 && kind <= 5;
+    const TipSide vertical[2] = {y < 120 ? TipSide::Below : TipSide::Above, y < 120 ? TipSide::Above : TipSide::Below};
+    switch (kind) {
+    case 0: return {vertical[0], vertical[1]};
+    case 1: return {TipSide::Above, TipSide::Below};
+    case 2: return {TipSide::Below, TipSide::Above};
+    case 3:
+        if (x < 120)
+            return {TipSide::Right, TipSide::Left, vertical[0], vertical[1]};
+        return {TipSide::Left, TipSide::Right, vertical[0], vertical[1]};
+    case 4: return {TipSide::Right, TipSide::Left, vertical[0], vertical[1]};
+    case 5: return {TipSide::Left, TipSide::Right, vertical[0], vertical[1]};
+    default: return {TipSide::Free};
+    }
 }
 
-// Whether the box goes below (kinds 0-2) or right of (kinds 3-5) the arrow.
-bool IsUp(int kind, int x, int y)
+// The arrow that points from a box on this side at the point.
+int ArrowRowFor(TipSide side)
 {
-    switch (kind) {
-    case 0: return y < 120;
-    case 1: return false;
-    case 2: return true;
-    case 3: return x < 120;
-    case 4: return true;
-    case 5: return false;
-    default: return true;
+    switch (side) {
+    case TipSide::Below: return Tips::ArrowUpRow;
+    case TipSide::Above: return Tips::ArrowDownRow;
+    case TipSide::Right: return Tips::ArrowLeftRow;
+    default: return Tips::ArrowRightRow;
+    }
+}
+
+void ArrowSize(int row, int &w, int &h)
+{
+    w = h = 0;
+    if (const LClip *prototype = ClipLibrary.Get(row)) {
+        w = prototype->frameWidth;
+        h = prototype->frameHeight;
+    } else if (LClip *loaded = ClipLibrary.Load(row, false)) {
+        w = loaded->frameWidth;
+        h = loaded->frameHeight;
+        delete loaded;
     }
 }
 
@@ -130,37 +158,39 @@ bool Tips::Show(int id, int x, int y, const char *text, bool force)
 {
     if (demo || !Globals.ShowTips || !CanShow(id, force))
         return false;
-    Hide(id);
+    // One tip at a time: a new one takes the place of any on screen.
+    HideAll();
     TipRecord &record = *Find(id);
-    if (record.showing)
-        return false;
 
-    Sound.Play(SoundTips, 2);
-
-    const int kind = record.kind;
-    const bool up = IsUp(kind, x, y);
-
-    int arrowRow;
-    if (IsSideKind(kind))
-        arrowRow = up ? ArrowLeftRow : ArrowRightRow;
-    else
-        arrowRow = up ? ArrowUpRow : ArrowDownRow;
-    LClip *arrow = ClipLibrary.Load(arrowRow, true);
     LClip *box = ClipLibrary.Load(BackgroundRow, true);
-    if (!arrow || !box) {
-        delete arrow;
+    if (!box)
+        return false;
+    if (x == TipNoPoint && y == TipNoPoint) {
+        x = AreaX + (AreaW - box->frameWidth) / 2;
+        y = (AreaH - box->frameHeight) / 4;
+    } else if (record.kind != FreeKind) {
+        // A point above or below the screen is pointed at from its edge.
+        y = std::clamp(y, AreaY, AreaY + AreaH - 1);
+    }
+    const TipLayout layout = LayOut(record.kind, x, y, box->frameWidth, box->frameHeight);
+    LClip *arrow = ClipLibrary.Load(ArrowRowFor(layout.side), true);
+    if (!arrow) {
         delete box;
         return false;
     }
 
+    Sound.Play(SoundTips, 2);
+
     arrow->SetDelay(ArrowDelayMs);
     const int w = arrow->frameWidth;
     const int h = arrow->frameHeight;
-    if (IsSideKind(kind))
-        arrow->SetAnchor(up ? 0 : w, h / 2);
-    else
-        arrow->SetAnchor(w / 2, up ? 0 : h);
-    if (kind == 6)
+    switch (layout.side) {
+    case TipSide::Below: arrow->SetAnchor(w / 2, 0); break;
+    case TipSide::Above: arrow->SetAnchor(w / 2, h); break;
+    case TipSide::Right: arrow->SetAnchor(0, h / 2); break;
+    default: arrow->SetAnchor(w, h / 2); break;
+    }
+    if (layout.side == TipSide::Free)
         arrow->SetVisible(false);
     else
         arrow->SetPosition(x, y);
@@ -168,11 +198,6 @@ bool Tips::Show(int id, int x, int y, const char *text, bool force)
 
     scene->AddClip(box);
     textWidth = box->frameWidth - 2 * TextMarginX;
-    if (x == TipNoPoint && y == TipNoPoint) {
-        x = AreaX + (AreaW - box->frameWidth) / 2;
-        y = (AreaH - box->frameHeight) / 4;
-    }
-
     const char *body = text ? text : record.text;
     if (body && font.IsReady() && box->Surface()) {
         SDL_Rect area;
@@ -183,6 +208,8 @@ bool Tips::Show(int id, int x, int y, const char *text, bool force)
         font.DrawParagraph(box->Surface(), font.WrapText(body, textWidth, 0), &area, 0, -3);
         box->changed = 1;
     }
+    box->z = layout.side == TipSide::Free ? FreeBoxDepth : arrow->z;
+    box->SetPosition(layout.boxX, layout.boxY);
 
     record.perGame += 1;
     record.perLevel += 1;
@@ -195,42 +222,43 @@ bool Tips::Show(int id, int x, int y, const char *text, bool force)
     tip.box = box;
     tip.arrow = arrow;
     shownTips.push_back(tip);
-    Place(shownTips.back(), x, y);
     scene->MarkNeedsSort();
     return true;
 }
 
-void Tips::Place(ShownTip &tip, int x, int y)
+Tips::TipLayout Tips::LayOut(int kind, int x, int y, int boxW, int boxH) const
 {
-    const TipRecord *record = Record(tip.id);
-    const int kind = record ? record->kind : 6;
-    const bool up = IsUp(kind, x, y);
-    LClip &box = *tip.box;
-    LClip &arrow = *tip.arrow;
-    double bx;
-    double by;
-    if (kind == 6) {
-        bx = box.frameWidth + x > AreaX + AreaW ? AreaX + AreaW - box.frameWidth : x;
-        if (bx < AreaX)
-            bx = AreaX;
-        by = y;
-        box.z = FreeBoxDepth;
-    } else if (IsSideKind(kind)) {
-        bx = up ? x + arrow.frameWidth : x - arrow.frameWidth - box.frameWidth;
-        by = y - box.frameHeight / 2;
-        box.z = arrow.z;
-    } else {
-        // Limited by the text width, not the box width.
-        const int W = textWidth;
-        bx = x - W / 2;
-        if (bx < AreaX)
-            bx = AreaX;
-        if (W + bx > ScreenW)
-            bx = ScreenW - 15 - W;
-        by = up ? y + arrow.frameHeight : y - arrow.frameHeight - box.frameHeight;
-        box.z = arrow.z;
+    const int right = AreaX + AreaW;
+    const int bottom = AreaY + AreaH;
+    auto inside = [&](int bx, int by) { return bx >= AreaX && by >= AreaY && bx + boxW <= right && by + boxH <= bottom; };
+    auto clampX = [&](int bx) { return std::clamp(bx, AreaX, std::max(AreaX, right - boxW)); };
+    auto clampY = [&](int by) { return std::clamp(by, AreaY, std::max(AreaY, bottom - boxH)); };
+
+    const std::vector<TipSide> sides = SidesFor(kind, x, y);
+    TipLayout first{};
+    for (size_t i = 0; i < sides.size(); ++i) {
+        TipLayout l{sides[i], 0, 0};
+        int w = 0;
+        int h = 0;
+        if (l.side != TipSide::Free)
+            ArrowSize(ArrowRowFor(l.side), w, h);
+        switch (l.side) {
+        case TipSide::Below: l.boxX = clampX(x - boxW / 2); l.boxY = y + h; break;
+        case TipSide::Above: l.boxX = clampX(x - boxW / 2); l.boxY = y - h - boxH; break;
+        case TipSide::Right: l.boxX = x + w; l.boxY = clampY(y - boxH / 2); break;
+        case TipSide::Left: l.boxX = x - w - boxW; l.boxY = clampY(y - boxH / 2); break;
+        case TipSide::Free: l.boxX = clampX(x); l.boxY = clampY(y); break;
+        }
+        if (inside(l.boxX, l.boxY))
+            return l;
+        if (i == 0)
+            first = l;
     }
-    box.SetPosition(bx, by);
+    // Nowhere fits (a point far outside the play area): the first choice,
+    // moved inside.
+    first.boxX = clampX(first.boxX);
+    first.boxY = clampY(first.boxY);
+    return first;
 }
 
 void Tips::Discard(ShownTip &tip)

@@ -32,6 +32,9 @@ constexpr int TipNoPoint = -999999;
 // The tips with their limits and texts, as a new game starts them.
 extern const TipRecord TipTable[TipCount];
 
+// Where a tip's box lies around its arrow's point; a Free box has no arrow.
+enum class TipSide { Below, Above, Right, Left, Free };
+
 // One tip on screen.
 struct ShownTip {
     int32_t id = 0;
@@ -42,9 +45,10 @@ struct ShownTip {
 };
 
 // The in-game tips: a small box with a blinking arrow pointing at what it
-// explains. At most one tip at a time (unless forced or of rank 0), at least
-// 17 s between tips and 100 s between showings of the same tip; a tip stays
-// 7 s and then fades while drifting up, or fades at once when tapped.
+// explains, its box always inside the play area. One tip at a time: a new one
+// (forced or of rank 0) takes the place of the one on screen; otherwise at
+// least 17 s between tips and 100 s between showings of the same tip. A tip
+// stays 7 s and then fades while drifting up, or fades at once when tapped.
 class Tips {
 public:
     // Clip library rows.
@@ -55,12 +59,11 @@ public:
     static constexpr int FontRow = 218;
     static constexpr int BackgroundRow = 219;
 
-    // The play area (the field's side of the screen) and the screen width.
+    // The play area (the field's side of the screen): every box lies inside.
     static constexpr int AreaX = 6;
     static constexpr int AreaY = 0;
     static constexpr int AreaW = 228;
     static constexpr int AreaH = 240;
-    static constexpr int ScreenW = 320;
 
     // Time stays below this; the time stamps move back with it (Tick).
     static constexpr int32_t MaxTime = 1000000000;
@@ -113,8 +116,16 @@ public:
     BitmapFont font;
 
 private:
+    // Where a box goes around its arrow's point.
+    struct TipLayout {
+        TipSide side;
+        int boxX;
+        int boxY;
+    };
+
     TipRecord *Find(int id);
-    void Place(ShownTip &tip, int x, int y);
+    // The box fully inside the play area, the arrow's point on (x, y).
+    TipLayout LayOut(int kind, int x, int y, int boxW, int boxH) const;
     void Discard(ShownTip &tip);
     void AdvanceTime(int ms);
 

@@ -3,8 +3,11 @@
 #include "audio/LSound.h"
 #include "base/Random.h"
 #include "clips/ClipLib.h"
+#include "game/LevelTable.h"
 #include "scene/LClipButton.h"
 #include "screens/ScreenKeys.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -20,6 +23,13 @@ constexpr int TwinkleMs = 2000;
 constexpr int MaxQuietTwinkles = 2; // a new twinkle starts while at most this many run
 constexpr int CurrentDelayMs = 400;
 constexpr int CurrentMarker = -1;
+
+// The title plaque of the background (its middle) and the window font drawn
+// on it, as the message window draws it.
+constexpr int RowWindowFont = 126;
+constexpr int TitleCentreX = 258;
+constexpr int TitleY = 11;
+constexpr int TitleSpacing = -1;
 
 struct Point {
     int x;
@@ -64,6 +74,7 @@ void GWndMap::ShowLevels(LEngine **newHolder, int level)
 {
     Show(newHolder);
     StampClip(ClipLibrary.Load(RowMapBackground, false));
+    WriteTitle(level);
     // The markers and the button of an earlier showing go.
     RemoveAllClips(true);
     markers.clear();
@@ -91,6 +102,23 @@ void GWndMap::ShowLevels(LEngine **newHolder, int level)
         markers.front()->playState = 0;
 
     okButton = MakeButton(RowMapOk, SoundClick, this, false);
+}
+
+void GWndMap::WriteTitle(int level)
+{
+    if (!titleFont.IsReady()) {
+        if (const LClip *strip = ClipLibrary.Get(RowWindowFont))
+            titleFont.FromSurface(strip->Surface(), GlyphOrderAscii);
+        else
+            titleFont.FromRow(RowWindowFont, GlyphOrderAscii);
+    }
+    if (!titleFont.IsReady() || !surface)
+        return;
+    // The level the game plays next: after the last one it plays that again.
+    char text[32];
+    std::snprintf(text, sizeof text, "Level %d", Levels.Limit(level) + 1);
+    const int width = titleFont.TextWidth(text, -1, TitleSpacing);
+    titleFont.DrawText(surface, TitleCentreX - width / 2, TitleY, text, TitleSpacing);
 }
 
 void GWndMap::Update(int elapsedMs, int frameMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clips/BitmapFont.h"
 #include "scene/LEngine.h"
 
 #include <vector>
@@ -8,8 +9,9 @@ class LClipButton;
 
 // The full-screen level map shown before every level: a path of 51 markers,
 // small suns for the levels played, an animated sun for the current one and
-// darker and darker rain clouds for the levels ahead. Markers twinkle now
-// and then. OK, Enter and Escape close it.
+// darker and darker rain clouds for the levels ahead, and the number of the
+// level to play on the title plaque. Markers twinkle now and then. OK, Enter
+// and Escape close it.
 class GWndMap : public LEngine {
 public:
     static constexpr int MarkerCount = 51;
@@ -35,4 +37,8 @@ public:
 
 private:
     void Twinkle(int elapsedMs);
+    // Writes "Level n" on the title plaque of the background.
+    void WriteTitle(int level);
+
+    BitmapFont titleFont; // the window font, once the map is first shown
 };

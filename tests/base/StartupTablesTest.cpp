@@ -9,7 +9,7 @@ TEST(StartupTables, ColourRingPointsCircleTheRingCentre)
 {
     FillStartupTables();
     const IntPoint expected[ColourRingPointCount] = {
-        {252, 32}, {247, 41}, {238, 43}, {230, 37}, {230, 27}, {238, 21}, {247, 23}};
+        {257, 32}, {250, 45}, {237, 48}, {225, 39}, {225, 25}, {237, 16}, {250, 19}};
     for (int k = 0; k < ColourRingPointCount; ++k) {
         EXPECT_EQ(expected[k].x, ColourRingPoints[k].x) << k;
         EXPECT_EQ(expected[k].y, ColourRingPoints[k].y) << k;

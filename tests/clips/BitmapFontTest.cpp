@@ -198,14 +198,19 @@ TEST_F(FontOnStrip, JustifiesOneLineInACentredBox)
         std::vector<int> x;
     };
     const Case cases[] = {
-        // g = 30 - 18 - 5 = 7: extra 3, rest 1, so both gaps get one pixel more.
+        // g = 30 - 18 - 5 = 7: extra 3 (the space's width, the most a gap
+        // grows), rest 1, so both gaps get one pixel more.
         {"a b c", 30, {1, 2, 3}, {5, 16, 29}},
         // g = 0: left-aligned in the box at (40 - 23) / 2.
         {"a b c", 23, {1, 2, 3}, {8, 15, 24}},
         // No space: left-aligned.
         {"ab", 30, {1, 2}, {5, 8}},
-        // Two spaces make an empty word; g = 40 - 16 - 5 = 19, extra 9, rest 1.
-        {"a  b", -1, {1, 2}, {0, 31}},
+        // g = 8: extra 4 would more than double the space (3), so the line
+        // stays left-aligned in the box at (40 - 31) / 2.
+        {"a b c", 31, {1, 2, 3}, {4, 11, 20}},
+        // Two spaces make an empty word; g = 40 - 16 - 5 = 19 over two gaps
+        // is too wide a spread as well.
+        {"a  b", -1, {1, 2}, {0, 11}},
     };
     for (const Case &c : cases) {
         SDL_FillRect(target, nullptr, 0);

@@ -49,14 +49,20 @@ TEST_F(GameObjectTest, ConstructionSetsUpThePlayScreen)
     EXPECT_EQ(game.hintTimer.SignalVal, 10000);
     EXPECT_EQ(game.tipsTimer.SignalVal, 20000);
     EXPECT_LT(game.ambientTimer.SignalVal, 120000);
-    EXPECT_EQ(static_cast<int>(game.scoreBox->x), 65);
-    EXPECT_EQ(static_cast<int>(game.scoreBox->y), 220);
-    EXPECT_EQ(static_cast<int>(game.dropsBox->x), 200);
-    EXPECT_EQ(static_cast<int>(game.dropsBox->y), 221);
+    // The bar below the field: level, score and drops, clear of the drops'
+    // bottom row (y 210 .. 225).
+    EXPECT_EQ(static_cast<int>(game.levelBox->x), 20);
+    EXPECT_EQ(static_cast<int>(game.scoreBox->x), 94);
+    EXPECT_EQ(static_cast<int>(game.dropsBox->x), 166);
+    for (const LClip *bar : {game.levelBox, game.scoreBox, game.dropsBox, game.levelLabel, game.scoreLabel,
+                             game.dropsLabel}) {
+        EXPECT_EQ(static_cast<int>(bar->y), 226);
+        EXPECT_TRUE(bar->visible);
+    }
     EXPECT_EQ(game.scoreBox->z, -30);
     EXPECT_EQ(game.scoreBox->frameWidth, game.scoreFrames->frameWidth);
     for (const LClip *hidden : {game.lightClip, game.lightGorClip, game.cloudHint, game.demoPointer,
-                                game.continueText, game.demoText, game.savingText})
+                                game.continueText, game.demoText, game.savingText, game.levelComplete})
         EXPECT_FALSE(hidden->visible);
     EXPECT_EQ(game.continueText->userPointer, &game.continueBlink);
     EXPECT_EQ(game.rainCarrier->state, Drop::Resting);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 using gamedriver::GameDriver;
@@ -80,6 +82,8 @@ TEST(HeadlessGame, BotWinsTheFirstLevel)
     EXPECT_GT(rainbows, 0);
     EXPECT_TRUE(g.field.IsEmpty()) << "the remaining drops rose into the rainbow";
     EXPECT_EQ(g.Percent, 100);
+    EXPECT_TRUE(g.levelComplete->visible) << "the won level says so";
+    EXPECT_EQ(g.ringCountShown, g.ring.CountDrops()) << "the ring's count follows it";
 
     // Every missing colour cost one edge column and entered the ring.
     ASSERT_GE(removals.size(), 6u);
@@ -103,6 +107,9 @@ TEST(HeadlessGame, BotWinsTheFirstLevel)
     d.Step();
     EXPECT_EQ(g.field.FieldW, Levels.Row(1).FieldW());
     EXPECT_EQ(g.iGameState, BEGIN_DROPS);
+    EXPECT_FALSE(g.levelComplete->visible);
+    d.Step();
+    EXPECT_EQ(g.ringCountShown, 0);
     EXPECT_TRUE(fixtures::ClipFailures().empty());
 }
 
@@ -121,6 +128,36 @@ TEST(HeadlessGame, BotWinsALevelOfEveryRow)
         EXPECT_TRUE(g.field.IsEmpty()) << "the remaining drops rose into the rainbow";
         EXPECT_EQ(g.Percent, 100);
     }
+}
+
+// Pixels of the lost level's plaque that differ from its picture: the line
+// the game writes on it.
+Uint32 RgbAt(SDL_Surface *s, int x, int y)
+{
+    const Uint8 *p = static_cast<const Uint8 *>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, p, s->format->BytesPerPixel);
+    Uint8 r, g, b;
+    SDL_GetRGB(pixel, s->format, &r, &g, &b);
+    return (static_cast<Uint32>(r) << 16) | (static_cast<Uint32>(g) << 8) | b;
+}
+
+int WrittenPixels(const LClip &plaque)
+{
+    std::unique_ptr<LClip> picture(ClipLibrary.Load(Game::GameOverRow, true));
+    SDL_Surface *a = plaque.Surface();
+    SDL_Surface *b = picture ? picture->Surface() : nullptr;
+    if (!a || !b || a->w != b->w || a->h != b->h)
+        return -1;
+    int differ = 0;
+    SDL_LockSurface(a);
+    SDL_LockSurface(b);
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            differ += RgbAt(a, x, y) != RgbAt(b, x, y) ? 1 : 0;
+    SDL_UnlockSurface(b);
+    SDL_UnlockSurface(a);
+    return differ;
 }
 
 TEST(HeadlessGame, CloudOnlyPlayerLosesTheLevel)
@@ -154,6 +191,7 @@ TEST(HeadlessGame, CloudOnlyPlayerLosesTheLevel)
         EXPECT_TRUE(g.field.IsEmpty());
         ASSERT_NE(g.gameOverClip, nullptr);
         EXPECT_NE(std::find(d.host->clips.begin(), d.host->clips.end(), g.gameOverClip), d.host->clips.end());
+        EXPECT_GT(WrittenPixels(*g.gameOverClip), 20) << "the plaque tells where the map goes next";
 
         // The player taps the game-over picture: one level back.
         d.autoClose = false;

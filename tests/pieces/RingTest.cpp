@@ -6,6 +6,7 @@
 #include "storage/LProperties.h"
 #include "support/PlayFixtures.h"
 
+#include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,7 +63,8 @@ protected:
 
 TEST_F(RingTest, PointsLieOnACircleAroundTheRingCentre)
 {
-    const IntPoint expected[7] = {{252, 32}, {247, 41}, {238, 43}, {230, 37}, {230, 27}, {238, 21}, {247, 23}};
+    // Radius 17: wide enough for the ring's drops to stand apart.
+    const IntPoint expected[7] = {{257, 32}, {250, 45}, {237, 48}, {225, 39}, {225, 25}, {237, 16}, {250, 19}};
     for (int j = 0; j < 7; ++j) {
         EXPECT_EQ(expected[j].x, ColourRingPoints[j].x) << "point " << j;
         EXPECT_EQ(expected[j].y, ColourRingPoints[j].y) << "point " << j;
@@ -70,8 +72,8 @@ TEST_F(RingTest, PointsLieOnACircleAroundTheRingCentre)
     int x, y;
     ring->rotation = 3;
     ring->SlotPoint(5, x, y);
-    EXPECT_EQ(247, x); // point (5 + 3) mod 7 = 1
-    EXPECT_EQ(41, y);
+    EXPECT_EQ(250, x); // point (5 + 3) mod 7 = 1
+    EXPECT_EQ(45, y);
 }
 
 TEST_F(RingTest, PutLaunchesOnceAndTheRingTurnsAfterTheArrival)
@@ -111,15 +113,15 @@ TEST_F(RingTest, TakeGivesTheDropAwayAndLaunchesAReplacementHalfwayIn)
     ASSERT_NE(nullptr, replacement);
     ASSERT_NE(held, replacement);
     EXPECT_EQ(Drop::Launched, replacement->state);
-    EXPECT_DOUBLE_EQ(230, replacement->clip->x) << "starts where the given drop stood";
-    EXPECT_DOUBLE_EQ(37, replacement->clip->y);
+    EXPECT_DOUBLE_EQ(225, replacement->clip->x) << "starts where the given drop stood";
+    EXPECT_DOUBLE_EQ(39, replacement->clip->y);
     EXPECT_EQ(nullptr, ring->Take(4, 0));
 
     const int stateBefore = ring->state;
     Run(3000);
     EXPECT_EQ(Drop::Settled, replacement->state);
-    EXPECT_DOUBLE_EQ(235, replacement->clip->x);
-    EXPECT_DOUBLE_EQ(34, replacement->clip->y);
+    EXPECT_DOUBLE_EQ(232, replacement->clip->x);
+    EXPECT_DOUBLE_EQ(35, replacement->clip->y);
     EXPECT_EQ(stateBefore, ring->state) << "a take starts no turn";
 
     // It reaches its slot point with the next turn.
@@ -192,6 +194,37 @@ TEST_F(RingTest, TurnStartedDuringAFlightLosesItsFirstStep)
     EXPECT_EQ(0, ring->rotation);
 }
 
+// The clip library row a clip shows: the fixture pictures carry it in the
+// blue channel.
+int RowShown(const LClip *clip)
+{
+    SDL_Surface *s = clip ? clip->Surface() : nullptr;
+    if (!s)
+        return -1;
+    SDL_LockSurface(s);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(static_cast<const Uint32 *>(s->pixels)[0], s->format, &r, &g, &b, &a);
+    SDL_UnlockSurface(s);
+    return b;
+}
+
+TEST_F(RingTest, RingDropsShowTheSmallLookAndLeaveWithTheFieldsLook)
+{
+    Drop *launched = ring->Put(3, 100, 200);
+    EXPECT_EQ(Drop::LookRing + 3, RowShown(launched->clip)) << "on its way in";
+    Settle();
+    ring->Slot(3)->Regroup();
+    Run(40);
+    EXPECT_EQ(Drop::Idle, ring->Slot(3)->state);
+    EXPECT_EQ(Drop::LookRing + 3, RowShown(ring->Slot(3)->clip)) << "at rest";
+
+    std::unique_ptr<Drop> given(ring->Take(3, 0));
+    EXPECT_FALSE(given->ringLook);
+    EXPECT_EQ(Drop::LookNone + 3, RowShown(given->clip)) << "off to the tree";
+    EXPECT_TRUE(ring->Slot(3)->ringLook);
+    EXPECT_EQ(Drop::LookRing + 3, RowShown(ring->Slot(3)->clip)) << "the replacement";
+}
+
 TEST_F(RingTest, HeldColoursInIncreasingOrder)
 {
     ring->Put(5, 100, 200);
@@ -239,6 +272,7 @@ TEST_F(RingFile, LoadedRingRestsOnTheUnrotatedPointsAndStillTurns)
         EXPECT_EQ(Drop::Idle, drop->state);
         EXPECT_DOUBLE_EQ(ColourRingPoints[c].x, drop->clip->x);
         EXPECT_DOUBLE_EQ(ColourRingPoints[c].y, drop->clip->y);
+        EXPECT_EQ(Drop::LookRing + c, RowShown(drop->clip));
         EXPECT_EQ(nullptr, drop->mistClip);
     }
 

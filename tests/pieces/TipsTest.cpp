@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,7 +119,6 @@ TEST_F(TipsTest, ForceSkipsLimitsButNotParityOrTheSetting)
 {
     ASSERT_TRUE(tips->Show(15, TipNoPoint, TipNoPoint, nullptr, false));
     EXPECT_TRUE(tips->Show(1, 100, 100, nullptr, true));
-    EXPECT_EQ(2u, tips->OnScreen().size());
 
     tips->StartLevel(0);
     EXPECT_FALSE(tips->Show(0, 100, 100, nullptr, true)) << "tip 0 only on odd levels";
@@ -133,12 +135,26 @@ TEST_F(TipsTest, ForceSkipsLimitsButNotParityOrTheSetting)
     EXPECT_FALSE(tips->Show(99, 100, 100, nullptr, true)) << "no such record";
 }
 
-TEST_F(TipsTest, RankZeroTipsIgnoreEveryLimit)
+TEST_F(TipsTest, ANewTipTakesThePlaceOfTheOneOnScreen)
 {
+    ASSERT_TRUE(tips->Show(15, TipNoPoint, TipNoPoint, nullptr, false));
+    ASSERT_TRUE(tips->Show(1, 100, 100, nullptr, true));
+    ASSERT_EQ(1u, tips->OnScreen().size());
+    EXPECT_NE(nullptr, OnScreen(1));
+    EXPECT_FALSE(tips->Record(15)->showing);
+
+    // Rank 0 tips ignore every limit, yet still show one at a time.
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(tips->Show(11, 50, 100, nullptr, false)) << "showing " << i;
     EXPECT_TRUE(tips->Show(12, 150, 100, nullptr, false));
-    EXPECT_EQ(2u, tips->OnScreen().size()) << "a repeated id replaces its own box";
+    ASSERT_EQ(1u, tips->OnScreen().size());
+    EXPECT_NE(nullptr, OnScreen(12));
+
+    // A fading tip goes as well.
+    ASSERT_TRUE(tips->Tap(150, 130));
+    EXPECT_TRUE(tips->Show(11, 50, 100, nullptr, false));
+    ASSERT_EQ(1u, tips->OnScreen().size());
+    EXPECT_EQ(0, OnScreen(11)->fade);
 }
 
 TEST_F(TipsTest, HigherRankWaitsForEveryLowerRankInTheLevel)
@@ -163,38 +179,57 @@ struct PlaceCase {
     int y;
     double boxX;
     double boxY;
-    bool arrowVisible;
+    TipSide side;
 };
+
+// The arrow's anchor (its point) for a box on each side, with the
+// fixture's 10 x 8 arrows.
+void ExpectAnchor(const LClip &arrow, TipSide side, const std::string &where)
+{
+    const int expected[4][2] = {{5, 0}, {5, 8}, {0, 4}, {10, 4}}; // Below, Above, Right, Left
+    const int i = static_cast<int>(side);
+    EXPECT_EQ(expected[i][0], arrow.anchorX) << where;
+    EXPECT_EQ(expected[i][1], arrow.anchorY) << where;
+}
 
 TEST_F(TipsTest, KindsPlaceBoxAndArrowAroundThePoint)
 {
-    // Box 180 x 60, arrows 10 x 8, text width 168.
+    // Box 180 x 60, arrows 10 x 8; the play area is x 6..234, y 0..240.
     const PlaceCase cases[] = {
-        {11, 100, 100, 16, 108, true},                // kind 0, point high: box below the arrow
-        {11, 100, 150, 16, 82, true},                 // kind 0, point low: box above
-        {11, 300, 150, 137, 82, true},                // kind 0 near the right edge
-        {11, 20, 150, 6, 82, true},                   // kind 0 near the left edge
-        {9, 245, 221, 137, 153, true},                // kind 1: always above, kept on screen
-        {5, 100, 40, 16, 48, true},                   // kind 2: always below
-        {1, 100, 50, 110, 20, true},                  // kind 3, left half: box right of the arrow
-        {1, 200, 50, 10, 20, true},                   // kind 3, right half: box left of it
-        {16, TipNoPoint, TipNoPoint, 30, 45, false},  // kind 6 centred on the play area
-        {16, 100, 40, 54, 40, false},                 // kind 6 kept inside the play area
-        {16, 0, 40, 6, 40, false},
+        {11, 100, 100, 10, 108, TipSide::Below},  // kind 0, point high: box below the arrow
+        {11, 100, 150, 10, 82, TipSide::Above},   // kind 0, point low: box above
+        {11, 300, 150, 54, 82, TipSide::Above},   // kept inside on the right
+        {11, 20, 150, 6, 82, TipSide::Above},     // and on the left
+        {9, 217, 226, 54, 158, TipSide::Above},   // kind 1: above the drops counter
+        {9, 100, 40, 10, 48, TipSide::Below},     // kind 1 near the top: no room above
+        {5, 100, 40, 10, 48, TipSide::Below},     // kind 2: below
+        {5, 100, 220, 10, 152, TipSide::Above},   // kind 2 near the bottom: no room below
+        {1, 30, 50, 40, 20, TipSide::Right},      // kind 3, left half: right of the arrow
+        {1, 223, 72, 33, 42, TipSide::Left},      // kind 3 at the tree's first slot
+        {1, 224, 10, 34, 0, TipSide::Left},       // moved down to the top of the area
+        {1, 100, 50, 10, 58, TipSide::Below},     // no room beside: below instead
+        {1, 100, 200, 10, 132, TipSide::Above},   // or above
+        {10, 238, 56, 48, 26, TipSide::Left},     // kind 5
+        {16, TipNoPoint, TipNoPoint, 30, 45, TipSide::Free}, // kind 6 centred on the play area
+        {16, 100, 40, 54, 40, TipSide::Free},     // kind 6 kept inside the play area
+        {16, 0, 230, 6, 180, TipSide::Free},
+        {5, 60, -9, 6, 8, TipSide::Below},        // a point above the screen: from its top edge
     };
     for (const PlaceCase &c : cases) {
-        tips->HideAll();
-        ASSERT_TRUE(tips->Show(c.id, c.x, c.y, nullptr, true)) << "tip " << c.id;
+        const std::string where = "tip " + std::to_string(c.id) + " at " + std::to_string(c.x) + "," +
+                                  std::to_string(c.y);
+        ASSERT_TRUE(tips->Show(c.id, c.x, c.y, nullptr, true)) << where;
         const ShownTip *tip = OnScreen(c.id);
         ASSERT_NE(nullptr, tip);
         EXPECT_EQ(180, tip->box->frameWidth);
-        EXPECT_DOUBLE_EQ(c.boxX, tip->box->x) << "tip " << c.id << " at " << c.x << "," << c.y;
-        EXPECT_DOUBLE_EQ(c.boxY, tip->box->y) << "tip " << c.id << " at " << c.x << "," << c.y;
-        EXPECT_EQ(c.arrowVisible, tip->arrow->visible != 0);
-        if (c.arrowVisible) {
-            EXPECT_DOUBLE_EQ(c.x, tip->arrow->x);
-            EXPECT_DOUBLE_EQ(c.y, tip->arrow->y);
+        EXPECT_DOUBLE_EQ(c.boxX, tip->box->x) << where;
+        EXPECT_DOUBLE_EQ(c.boxY, tip->box->y) << where;
+        EXPECT_EQ(c.side != TipSide::Free, tip->arrow->visible != 0) << where;
+        if (c.side != TipSide::Free) {
+            EXPECT_DOUBLE_EQ(c.x, tip->arrow->x) << where;
+            EXPECT_DOUBLE_EQ(std::max(c.y, 0), tip->arrow->y) << where;
             EXPECT_EQ(tip->arrow->z, tip->box->z);
+            ExpectAnchor(*tip->arrow, c.side, where);
         } else {
             EXPECT_EQ(-3000, tip->box->z);
         }
@@ -203,15 +238,58 @@ TEST_F(TipsTest, KindsPlaceBoxAndArrowAroundThePoint)
     }
 }
 
-TEST_F(TipsTest, ArrowPointsWithItsTipEnd)
+// Every point a tip is asked to show at: each cell of a wide, a narrow and
+// a shrunken field, where bonuses rise from them, the tree's slots and
+// centre, the ring and its count, the counters, the cloud and the corners
+// of the play area and of the screen.
+std::vector<std::pair<int, int>> TipTargets()
 {
-    // kind 0 up: anchor at the top centre; kind 3 not up: anchor at the right middle.
-    ASSERT_TRUE(tips->Show(11, 100, 100, nullptr, true));
-    EXPECT_EQ(5, OnScreen(11)->arrow->anchorX);
-    EXPECT_EQ(0, OnScreen(11)->arrow->anchorY);
-    ASSERT_TRUE(tips->Show(1, 200, 50, nullptr, true));
-    EXPECT_EQ(10, OnScreen(1)->arrow->anchorX);
-    EXPECT_EQ(4, OnScreen(1)->arrow->anchorY);
+    std::vector<std::pair<int, int>> points;
+    for (int columns : {11, 10, 4}) {
+        const int left = (228 - 18 * columns) / 2;
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < 10; ++r) {
+                points.push_back({left + 18 * c + 9, 84 + 14 * r + 7});
+                points.push_back({left + 18 * c + 9, 84 + 14 * r + 7 - 100});
+            }
+    }
+    const int more[][2] = {{223, 72}, {232, 90}, {240, 108}, {244, 124}, {248, 142}, {250, 160}, {254, 178},
+                           {224, 132}, {238, 56}, {249, 40}, {217, 226}, {134, 226}, {54, 226}, {144, 42},
+                           {6, 0}, {233, 0}, {6, 239}, {233, 239}, {0, 0}, {319, 239}};
+    for (const auto &p : more)
+        points.push_back({p[0], p[1]});
+    return points;
+}
+
+TEST_F(TipsTest, EveryBoxLiesInsideThePlayAreaWithItsArrowOnThePoint)
+{
+    for (int id = 1; id <= 16; ++id) {
+        for (const auto &p : TipTargets()) {
+            const std::string where = "tip " + std::to_string(id) + " at " + std::to_string(p.first) + "," +
+                                      std::to_string(p.second);
+            ASSERT_TRUE(tips->Show(id, p.first, p.second, nullptr, true)) << where;
+            ASSERT_EQ(1u, tips->OnScreen().size()) << where;
+            const LClip &box = *tips->OnScreen().front().box;
+            const LClip &arrow = *tips->OnScreen().front().arrow;
+            EXPECT_GE(box.x, Tips::AreaX) << where;
+            EXPECT_GE(box.y, Tips::AreaY) << where;
+            EXPECT_LE(box.x + box.frameWidth, Tips::AreaX + Tips::AreaW) << where;
+            EXPECT_LE(box.y + box.frameHeight, Tips::AreaY + Tips::AreaH) << where;
+            if (!arrow.visible)
+                continue;
+            // A point above or below the screen is pointed at from its edge.
+            EXPECT_DOUBLE_EQ(p.first, arrow.x) << where;
+            EXPECT_DOUBLE_EQ(std::clamp(p.second, 0, 239), arrow.y) << where;
+            if (p.first < Tips::AreaX || p.first >= Tips::AreaX + Tips::AreaW)
+                continue;
+            // The arrow's far end touches the box.
+            const double left = arrow.x - arrow.anchorX;
+            const double top = arrow.y - arrow.anchorY;
+            const bool touches = top + arrow.frameHeight == box.y || top == box.y + box.frameHeight ||
+                                 left + arrow.frameWidth == box.x || left == box.x + box.frameWidth;
+            EXPECT_TRUE(touches) << where;
+        }
+    }
 }
 
 TEST_F(TipsTest, TextIsDrawnIntoTheTipsOwnBox)

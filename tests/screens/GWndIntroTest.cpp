@@ -60,7 +60,7 @@ TEST_F(IntroTest, ShowsTheTitlePicturesAndTheDropAtTheirPlaces)
 
 TEST_F(IntroTest, LoadsOneRowPerTickAndClosesOnlyWhenAllAreLoaded)
 {
-    // 221 rows, 15 examined at start: 206 ticks are needed, more than the
+    // 233 rows, 15 examined at start: 218 ticks are needed, more than the
     // 3 s (151 ticks) the intro shows at least.
     const int closedAt = TicksUntilClosed(1000);
     EXPECT_EQ(closedAt, ClipRowCount - ClipPreloadCount);

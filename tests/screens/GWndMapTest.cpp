@@ -4,6 +4,7 @@
 #include "screens/GWndMap.h"
 #include "screens/ScreenKeys.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -183,4 +184,36 @@ TEST_F(MapTest, OtherKeysAndClicksBesideTheButtonKeepTheMapOpen)
     ClickAt(100, 100);
     EXPECT_EQ(CurrentScene, map.get());
     EXPECT_TRUE(root->closed.empty());
+}
+
+TEST_F(MapTest, TheTitlePlaqueNamesTheLevelToPlay)
+{
+    // The fixture font's glyphs are white: the text is what is white on the
+    // background, centred on the plaque at x 258.
+    auto whiteSpan = [this](int &left, int &right) {
+        left = 320;
+        right = -1;
+        SDL_Surface *s = map->surface;
+        SDL_LockSurface(s);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                Uint8 r, g, b;
+                SDL_GetRGB(static_cast<const Uint32 *>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b);
+                if (r == 255 && g == 255 && b == 255) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        SDL_UnlockSurface(s);
+    };
+    map->ShowLevels(&CurrentScene, 2);
+    int left = 0;
+    int right = 0;
+    whiteSpan(left, right);
+    const int width = windowFont.TextWidth("Level 3", -1, -1);
+    ASSERT_GT(right, left) << "no text on the plaque";
+    // "Level 3" in the window font, glyphs one column closer; the measure
+    // also takes that column off after the last glyph.
+    EXPECT_EQ(right - left + 1, width + 1);
+    EXPECT_NEAR((left + right) / 2, 258, 1);
 }

@@ -14,7 +14,9 @@
 #include "base/StartupTables.h"
 #include "clips/ClipLib.h"
 #include "game/Game.h"
+#include "game/GameField.h"
 #include "game/GameState.h"
+#include "pieces/Drop.h"
 #include "pieces/SatellitePool.h"
 #include "scene/LClipButton.h"
 #include "scene/LClipCheckBox.h"
@@ -167,6 +169,75 @@ TEST_F(MainWindowTest, ANewGameShowsTheMapOfTheFirstLevelAndOkStartsIt)
     PlayFirstLevel();
     EXPECT_FALSE(window->Paused());
     EXPECT_FALSE(window->pauseText->visible);
+}
+
+// A touch screen or a quick click moves the pointer and presses in the same
+// instant: no tick passes in which the drop could light up under it first.
+class QuickTapTest : public MainWindowTest {
+protected:
+    void QuickTap(int x, int y)
+    {
+        window->OnMouseMove(x, y);
+        window->OnLeftDown(x, y);
+        window->OnLeftUp(x, y);
+    }
+
+    // The pointer rests over the sky long enough for every drop to calm down.
+    void PointerAway()
+    {
+        window->OnMouseMove(150, 30);
+        for (int i = 0; i < 50; ++i)
+            Step();
+    }
+
+    // A top drop that the tree takes now, or a covered one (which it never
+    // takes); false when there is none.
+    bool FindDrop(bool covered, int &x, int &y)
+    {
+        GameField &field = TheGame().field;
+        for (int c = 0; c < field.FieldW; ++c) {
+            const int top = field.TopRow(c);
+            const int row = covered ? top + 1 : top;
+            Drop *d = field.At(c, row);
+            if (!d || d->state != Drop::Idle || (!covered && !TheGame().tree.Accepts(*d)))
+                continue;
+            x = field.CellX(c) + GameField::CellWidth / 2;
+            y = GameField::CellY(row) + GameField::CellHeight / 2;
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(QuickTapTest, EveryQuickTapOnASendableDropSendsIt)
+{
+    PlayFirstLevel();
+    for (int sent = 1; sent <= 5; ++sent) {
+        ASSERT_TRUE(StepUntil([&] { return TheGame().iGameState == WAIT_PLAYER; }, 3000)) << "tap " << sent;
+        PointerAway();
+        ASSERT_EQ(TheGame().iGameState, WAIT_PLAYER);
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(FindDrop(false, x, y)) << "tap " << sent;
+        QuickTap(x, y);
+        EXPECT_EQ(TheGame().Score, sent) << "tap " << sent << " at " << x << "," << y;
+        EXPECT_EQ(TheGame().iGameState, DROP_TO_TREE) << "tap " << sent;
+    }
+}
+
+TEST_F(QuickTapTest, AQuickTapOnACoveredDropIsARefusedTap)
+{
+    PlayFirstLevel();
+    PointerAway();
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(FindDrop(true, x, y));
+    for (int taps = 1; taps <= 2; ++taps) {
+        QuickTap(x, y);
+        EXPECT_EQ(TheGame().Score, 0);
+        EXPECT_EQ(TheGame().badTaps, taps) << "judged at the press, as after hovering";
+        EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+    }
 }
 
 TEST_F(MainWindowTest, SpacePausesAnyKeyResumesAndTheGameStandsStill)

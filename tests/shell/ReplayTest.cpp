@@ -125,6 +125,8 @@ TEST(ReplayFormat, EventsReadBackAsTheyWereWritten)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Recordings, ReplayTest, ::testing::Values("play-quit-resume"));
+INSTANTIATE_TEST_SUITE_P(Recordings, ReplayTest,
+                         ::testing::Values("play-quit-resume", "levels-lost-help-demo", "options-and-new-game",
+                                           "long-session-close-request"));
 
 }

@@ -294,7 +294,8 @@ inline ClipSet OwnedClips(const GMainWindow &window, const ClipSet &windowOwn)
         return owned;
     for (const LClip *clip : {g->savingText, g->lightClip, g->lightGorClip, g->cloudHint, g->demoPointer,
                               g->continueText, g->demoText, g->dropsLabel, g->scoreBox, g->dropsBox,
-                              g->gameOverClip})
+                              g->gameOverClip, g->scoreLabel, g->levelLabel, g->levelBox, g->ringCount,
+                              g->levelComplete})
         owned.insert(clip);
     for (const Drop *d : AllDrops(*g))
         AddDropClips(d, owned);

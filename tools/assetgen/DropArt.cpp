@@ -15,6 +15,8 @@ namespace
 constexpr double Pi = 3.14159265358979323846;
 constexpr int DropW = 18;
 constexpr int DropH = 16;
+// Size of a drop in the ring of skipped colours against a field drop.
+constexpr double RingDropScale = 0.64;
 
 // How one frame shows a drop. Scaling keeps the bottom centre in place.
 struct DropLook
@@ -156,6 +158,19 @@ Image DropFrame(int colour, const DropLook &look)
     Canvas c(DropW, DropH);
     PaintDrop(c.Cr(), colour, look);
     return c.ToImage();
+}
+
+// The ring's look of a drop: the same drop, smaller, centred where a full
+// drop's body would be, so that seven fit around the small ring apart.
+Image RingDropFrame(int colour)
+{
+    DropLook look;
+    look.sx = RingDropScale;
+    look.sy = RingDropScale;
+    // Scaling keeps the bottom centre (y 15.7); the body's middle (y 9.6)
+    // is brought back to its place.
+    look.dy = -(15.7 - 9.6) * (1 - RingDropScale);
+    return DropFrame(colour, look);
 }
 
 Image BornFrames(int colour)
@@ -577,6 +592,7 @@ void MakeDrops(AssetSet &assets)
         assets.Row(193 + c, ActiveOkFrames(c));
         assets.Row(200 + c, ActiveBadFrames(c));
         assets.Row(207 + c, MarkerFrames(c));
+        assets.Row(225 + c, RingDropFrame(c));
     }
     assets.Row(143, SmallBalls());
     assets.Row(144, BonusLightFrames(false));

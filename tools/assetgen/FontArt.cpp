@@ -134,7 +134,10 @@ void MakeFonts(AssetSet &assets)
     assets.Row(126, RenderStrip(ascii, StripStyle{Font{Face::SansBold, 11}, 15, 11.0, 1, Ink, 0, Ink}));
     // Tips font: lines are drawn 10 pixels apart (height 13, gap -3).
     assets.Row(218, RenderStrip(ascii, StripStyle{Font{Face::Sans, 9}, 13, 9.0, 0, Ink, 0, Ink}));
-    // Score digits, light on the dark score boxes.
-    assets.Row(137, RenderStrip("0123456789", StripStyle{Font{Face::SansBold, 12.5}, 13, 10.0, 0, Rgb(255, 246, 210),
-                                                         1.2, Rgb(40, 30, 70)}));
+    // Score digits, light on the dark number boxes of the bar below the field.
+    assets.Row(137, RenderStrip("0123456789", StripStyle{Font{Face::SansBold, 11}, 12, 9.0, 0, Rgb(255, 246, 210),
+                                                         1.1, Rgb(40, 30, 70)}));
+    // Label font: light text on the game's dark panels (the ring's count,
+    // the lost level's plaque).
+    assets.Row(221, RenderStrip(ascii, StripStyle{Font{Face::SansBold, 9}, 12, 9.0, 0, Rgb(255, 246, 210), 0, Ink}));
 }

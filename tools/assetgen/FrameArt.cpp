@@ -244,25 +244,28 @@ Image FrameLayer()
     return canvas.ToImage();
 }
 
-// The grass and ground strip in front of the drops, from y 210.
+// The grass and ground strip in front of the drops, from y 210. The drops of
+// the bottom row end at y 225: the turf may hide only their lowest 4 pixels
+// (from y 222), and the soil below y 226 carries the bar of number boxes.
 Image GroundStrip()
 {
     Canvas canvas(320, 30);
     cairo_t *cr = canvas.Cr();
     Rng rng(63);
-    const double top = 12; // solid ground from y 222
+    const double turf = 14.5;   // top of the turf, y 224.5
+    const double tallest = 12;  // no blade rises above y 222
     cairo_move_to(cr, 0, 30);
     for (int x = 0; x <= 320; x += 4)
     {
-        cairo_line_to(cr, x, top + 1.2 * std::sin(x * 0.09) + 0.8 * std::sin(x * 0.23 + 1));
+        cairo_line_to(cr, x, turf + 0.5 * std::sin(x * 0.09) + 0.4 * std::sin(x * 0.23 + 1));
     }
     cairo_line_to(cr, 320, 30);
     cairo_close_path(cr);
-    cairo_pattern_t *g = cairo_pattern_create_linear(0, top, 0, 30);
+    cairo_pattern_t *g = cairo_pattern_create_linear(0, turf - 1, 0, 30);
     Stop(g, 0, Rgb(98, 168, 70));
-    Stop(g, 0.3, Rgb(78, 140, 58));
-    Stop(g, 0.42, Rgb(120, 92, 62));
-    Stop(g, 1, Rgb(92, 68, 48));
+    Stop(g, 0.12, Rgb(74, 134, 54));
+    Stop(g, 0.2, Rgb(118, 90, 60));
+    Stop(g, 1, Rgb(84, 62, 44));
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
@@ -270,22 +273,22 @@ Image GroundStrip()
     for (int i = 0; i < 70; ++i)
     {
         double x = rng.Range(0, 320);
-        double y = rng.Range(top + 7, 29);
+        double y = rng.Range(turf + 4, 29);
         Source(cr, rng.Chance(0.5) ? Rgb(150, 120, 90) : Rgb(70, 50, 36), rng.Range(0.3, 0.6));
         Ellipse(cr, x, y, rng.Range(0.6, 1.6), rng.Range(0.5, 1.0));
         cairo_fill(cr);
     }
-    // Blades: dense and short along the edge, a few taller ones.
-    for (int i = 0; i < 520; ++i)
+    // Blades: short and dense along the turf's edge.
+    for (int i = 0; i < 640; ++i)
     {
         double x = rng.Range(-2, 322);
-        double base = top + 3 + rng.Range(0, 2);
-        double h = rng.Chance(0.12) ? rng.Range(7, 10) : rng.Range(3, 6.5);
-        double lean = rng.Range(-2.5, 2.5);
+        double base = turf + 1.5 + rng.Range(0, 1);
+        double h = std::min(base - tallest, rng.Chance(0.2) ? rng.Range(3.2, 4.5) : rng.Range(1.5, 3.2));
+        double lean = rng.Range(-1.6, 1.6);
         Col c = Mix(Rgb(70, 140, 52), Rgb(150, 210, 90), rng.Unit());
-        cairo_move_to(cr, x - 0.9, base);
+        cairo_move_to(cr, x - 0.8, base);
         cairo_curve_to(cr, x - 0.4, base - h * 0.5, x + lean * 0.6, base - h * 0.8, x + lean, base - h);
-        cairo_curve_to(cr, x + lean * 0.5, base - h * 0.7, x + 0.6, base - h * 0.4, x + 0.9, base);
+        cairo_curve_to(cr, x + lean * 0.5, base - h * 0.7, x + 0.5, base - h * 0.4, x + 0.8, base);
         cairo_close_path(cr);
         Source(cr, c, 0.95);
         cairo_fill(cr);
@@ -294,18 +297,27 @@ Image GroundStrip()
     for (int i = 0; i < 16; ++i)
     {
         double x = rng.Range(4, 316);
-        double y = top + rng.Range(-1, 3);
+        double y = turf + rng.Range(-0.8, 0.6);
         Source(cr, rng.Chance(0.5) ? Rgb(255, 250, 235) : Rgb(255, 220, 90));
         for (int p = 0; p < 5; ++p)
         {
-            Circle(cr, x + 1.1 * std::cos(p * 1.2566), y + 1.1 * std::sin(p * 1.2566), 0.8);
+            Circle(cr, x + 1.0 * std::cos(p * 1.2566), y + 1.0 * std::sin(p * 1.2566), 0.7);
         }
         cairo_fill(cr);
         Source(cr, Rgb(240, 170, 40));
-        Circle(cr, x, y, 0.6);
+        Circle(cr, x, y, 0.5);
         cairo_fill(cr);
     }
-    return canvas.ToImage();
+    // Nothing above the tallest blade.
+    Image image = canvas.ToImage();
+    for (int y = 0; y < int(tallest); ++y)
+    {
+        for (int x = 0; x < image.w; ++x)
+        {
+            image.At(x, y)[3] = 0;
+        }
+    }
+    return image;
 }
 
 // A button picture: normal, pressed and highlighted frames side by side.
@@ -382,32 +394,48 @@ Image LogoFrame(int variant)
     return c.ToImage();
 }
 
-// Score box frames: frame n is shaped for n + 1 digits, centred in 48 x 18.
+// A dark rounded pill with a light rim, behind light digits.
+void NumberPill(cairo_t *cr, double x, double y, double w, double h)
+{
+    RoundedRect(cr, x, y, w, h, h / 2);
+    cairo_pattern_t *g = cairo_pattern_create_linear(0, y - 0.5, 0, y + h + 0.5);
+    Stop(g, 0, Rgb(88, 70, 140), 0.92);
+    Stop(g, 1, Rgb(40, 32, 80), 0.92);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    Source(cr, Rgb(255, 236, 170), 0.85);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
+// Number box frames: frame n is shaped for n + 1 digits, centred in 48 x 14,
+// the height of the bar below the field's bottom row.
 Image ScoreBoxes()
 {
     std::vector<Image> frames;
     for (int n = 0; n < 6; ++n)
     {
-        Canvas c(48, 18);
+        Canvas c(48, 14);
         cairo_t *cr = c.Cr();
-        double bw = std::min(47.0, 13.0 + 8.5 * (n + 1));
+        double bw = std::min(47.0, 11.0 + 7.0 * (n + 1));
         double x = std::floor((48 - bw) / 2) + 0.5;
-        RoundedRect(cr, x, 1.5, bw, 15, 7);
-        cairo_pattern_t *g = cairo_pattern_create_linear(0, 1, 0, 17);
-        Stop(g, 0, Rgb(88, 70, 140), 0.92);
-        Stop(g, 1, Rgb(40, 32, 80), 0.92);
-        cairo_set_source(cr, g);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(g);
-        Source(cr, Rgb(255, 236, 170), 0.85);
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
-        RoundedRect(cr, x + 2, 3, bw - 4, 5, 3);
+        NumberPill(cr, x, 0.5, bw, 13);
+        RoundedRect(cr, x + 2, 2, bw - 4, 4, 2);
         Source(cr, White, 0.18);
         cairo_fill(cr);
         frames.push_back(c.ToImage());
     }
     return StackFrames(frames);
+}
+
+// The pill in the middle of the ring of skipped colours that shows how many
+// of the six colours a win needs it holds: a small number box.
+Image RingCountBox()
+{
+    Canvas c(20, 11);
+    NumberPill(c.Cr(), 0.5, 0.5, 19, 10);
+    return c.ToImage();
 }
 
 }
@@ -431,4 +459,5 @@ void MakeFrame(AssetSet &assets)
 
     assets.Row(74, StackFrames({LogoFrame(0), LogoFrame(1), LogoFrame(2)}));
     assets.Row(138, ScoreBoxes());
+    assets.Row(232, RingCountBox());
 }

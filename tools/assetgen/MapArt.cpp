@@ -153,14 +153,13 @@ Image MapBackground()
             cairo_fill(cr);
         }
     }
-    // Title, top right.
+    // Title plaque, top right: the map writes the level into it.
     RoundedRect(cr, 204, 6, 108, 24, 8);
     Source(cr, Rgb(255, 252, 240), 0.9);
     cairo_fill_preserve(cr);
     Source(cr, Rgb(120, 150, 200));
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    DrawTextCentred(cr, Font{Face::SansBold, 12}, 258, 23, "Level map", Ink);
     Grain(c, 1180, 0.02, 1.5);
     return c.ToImage();
 }

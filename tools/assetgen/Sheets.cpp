@@ -208,9 +208,10 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
     {
         Place(cr, assets, 186 + c, slots[c][0], slots[c][1]);
     }
-    // Two drops in the ring of skipped colours around (240, 32).
-    Place(cr, assets, 179 + 6, 252, 32);
-    Place(cr, assets, 179 + 5, 230, 27);
+    // Two drops in the ring of skipped colours around (240, 32), and its count.
+    Place(cr, assets, 225 + 6, 257, 32);
+    Place(cr, assets, 225 + 5, 225, 25);
+    Place(cr, assets, 232, 239, 36);
     // The field: 11 columns from x 15, rows from y 84, cells 18 x 14.
     Rng rng(7);
     for (int col = 0; col < 11; ++col)
@@ -255,13 +256,17 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
     }
     PlaceAtRow(cr, assets, 63);
     PlaceAtRow(cr, assets, 72);
-    PlaceAtRow(cr, assets, 140);
-    // Score and drops boxes with their digits.
+    for (int row : {140, 222, 223})
+    {
+        PlaceAtRow(cr, assets, row);
+    }
+    // The level, score and drops boxes with their digits, below the field.
     {
         const Image &boxes = assets.RowImage(138);
         const int fw = boxes.w / 6;
-        Place(cr, assets, 138, 65, 220, 1);
-        Place(cr, assets, 138, 200, 221, 1);
+        Place(cr, assets, 138, 20, 226, 0);
+        Place(cr, assets, 138, 94, 226, 1);
+        Place(cr, assets, 138, 166, 226, 1);
         const Image &font = assets.RowImage(137);
         // Glyph runs from the marker row.
         std::vector<std::pair<int, int>> runs;
@@ -298,8 +303,9 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
                 xx += run.second;
             }
         };
-        number(37, 65, 220);
-        number(58, 200, 221);
+        number(1, 20, 226);
+        number(37, 94, 226);
+        number(58, 166, 226);
     }
     // A tip pointing at a drop.
     {

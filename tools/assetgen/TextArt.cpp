@@ -48,10 +48,12 @@ Image GlowText(int w, int h, const std::string &text, Font font, Col fill, Col r
     return c.ToImage();
 }
 
-Image GameOver()
+// The lost level's plaque: its title on top and, below it, room for the line
+// the game draws at run time (where the level map goes next).
+Image LevelLost()
 {
-    const int w = 140;
-    const int h = 44;
+    const int w = 150;
+    const int h = 46;
     Canvas c(w, h);
     cairo_t *cr = c.Cr();
     // An opaque rounded plaque: the picture has no mask, only a transparent index.
@@ -65,9 +67,9 @@ Image GameOver()
     Source(cr, Rgb(230, 230, 255));
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
-    Font font{Face::SansBold, 19};
-    double tw = TextWidth(cr, font, "Game over");
-    DrawTextHalo(cr, font, std::round((w - tw) / 2), 29, "Game over", Rgb(255, 246, 220), Rgb(40, 36, 90), 1.5, 0.9);
+    Font font{Face::SansBold, 17};
+    double tw = TextWidth(cr, font, "Level lost");
+    DrawTextHalo(cr, font, std::round((w - tw) / 2), 22, "Level lost", Rgb(255, 246, 220), Rgb(40, 36, 90), 1.5, 0.9);
     Image img = c.ToImage();
     // Hard alpha: the GIF keeps only a transparent index.
     for (size_t i = 3; i < img.px.size(); i += 4)
@@ -161,11 +163,16 @@ void MakeTexts(AssetSet &assets)
     const Col rim = Rgb(40, 50, 110);
     assets.Row(220, GlowText(112, 40, "Pause", Font{Face::SansBold, 28}, Rgb(255, 214, 80), rim, 1.8));
     assets.Row(136, GlowText(96, 26, "Saving...", Font{Face::SansBold, 16}, Rgb(255, 255, 255), rim, 1.5));
-    assets.Row(129, GlowText(58, 18, "Demo", Font{Face::SansBold, 12}, Rgb(255, 200, 90), rim, 1.3));
-    assets.Row(139, GlowText(104, 18, "Click to continue", Font{Face::SansBold, 10}, Rgb(255, 255, 255), rim, 1.2));
-    assets.Row(140, GlowText(29, 16, "Drops", Font{Face::SansBold, 8.5}, Rgb(255, 255, 255), rim, 1.1));
+    assets.Row(129, GlowText(58, 14, "Demo", Font{Face::SansBold, 11}, Rgb(255, 200, 90), rim, 1.2));
+    // The bar below the field: labels and the end-of-level prompt, 14 pixels
+    // high so that they stay clear of the bottom row of drops.
+    assets.Row(139, GlowText(104, 14, "Click to continue", Font{Face::SansBold, 9.5}, Rgb(255, 255, 255), rim, 1.1));
+    assets.Row(140, GlowText(29, 14, "Drops", Font{Face::SansBold, 8.5}, Rgb(255, 255, 255), rim, 1.1));
+    assets.Row(222, GlowText(29, 14, "Score", Font{Face::SansBold, 8.5}, Rgb(255, 255, 255), rim, 1.1));
+    assets.Row(223, GlowText(28, 14, "Level", Font{Face::SansBold, 8.5}, Rgb(255, 255, 255), rim, 1.1));
     assets.Row(142, GlowText(10, 16, "/", Font{Face::SansBold, 11}, Rgb(255, 255, 255), rim, 1.1));
-    assets.Row(141, GameOver());
+    assets.Row(224, GlowText(180, 32, "Level complete!", Font{Face::SansBold, 19}, Rgb(255, 214, 80), rim, 1.8));
+    assets.Row(141, LevelLost());
     assets.Row(135, CloudHint());
     assets.Row(128, DemoMouse());
 }

@@ -2,11 +2,14 @@
 # Checks that the real game shows its screens as laid out: under a private X
 # server of the screen's size the game starts from a fresh folder and shows
 # the intro, the help of a first start, the level map, the play screen with
-# the first level's drops and the options dialog. Each is awaited by taking
-# screenshots until it is there (or a time limit passes) and checked by
-# rdshots: the pictures of the game's archive at the places the clip table,
-# the field's grid and the dialog's centring give. A broken layout, a picture
-# that is missing or a screen that never comes fails.
+# the first level's drops and the options dialog; then it starts again with
+# a staged saved game (rdshots stage ring) and shows the play screen with a
+# ring of six colours. Each is awaited by taking screenshots until it is
+# there (or a time limit passes) and checked by rdshots: the pictures of the
+# game's archive at the places the clip table, the field's grid and the
+# dialog's centring give, the bottom row of drops clear of the grass and the
+# bar, and each of the ring's colours apart from the others. A broken
+# layout, a picture that is missing or a screen that never comes fails.
 #
 #   tools/screenshots/check.sh [BUILD_DIR] [OUT_DIR]
 #
@@ -104,6 +107,36 @@ if await play 40; then
   if await options 20; then
     click $(point options-cancel)
   fi
+fi
+
+# A resumed game whose ring holds six colours over full bottom rows: the
+# game quits (saving its own game), the staged one takes its place, and the
+# game starts again with it.
+xdotool key alt+F4
+for _ in $(seq 100); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+kill -9 "$gpid" 2>/dev/null || true
+wait "$gpid" 2>/dev/null || true
+if SDL_VIDEODRIVER=dummy "$shots" stage ring "$work/game/bin" >"$work/stage.txt" 2>&1; then
+  xdotool mousemove $away
+  launch
+  # The help may come first again (it was only closed, not turned off).
+  for _ in $(seq 40); do
+    import -window root "$work/shot.png" 2>/dev/null || { sleep 0.25; continue; }
+    if SDL_VIDEODRIVER=dummy "$shots" check help "$work/shot.png" >/dev/null 2>&1; then
+      click $(point help-ok)
+      break
+    fi
+    SDL_VIDEODRIVER=dummy "$shots" check map "$work/shot.png" >/dev/null 2>&1 && break
+    sleep 0.25
+  done
+  if await map 20; then
+    xdotool key Return
+  fi
+  await ring 20 || true
+else
+  echo "check: the staged game could not be written:"
+  cat "$work/stage.txt"
+  failures=$((failures + 1))
 fi
 
 if [ $failures -ne 0 ]; then

@@ -3,16 +3,23 @@
 //
 //   rdshots check SCREEN SHOT.png   exit 0 when the shot shows SCREEN
 //   rdshots point NAME              prints "x y", where to click NAME
+//   rdshots stage NAME DIR          writes a saved game to resume into DIR
 //
-// Screens: intro, help, map, play, options. Each is a list of pictures of
-// the game's own archive, each drawn by the game's scene code alone at the
-// place its clip table row (or the field's grid, or the dialog's centring)
-// gives; a picture passes when at most a set share of its opaque pixels
-// differ from the shot (other pictures, the satellites or the tips may
-// cover a part of it). A missing picture, or one drawn elsewhere, fails.
-// Field cells pass when one of the seven colours' resting looks is there.
+// Screens: intro, help, map, play, options, and ring (the play screen of the
+// "ring" stage). Each is a list of pictures of the game's own archive, each
+// drawn by the game's scene code alone at the place its clip table row (or
+// the field's grid, or the dialog's centring) gives; a picture passes when at
+// most a set share of its opaque pixels differ from the shot (other
+// pictures, the satellites or the tips may cover a part of it). A missing
+// picture, or one drawn elsewhere, fails. Field cells pass when one of the
+// seven colours' resting looks is there, and the bottom row must show its
+// drops as clearly as the row above; on the ring screen each of the ring's
+// six drops must stand apart in its own colour.
 // Points: help-ok, map-ok, options, options-cancel, away.
 
+#include "shots/Pictures.h"
+#include "shots/Readability.h"
+#include "shots/Stage.h"
 #include "support/ShellRun.h"
 
 #include "clips/ClipLib.h"
@@ -37,23 +44,24 @@
 
 namespace {
 
-constexpr int W = 320;
-constexpr int H = 240;
-// Two channels differing by more than this make a pixel differ (the
-// display may round colours a little).
-constexpr int ChannelTolerance = 24;
+using namespace shots;
 
 // Clip table rows of what is checked.
 constexpr int RowIntroLogo = 3;
 constexpr int RowIntroBrand = 4;
 constexpr int RowIntroText = 6;
 constexpr int RowFrame[] = {61, 62, 63, 64, 65, 66};
+constexpr int RowCrown = 65;
+constexpr int RowGround = 63;
 constexpr int RowNewGame = 67;
 constexpr int RowDemo = 69;
 constexpr int RowOptions = 71;
 constexpr int RowQuit = 72;
 constexpr int RowHelp = 73;
 constexpr int RowLogo = 74;
+constexpr int RowDropsLabel = 140;
+constexpr int RowScoreLabel = 222;
+constexpr int RowLevelLabel = 223;
 constexpr int RowOptionsBackground = 92;
 constexpr int RowOptionsOk = 95;
 constexpr int RowOptionsCancel = 96;
@@ -72,112 +80,6 @@ constexpr int RowMapOk = 125;
 // The options dialog (160 x 200) centred in the play area (6, 0, 228, 240).
 constexpr int OptionsX = 6 + (228 - 160) / 2;
 constexpr int OptionsY = (240 - 200) / 2;
-
-// The 32-bit pixels of a screen-sized picture.
-struct Picture {
-    std::vector<Uint32> rgb = std::vector<Uint32>(W * H, 0);
-    std::vector<bool> opaque = std::vector<bool>(W * H, false);
-    std::vector<bool> touched = std::vector<bool>(W * H, false); // drawn at all, if only faintly
-};
-
-Uint32 Rgb(SDL_Surface *s, int x, int y)
-{
-    const Uint8 *p = static_cast<const Uint8 *>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
-    Uint32 pixel = 0;
-    std::memcpy(&pixel, p, s->format->BytesPerPixel);
-    Uint8 r = 0;
-    Uint8 g = 0;
-    Uint8 b = 0;
-    SDL_GetRGB(pixel, s->format, &r, &g, &b);
-    return (static_cast<Uint32>(r) << 16) | (static_cast<Uint32>(g) << 8) | b;
-}
-
-bool Near(Uint32 a, Uint32 b)
-{
-    for (int shift : {0, 8, 16}) {
-        const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
-        if (std::abs(d) > ChannelTolerance)
-            return false;
-    }
-    return true;
-}
-
-// One picture to look for: a clip table row in a frame, drawn at (x, y)
-// (its row's place when not given).
-struct Element {
-    std::string name;
-    int row;
-    int frame = 0;
-    bool placed = false;
-    int x = 0;
-    int y = 0;
-    double allowed = 0.15; // share of opaque pixels that may differ
-};
-
-// Draws the element alone, by the scene code, over a plain background of
-// one colour; drawn twice over two colours, the pixels that agree are the
-// element's opaque ones.
-bool Render(const Element &e, Picture &out)
-{
-    SDL_Surface *target[2];
-    const Uint32 keys[2] = {0xff00ff, 0x00ff00};
-    for (int k = 0; k < 2; ++k) {
-        target[k] = SDL_CreateRGBSurface(SDL_SWSURFACE, W, H, 32, 0xff0000, 0xff00, 0xff, 0);
-        LClip *clip = ClipLibrary.Load(e.row, false);
-        if (!target[k] || !clip) {
-            delete clip;
-            return false;
-        }
-        LEngine scene(target[k], 0, 0, W, H, false);
-        scene.CreateSurface();
-        SDL_FillRect(scene.surface, nullptr, SDL_MapRGB(scene.surface->format, keys[k] >> 16, (keys[k] >> 8) & 0xff,
-                                                         keys[k] & 0xff));
-        clip->playState = 2;
-        clip->SetStep(e.frame);
-        if (e.placed)
-            clip->SetPosition(e.x, e.y);
-        scene.AddClip(clip);
-        scene.InvalidateAll();
-        int count = 0;
-        scene.CollectFrame(count);
-        FrameDirtyList.clear();
-    }
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const Uint32 a = Rgb(target[0], x, y);
-            const Uint32 b = Rgb(target[1], x, y);
-            out.opaque[y * W + x] = a == b;
-            out.touched[y * W + x] = a != keys[0] || b != keys[1];
-            out.rgb[y * W + x] = a;
-        }
-    }
-    SDL_FreeSurface(target[0]);
-    SDL_FreeSurface(target[1]);
-    return true;
-}
-
-// Opaque pixels of the picture and how many of them the shot shows
-// otherwise, within the box (the whole screen when w is 0).
-void Compare(const Picture &p, const Picture &shot, int &opaque, int &differ, int bx = 0, int by = 0, int bw = 0,
-             int bh = 0)
-{
-    if (bw == 0) {
-        bw = W;
-        bh = H;
-    }
-    opaque = 0;
-    differ = 0;
-    for (int y = std::max(by, 0); y < std::min(by + bh, H); ++y) {
-        for (int x = std::max(bx, 0); x < std::min(bx + bw, W); ++x) {
-            const int i = y * W + x;
-            if (!p.opaque[i])
-                continue;
-            ++opaque;
-            if (!Near(p.rgb[i], shot.rgb[i]))
-                ++differ;
-        }
-    }
-}
 
 // The sound and music sliders: each track at its row's place, each handle
 // where the dialog's own code puts it for a new player's settings.
@@ -219,17 +121,25 @@ std::vector<Element> ScreenElements(const std::string &screen)
     } else if (screen == "map") {
         list.push_back({"map picture", RowMapBackground, 0, false, 0, 0, 0.30});
         list.push_back({"map OK button", RowMapOk});
-    } else if (screen == "play") {
-        // The ground under the field carries the score boxes and the drops
-        // label in front of it.
-        for (int row : RowFrame)
-            list.push_back({"frame piece of row " + std::to_string(row), row, 0, false, 0, 0, row == 63 ? 0.35 : 0.20});
+    } else if (screen == "play" || screen == "ring") {
+        // The ground under the field carries the bar of labels and number
+        // boxes in front of it.
+        // The bar covers a third of the ground; the ring's drops, their
+        // satellites and its count a good part of the tree's crown once it
+        // holds six colours.
+        for (int row : RowFrame) {
+            const double allowed = row == RowGround ? 0.45 : (row == RowCrown && screen == "ring" ? 0.45 : 0.20);
+            list.push_back({"frame piece of row " + std::to_string(row), row, 0, false, 0, 0, allowed});
+        }
         list.push_back({"new game button", RowNewGame});
         list.push_back({"options button", RowOptions});
         list.push_back({"demo button", RowDemo});
         list.push_back({"help button", RowHelp});
         list.push_back({"quit button", RowQuit});
         list.push_back({"logo", RowLogo});
+        list.push_back({"level label", RowLevelLabel});
+        list.push_back({"score label", RowScoreLabel});
+        list.push_back({"drops label", RowDropsLabel});
     } else if (screen == "options") {
         list.push_back({"options picture", RowOptionsBackground, 0, true, OptionsX, OptionsY, 0.30});
         for (const auto &b : {std::make_pair(RowOptionsOk, "options OK button"),
@@ -289,22 +199,9 @@ int CheckField(const Picture &shot)
     // middle of each look (half its opaque box each way) is compared.
     std::vector<SDL_Rect> middles;
     for (const Picture &look : looks) {
-        int x0 = W;
-        int y0 = H;
-        int x1 = -1;
-        int y1 = -1;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                if (look.opaque[y * W + x]) {
-                    x0 = std::min(x0, x);
-                    y0 = std::min(y0, y);
-                    x1 = std::max(x1, x);
-                    y1 = std::max(y1, y);
-                }
-        const int w = std::max(x1 - x0 + 1, 0);
-        const int h = std::max(y1 - y0 + 1, 0);
-        middles.push_back({static_cast<Sint16>(x0 + w / 4), static_cast<Sint16>(y0 + h / 4),
-                           static_cast<Uint16>(w / 2), static_cast<Uint16>(h / 2)});
+        const SDL_Rect box = OpaqueBox(look);
+        middles.push_back({static_cast<Sint16>(box.x + box.w / 4), static_cast<Sint16>(box.y + box.h / 4),
+                           static_cast<Uint16>(box.w / 2), static_cast<Uint16>(box.h / 2)});
     }
     int failures = 0;
     int hidden = 0;
@@ -415,8 +312,12 @@ int Check(const std::string &screen, const char *path)
         std::printf("rdshots: %s %s: %d of %d pixels differ (%.0f %%, %.0f %% allowed)\n", ok ? "ok  " : "FAIL",
                     e.name.c_str(), differ, opaque, share * 100, e.allowed * 100);
     }
-    if (screen == "play")
+    if (screen == "play" || screen == "ring") {
         failures += CheckField(shot);
+        failures += CheckBottomRow(shot, Levels.Row(0).FieldW());
+    }
+    if (screen == "ring")
+        failures += CheckRing(shot);
     return failures == 0 ? 0 : 1;
 }
 
@@ -457,8 +358,8 @@ int Point(const std::string &name)
 
 int main(int argc, char **argv)
 {
-    if (argc < 3 || (std::strcmp(argv[1], "check") == 0 && argc < 4)) {
-        std::fprintf(stderr, "usage: rdshots check SCREEN SHOT.png | rdshots point NAME\n");
+    if (argc < 3 || ((std::strcmp(argv[1], "check") == 0 || std::strcmp(argv[1], "stage") == 0) && argc < 4)) {
+        std::fprintf(stderr, "usage: rdshots check SCREEN SHOT.png | rdshots point NAME | rdshots stage NAME DIR\n");
         return 2;
     }
     shellrun::EnvironmentOptions options;
@@ -479,6 +380,8 @@ int main(int argc, char **argv)
             code = Check(argv[2], argv[3]);
         else if (std::strcmp(argv[1], "point") == 0)
             code = Point(argv[2]);
+        else if (std::strcmp(argv[1], "stage") == 0)
+            code = Stage(argv[2], argv[3]);
         std::fflush(stdout);
         stdout = saved;
     }
