@@ -14,10 +14,6 @@
 
 std::vector<DirtyRect> FrameDirtyList;
 bool HoverClaimed = false;
-long dbgOps, dbgOpPx, dbgPieces, dbgCost, dbgWholeCost, dbgWhole, dbgGuess;
-double dbgT[6];
-#include <x86intrin.h>
-static inline double Tk() { return __rdtsc() / 2100.0; }
 LEngine *CurrentScene = nullptr;
 
 namespace {
@@ -288,7 +284,6 @@ public:
     }
 
     bool Whole() const { return whole; }
-    void Debug(long &nOps, long &opPx, long &nPieces, long &c, long &wc) { nOps = ops.size(); opPx = 0; for (auto &o : ops) opPx += (o.right-o.left)*(o.bottom-o.top); nPieces = pieces.size(); c = cost; wc = WholeCost(); }
 
     void Paint(SDL_Surface *background, SDL_Surface *destination) const
     {
@@ -1131,9 +1126,7 @@ void LEngine::DrawDirty()
     // The clips' rectangles, in the order the merge takes them.
     static std::vector<DirtyRect> rects;
     long guess = 0;
-    double t0 = Tk();
     ClipDirtyRects(rects, dest, guess);
-    double t1 = Tk(), t2 = t1, t3 = t1;
     const bool queued = std::any_of(FrameDirtyList.begin(), FrameDirtyList.end(),
                                     [this](const DirtyRect &r) { return r.owner == this; });
     if (rects.empty() && !queued)
@@ -1146,7 +1139,6 @@ void LEngine::DrawDirty()
     bool whole = !work.Cheaper(guess);
     if (!whole) {
         MergeClipRects(rects);
-        t2 = Tk();
         rects.clear();
         work.Expect(static_cast<size_t>(std::count_if(FrameDirtyList.begin(), FrameDirtyList.end(),
                                                       [this](const DirtyRect &r) { return r.owner == this; })));
@@ -1155,10 +1147,7 @@ void LEngine::DrawDirty()
                 break;
         }
         whole = work.Whole();
-        t3 = Tk();
     }
-    extern long dbgOps, dbgOpPx, dbgPieces, dbgCost, dbgWholeCost, dbgWhole, dbgGuess;
-    work.Debug(dbgOps, dbgOpPx, dbgPieces, dbgCost, dbgWholeCost); dbgWhole = whole; dbgGuess = guess;
     if (whole) {
         // The same pixels as repainting every rectangle; one rectangle of
         // the scene's size replaces those that lie inside it.
@@ -1167,8 +1156,6 @@ void LEngine::DrawDirty()
     } else {
         work.Paint(surface, dest);
     }
-    double t4 = Tk();
-    dbgT[0] = t1 - t0; dbgT[1] = t2 - t1; dbgT[2] = t3 - t2; dbgT[3] = t4 - t3;
 
     // A child's rectangles go to the root scene, which holds its proxy clip;
     // positions of every scene shown over others are root coordinates.
@@ -1192,11 +1179,8 @@ std::vector<DirtyRect> &LEngine::CollectFrame(int &clipCount)
         FrameDirtyList.insert(FrameDirtyList.end(), scene->pending.begin(), scene->pending.end());
         scene->pending.clear();
         clipCount += static_cast<int>(scene->clips.size());
-        dbgT[4] = 0;
         if (scene->needsSort) {
-            double a = Tk();
             scene->SortClips();
-            dbgT[4] = Tk() - a;
             scene->needsSort = false;
         }
         scene->DrawDirty();

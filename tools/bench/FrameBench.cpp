@@ -23,9 +23,6 @@
 
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
-extern long dbgOps, dbgOpPx, dbgPieces, dbgCost, dbgWholeCost, dbgWhole, dbgGuess;
-long fOps, fOpPx, fPieces, fCost, fWholeCost, fWhole, fGuess;
-extern double dbgT[6]; double fT[6];
 
 #include <algorithm>
 #include <chrono>
@@ -203,7 +200,6 @@ public:
         host->Tick(TickMs, TickMs);
         const Clock::time_point t1 = Clock::now();
         std::vector<DirtyRect> &frame = DrawFrame(*host);
-        fOps=dbgOps; fOpPx=dbgOpPx; fPieces=dbgPieces; fCost=dbgCost; fWholeCost=dbgWholeCost; fWhole=dbgWhole; fGuess=dbgGuess; for (int k=0;k<6;++k) fT[k]=dbgT[k];
         const Clock::time_point t2 = Clock::now();
         for (const DirtyRect &r : frame) {
             SDL_Rect area;
