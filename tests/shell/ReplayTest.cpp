@@ -126,7 +126,7 @@ TEST(ReplayFormat, EventsReadBackAsTheyWereWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, ReplayTest,
-                         ::testing::Values("play-quit-resume", "levels-lost-help-demo", "options-and-new-game",
-                                           "long-session-close-request"));
+                         ::testing::Values("play-quit-resume", "levels-lost-help-demo", "long-session-close-request",
+                                           "levels-won-quit-resume"));
 
 }

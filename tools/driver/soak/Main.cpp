@@ -57,20 +57,22 @@ struct Options {
     std::string archive;
     bool printSave = false;
     bool quiet = false;
+    bool steady = false;
 };
 
 void Usage()
 {
     std::fprintf(stderr,
                  "usage: rdsoak [--ticks N] [--seed S] [--record FILE] [--replay FILE] [--print-save]\n"
-                 "              [--data ARCHIVE] [--quiet]\n"
+                 "              [--data ARCHIVE] [--quiet] [--steady]\n"
                  "  --ticks N      ticks of 20 ms to play (default 200000, over an hour of game time)\n"
                  "  --seed S       seed of the player's choices and of the game's generator (default 1)\n"
                  "  --record FILE  writes every input event with its tick, for a replay\n"
                  "  --replay FILE  plays a recording instead of choosing, from the seed it names\n"
                  "  --print-save   prints the saved game's keys and values at the end\n"
                  "  --data ARCHIVE the game's data.dat (default: the build's bin/data.dat)\n"
-                 "  --quiet        no progress lines\n");
+                 "  --quiet        no progress lines\n"
+                 "  --steady       mostly the bot, interruptions five times as far apart: levels get won\n");
 }
 
 bool ParseOptions(int argc, char **argv, Options &o)
@@ -92,6 +94,8 @@ bool ParseOptions(int argc, char **argv, Options &o)
             o.printSave = true;
         } else if (arg == "--quiet") {
             o.quiet = true;
+        } else if (arg == "--steady") {
+            o.steady = true;
         } else {
             return false;
         }
@@ -123,14 +127,14 @@ public:
     Soak(Session &session, const Options &options, const std::string &scratch)
         : s(session), options(options), scratch(scratch), rng(options.seed)
     {
-        nextQuit = Within(2000, 6000);
-        nextPause = Within(500, 4000);
-        nextFocus = Within(1000, 6000);
-        nextOptions = Within(1000, 8000);
-        nextHelp = Within(2000, 12000);
-        nextNewGame = Within(4000, 16000);
-        nextDemo = Within(3000, 15000);
-        nextClose = Within(15000, 40000);
+        nextQuit = Apart(2000, 6000);
+        nextPause = Apart(500, 4000);
+        nextFocus = Apart(1000, 6000);
+        nextOptions = Apart(1000, 8000);
+        nextHelp = Apart(2000, 12000);
+        nextNewGame = Apart(4000, 16000);
+        nextDemo = Apart(3000, 15000);
+        nextClose = Apart(15000, 40000);
         NewPhase();
     }
 
@@ -186,6 +190,9 @@ private:
     enum class Phase { Bot, Chaos, Cloud, Idle };
 
     long Within(long lo, long hi) { return s.passes + std::uniform_int_distribution<long>(lo, hi)(rng); }
+    // The next of the player's interruptions (quit, options, help...): a
+    // steady player makes them five times as far apart.
+    long Apart(long lo, long hi) { return options.steady ? Within(lo * 5, hi * 5) : Within(lo, hi); }
     int Random(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
     bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
 
@@ -235,7 +242,7 @@ private:
     void NewPhase()
     {
         const int pick = Random(0, 19);
-        if (pick < 10)
+        if (pick < 10 || (options.steady && pick < 18))
             phase = Phase::Bot;
         else if (pick < 13)
             phase = Phase::Chaos;
@@ -277,31 +284,31 @@ private:
             return;
         }
         if (s.passes >= nextClose) {
-            nextClose = Within(15000, 40000);
+            nextClose = Apart(15000, 40000);
             ++tally.closeRequests;
             s.Quit();
             return;
         }
         if (s.passes >= nextQuit) {
-            nextQuit = Within(2000, 6000);
+            nextQuit = Apart(2000, 6000);
             ++tally.quits;
             Click(&w, w.quitButton);
             return;
         }
         if (s.passes >= nextDemo) {
-            nextDemo = Within(8000, 20000);
+            nextDemo = Apart(8000, 20000);
             ++tally.demos;
             demoUntil = Within(300, 4000);
             Click(&w, w.demoButton);
             return;
         }
         if (s.passes >= nextOptions) {
-            nextOptions = Within(3000, 9000);
+            nextOptions = Apart(3000, 9000);
             OptionsDialog();
             return;
         }
         if (s.passes >= nextHelp) {
-            nextHelp = Within(5000, 15000);
+            nextHelp = Apart(5000, 15000);
             ++tally.helpShown;
             if (Chance(0.5))
                 Key(keys::F1);
@@ -310,13 +317,13 @@ private:
             return;
         }
         if (s.passes >= nextNewGame) {
-            nextNewGame = Within(8000, 20000);
+            nextNewGame = Apart(8000, 20000);
             ++tally.newGames;
             Click(&w, w.newGameButton);
             return;
         }
         if (s.passes >= nextPause) {
-            nextPause = Within(1000, 5000);
+            nextPause = Apart(1000, 5000);
             ++tally.pauses;
             Key(keys::Space);
             // Any key, a tap or a right press resumes.
@@ -332,7 +339,7 @@ private:
             return;
         }
         if (s.passes >= nextFocus) {
-            nextFocus = Within(2000, 8000);
+            nextFocus = Apart(2000, 8000);
             ++tally.focusLosses;
             s.Focus(false);
             Later(Random(5, 500), [this] {
@@ -707,7 +714,7 @@ int main(int argc, char **argv)
                 std::fprintf(problems, "rdsoak: cannot write %s\n", options.record.c_str());
                 return 2;
             }
-            record << "# rdsoak --seed " << options.seed << " --ticks " << options.ticks << "\n"
+            record << "# rdsoak --seed " << options.seed << " --ticks " << options.ticks << (options.steady ? " --steady" : "") << "\n"
                    << "# seed " << options.seed << "\n";
             session.onEvent = [&record](const Event &e) { record << shellrun::FormatEvent(e) << "\n"; };
         }
