@@ -538,6 +538,14 @@ void Game::NewGameCommand()
     Enter(NEW_GAME);
 }
 
+void Game::StopAfterTurn()
+{
+    if (savingText)
+        savingText->SetVisible(true);
+    stopPending = true;
+    SetShown(false);
+}
+
 void Game::OnWindowClosed(LEngine *window, int, int)
 {
     const GameHost::Window kind = host.KindOf(window);
@@ -557,21 +565,6 @@ void Game::OnWindowClosed(LEngine *window, int, int)
         Finish();
 }
 
-int Game::OnKeyDown(int, int)
-{
-    return 0;
-}
-
-int Game::OnPointerMove(int, int)
-{
-    return 0;
-}
-
-int Game::OnLeftUp(int, int)
-{
-    return 0;
-}
-
 int Game::OnLeftDown(int x, int y)
 {
     if (demo)
@@ -581,32 +574,61 @@ int Game::OnLeftDown(int x, int y)
     return 0;
 }
 
-int Game::OnRightUp(int, int)
+std::vector<const LClip *> Game::SceneClips() const
 {
-    return 0;
+    return {savingText, lightClip, lightGorClip, cloudHint, demoPointer, continueText, demoText, dropsLabel,
+            scoreBox, dropsBox, gameOverClip, scoreLabel, levelLabel, levelBox, ringCount, levelComplete};
 }
 
-int Game::OnRightDown(int, int)
+GameSnapshot Game::Snapshot() const
 {
-    return 0;
-}
-
-int Game::OnWheelDown(int, int)
-{
-    return 0;
-}
-
-int Game::OnWheelUp(int, int)
-{
-    return 0;
-}
-
-void Game::OnOther(LClip *, const Waypoint &)
-{
-}
-
-void Game::OnControl(LClipControl *)
-{
+    GameSnapshot v;
+    v.state = iGameState;
+    v.previousState = previousState;
+    v.returnState = returnState;
+    v.round = CurrentRound;
+    v.score = Score;
+    v.percent = Percent;
+    v.beginDrops = BeginDrops;
+    v.needNewGame = NeedNewGame;
+    v.paused = paused;
+    v.shown = shown;
+    v.stopPending = stopPending;
+    v.skipBeginHelp = skipBeginHelp;
+    v.saveResumable = saveResumable;
+    v.removalPending = SetREMOVE_COLUMN;
+    v.lossAfterLight = SetPRE_END_LEVEL_BAD_AfterLIGHT;
+    v.columnsToStrike = columnsToStrike;
+    v.rainbowPending = rainbowPending;
+    v.needRingRotation = NeedRotateSkipColors;
+    v.removeLeftColumn = removeLeftColumn;
+    v.struckColumn = struckColumn;
+    v.missingColour = missingColour;
+    v.badTaps = badTaps;
+    v.ringCountShown = ringCountShown;
+    v.flyingBonuses = flying.size();
+    v.demo = demo;
+    v.demoTapPending = demoTapPending;
+    v.demoTapX = demoTapX;
+    v.demoTapY = demoTapY;
+    v.addDropWave = CounterAddDropWave;
+    v.addDropWaveNumber = CounterAddDropWaveNumber;
+    v.addDrop = CounterAddDrop;
+    v.rotateRing = CounterRotateSkipDrops;
+    v.bonusLight = CounterAddBonusLight;
+    v.bonusLightGor = CounterAddBonusLightGor;
+    v.bonusDrops = CounterAddBonusDrops;
+    v.numberAddDrop = CounterNumberAddDrop;
+    v.cloudBlink = CounterClickOnCloudBlink;
+    v.cloudWait = CounterClickOnCloudWait;
+    v.waitFirstOnTree = CounterWaitFirstOnTree;
+    v.tipsTimer = tipsTimer;
+    v.endWait = endWait;
+    v.demoStep = demoStep;
+    v.clearTimer = clearTimer;
+    v.ambientTimer = ambientTimer;
+    v.hintTimer = hintTimer;
+    return v;
 }
 
 // ---------------------------------------------------------------------------
@@ -630,4 +652,29 @@ bool Game::HideTip(int id)
 Sparks *Game::GameSparks()
 {
     return &sparks;
+}
+
+NeededPair Game::NeededColours() const
+{
+    return tree.NeededColours();
+}
+
+bool Game::TreeAccepts(const Drop &drop) const
+{
+    return tree.Accepts(drop);
+}
+
+void Game::ForceTip(int id, int x, int y)
+{
+    tips.Show(id, x, y, nullptr, true);
+}
+
+void Game::ShowTreeNeeds()
+{
+    tree.ShowNeeded(true);
+}
+
+int Game::BandMiddle(int x) const
+{
+    return sky.BandMiddle(x);
 }

@@ -4,6 +4,7 @@
 #include "game/GameBackground.h"
 #include "game/GameField.h"
 #include "game/GameHost.h"
+#include "game/GameSnapshot.h"
 #include "game/GameState.h"
 #include "pieces/Counter.h"
 #include "pieces/GameTarget.h"
@@ -15,21 +16,20 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Drop;
 class LClip;
-class LClipControl;
 class LEngine;
 struct LevelRow;
-struct Waypoint;
 
 // One game on the play screen: the field, the tree, the ring of skipped
 // colours, the sky, the tips, the score and every timer of play, run by the
 // rule machine of GameState. The host (the main window) creates it, passes
 // it the stylus, keys and ticks, shows the windows it asks for, and deletes
 // it after saving it.
-class Game : public PlayContext {
+class Game : public PlayContext, public FieldOwner {
 public:
     // Clip library rows of the game's own clips.
     static constexpr int DemoPointerRow = 128;
@@ -61,45 +61,41 @@ public:
     static constexpr int32_t MaxScore = 999999;
 
     explicit Game(GameHost &host);
+    ~Game() override;
 
-    // The operations the host calls, in this order.
-    virtual ~Game();
+    // The operations the host calls.
     // Resumes the saved game; false when there is none to resume. Only a
     // game waiting for the player is resumed; a file that holds anything
     // else a save never writes (a mid-turn state, a field no level makes)
     // is logged and kept aside as damaged.
-    virtual bool Load();
+    bool Load();
     // Saves the game; one caught in the middle of a turn finishes the turn
     // hidden first, as a quit does.
-    virtual void Save();
+    void Save();
     // The speed setting changed.
-    virtual void ApplySpeed();
-    virtual void Pause();
-    virtual void Resume();
+    void ApplySpeed();
+    void Pause();
+    void Resume();
     // A modal window of the host closed (the map or the help window).
-    virtual void OnWindowClosed(LEngine *window, int result, int detail);
-    // Sets up the level CurrentRound.
-    virtual void StartLevel();
-    virtual int OnKeyDown(int key, int modifiers);
-    virtual int OnPointerMove(int x, int y);
-    virtual int OnLeftUp(int x, int y);
+    void OnWindowClosed(LEngine *window, int result, int detail);
+    // Sets up the level of the current round.
+    void StartLevel();
     // Stops the demonstration, or taps.
-    virtual int OnLeftDown(int x, int y);
-    virtual int OnRightUp(int x, int y);
-    virtual int OnRightDown(int x, int y);
-    virtual int OnWheelDown(int x, int y);
-    virtual int OnWheelUp(int x, int y);
+    int OnLeftDown(int x, int y);
     // One game tick; called by the host while the game is not paused.
-    virtual void Tick(int ms);
-    virtual void OnOther(LClip *clip, const Waypoint &waypoint);
-    virtual void OnControl(LClipControl *control);
-    virtual int Tap(int x, int y);
+    void Tick(int ms);
+    int Tap(int x, int y);
 
     // The start of a game when the host is shown: demonstration off, the
     // saved game resumed (map first) or a new game, then the begin help.
     void Begin();
     // The host's new-game command: demonstration off, NEW_GAME.
     void NewGameCommand();
+    // The host wants to stop: the game shows "saving", goes on hidden and
+    // lets CanStopNow say when its turn is over.
+    void StopAfterTurn();
+    bool StopPending() const { return stopPending; }
+    bool InDemonstration() const { return demo; }
 
     // The rule machine. Enter is false when the game is already in state or
     // the state refuses; otherwise it runs the state's entry actions.
@@ -124,16 +120,36 @@ public:
     int DropsPerCloudTap();
     // base scaled down by the colours held in the ring.
     int ScaledDropCount(int base) const;
-    // The level row of CurrentRound (limited to the table).
+    // The level row of the current round (limited to the table).
     const LevelRow &Level() const;
     // The cloud's y as drops start from it; 0 without a cloud.
     int CloudY() const;
+
+    // The rule values as they are now.
+    GameSnapshot Snapshot() const;
+    // The game's own clips that live in the play scene (null where absent).
+    std::vector<const LClip *> SceneClips() const;
+    GameParts Parts() const { return {field, tree, ring, tips, sky, sparks, flying, rainCarrier}; }
+    // Called with (old, new) at every change of state; for logs and tests.
+    void ObserveStates(std::function<void(int, int)> observer) { onStateChange = std::move(observer); }
 
     // PlayContext: what the pieces ask of the running game.
     BandQuad BandPoints(int x) const override;
     bool ShowTip(int id, int x, int y, bool force) override;
     bool HideTip(int id) override;
     Sparks *GameSparks() override;
+
+private:
+    // FieldOwner: what the field asks of the game.
+    NeededPair NeededColours() const override;
+    bool TreeAccepts(const Drop &drop) const override;
+    void ForceTip(int id, int x, int y) override;
+    void ShowTreeNeeds() override;
+    int BandMiddle(int x) const override;
+
+    // Tests put a game into a situation through this one class
+    // (tests/support/GameStage.h).
+    friend class GameStage;
 
     GameTarget tree;
     SkipColors ring;
@@ -212,15 +228,20 @@ public:
     // that the next start would resume; true while unknown.
     bool saveResumable = true;
 
-    // Called with (old, new) at every change of iGameState; for logs and
-    // tests, empty by default.
     std::function<void(int, int)> onStateChange;
 
     // Blink timers of continueText and demoText (hung on their user pointers).
     Counter continueBlink{1000, true};
     Counter demoBlink{1000, true};
 
-private:
+    // The counters that are saved, by key, in the file's order.
+    struct SavedCounter {
+        const char *name;
+        Counter Game::*counter;
+    };
+    static constexpr int SavedCounterCount = 11;
+    static const SavedCounter SavedCounters[SavedCounterCount];
+
     // The game's own values of a saved game, held to what play can reach.
     struct SavedHeader {
         int32_t state = IDLE;

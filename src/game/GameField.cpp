@@ -1,7 +1,6 @@
 #include "game/GameField.h"
 
 #include "clips/LClip.h"
-#include "game/Game.h"
 #include "pieces/Drop.h"
 #include "pieces/GameTarget.h"
 #include "scene/LEngine.h"
@@ -40,10 +39,10 @@ GameField::~GameField()
     Clear();
 }
 
-void GameField::Setup(Game *owner, int columns)
+void GameField::Setup(FieldOwner *fieldOwner, int columns)
 {
     Clear();
-    game = owner;
+    owner = fieldOwner;
     FieldW = std::max(columns, 0);
     cells.assign(static_cast<size_t>(FieldW) * FieldRows, nullptr);
     columnDepths.assign(static_cast<size_t>(FieldW), 0);
@@ -194,7 +193,7 @@ bool GameField::Matches(const Drop &drop, int needA, int needB) const
 
 std::pair<int, int> GameField::FindMovablePoint(bool jitter) const
 {
-    const NeededPair need = game ? game->tree.NeededColours() : NeededPair{AnyColour, AnyColour};
+    const NeededPair need = owner ? owner->NeededColours() : NeededPair{AnyColour, AnyColour};
     std::vector<int> tops = TopCells();
     ShuffleList(tops);
     for (int i : tops) {
@@ -366,7 +365,7 @@ Drop *GameField::PickDrop(int column, int row, int &badTaps)
     if (!drop)
         return nullptr;
     const bool top = row == 0 || !At(column, row - 1);
-    const bool accepted = game && game->tree.Accepts(*drop);
+    const bool accepted = owner && owner->TreeAccepts(*drop);
     if (accepted && (drop->state == Drop::ActiveOk || drop->state == Drop::Landing)) {
         if (!top)
             return nullptr;
@@ -376,22 +375,22 @@ Drop *GameField::PickDrop(int column, int row, int &badTaps)
     if (drop->state != Drop::ActiveBad)
         return nullptr;
     ++badTaps;
-    if (badTaps < BadTapsBeforeHint || !game)
+    if (badTaps < BadTapsBeforeHint || !owner)
         return nullptr;
     int cx = 0;
     int cy = 0;
     drop->GetCentre(cx, cy);
     if (top) {
         if (rnd::Next() % 2 == 0)
-            game->tips.Show(TipMissingColour, cx, cy, nullptr, true);
+            owner->ForceTip(TipMissingColour, cx, cy);
         else
-            game->tree.ShowNeeded(true);
+            owner->ShowTreeNeeds();
     } else {
         if (rnd::Next() % 2 == 0) {
             const std::pair<int, int> p = FindMovablePoint(false);
-            game->tips.Show(TipUpperLayerOnly, p.first, p.second, nullptr, true);
+            owner->ForceTip(TipUpperLayerOnly, p.first, p.second);
         } else {
-            game->tips.Show(TipCovered, cx, cy, nullptr, true);
+            owner->ForceTip(TipCovered, cx, cy);
         }
     }
     return nullptr;
@@ -412,7 +411,7 @@ bool GameField::LaunchTopBonuses(std::vector<Drop *> &flying)
             drop->GetPoint(x, y);
             Waypoint target;
             target.x = x;
-            target.y = game ? game->sky.BandMiddle(x) : 0;
+            target.y = owner ? owner->BandMiddle(x) : 0;
             target.speed = 0.015;
             drop->FlyToSky(target);
             flying.push_back(drop);
@@ -618,7 +617,7 @@ bool GameField::Load(const std::string &prefix)
         Properties.Refuse("holds a field whose left edge " + std::to_string(leftX) + " lies off the play area");
         return false;
     }
-    Setup(game, width);
+    Setup(owner, width);
     Field_LeftX = leftX;
     char name[32];
     for (int i = 0; i < FieldW * FieldRows; ++i) {

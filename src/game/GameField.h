@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Random.h"
+#include "pieces/GameTarget.h"
 
 #include <cstdint>
 #include <string>
@@ -8,7 +9,6 @@
 #include <vector>
 
 class Drop;
-class Game;
 class LClip;
 class LEngine;
 
@@ -22,6 +22,21 @@ void ShuffleList(std::vector<T> &list)
         std::swap(list[i - 1], list[j]);
     }
 }
+
+// What the field asks of the game it belongs to: the tree's wishes, the
+// tips it shows after bad taps and where the sky's band runs.
+class FieldOwner {
+public:
+    virtual ~FieldOwner() = default;
+    virtual NeededPair NeededColours() const = 0;
+    virtual bool TreeAccepts(const Drop &drop) const = 0;
+    // Shows tip id at (x, y) even over another tip.
+    virtual void ForceTip(int id, int x, int y) = 0;
+    // Lets the tree show the colours it needs.
+    virtual void ShowTreeNeeds() = 0;
+    // The middle of the rainbow band at column x.
+    virtual int BandMiddle(int x) const = 0;
+};
 
 // The grid of drops in the lower part of the play screen: ten rows of as
 // many columns as the level gives, filled from the bottom. It owns the
@@ -46,7 +61,7 @@ public:
     GameField &operator=(const GameField &) = delete;
 
     // Set-up.
-    void Setup(Game *game, int columns);
+    void Setup(FieldOwner *owner, int columns);
     void Clear();
     void SetShown(bool v);
     void ClearSatellites();
@@ -105,7 +120,7 @@ public:
     int CellX(int column) const { return Field_LeftX + CellWidth * column; }
     static int CellY(int row) { return FieldTop + CellHeight * row; }
 
-    Game *game = nullptr;                // not owned
+    FieldOwner *owner = nullptr;         // not owned; null in tests of the field alone
     LEngine *scene;                      // not owned
     std::vector<Drop *> cells;           // owned, FieldW x 10, row-major
     std::vector<LClip *> fadingMists;    // owned

@@ -37,13 +37,9 @@ std::string SaveFileName()
     return std::string(build::AppTitle) + "_" + Globals.PlayerName + ".sav";
 }
 
-// The counters that are saved, in the file's order.
-struct SavedCounter {
-    const char *name;
-    Counter Game::*counter;
-};
+} // namespace
 
-constexpr SavedCounter SavedCounters[] = {
+const Game::SavedCounter Game::SavedCounters[Game::SavedCounterCount] = {
     {"CounterAddDropWave", &Game::CounterAddDropWave},
     {"CounterAddDropWaveNumber", &Game::CounterAddDropWaveNumber},
     {"CounterAddDrop", &Game::CounterAddDrop},
@@ -56,6 +52,8 @@ constexpr SavedCounter SavedCounters[] = {
     {"CounterClickOnCloudWait", &Game::CounterClickOnCloudWait},
     {"CounterWaitFirstOnTree", &Game::CounterWaitFirstOnTree},
 };
+
+namespace {
 
 // The tips read their keys without failing on missing ones; a saved game
 // must nevertheless hold them all, or it counts as incomplete.

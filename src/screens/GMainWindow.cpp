@@ -123,7 +123,7 @@ GMainWindow::~GMainWindow()
 void GMainWindow::SetPaused(bool on)
 {
     const uint8_t value = on ? 1 : 0;
-    if (value == paused || !game || game->stopPending)
+    if (value == paused || !game || game->StopPending())
         return;
     paused = value;
     if (pauseText)
@@ -166,10 +166,7 @@ void GMainWindow::StopGame()
     // A paused game would never finish its turn (and a stopping one cannot
     // be resumed): it goes on, hidden.
     SetPaused(false);
-    if (game->savingText)
-        game->savingText->SetVisible(true);
-    game->stopPending = true;
-    game->SetShown(false);
+    game->StopAfterTurn();
 }
 
 void GMainWindow::RequestDemo()
@@ -265,7 +262,7 @@ void GMainWindow::Step(int elapsedMs, int frameMs)
 
     // Quitting during the demonstration: the player's own game was saved
     // when the demonstration began.
-    if (quitRequested && game && game->demo) {
+    if (quitRequested && game && game->InDemonstration()) {
         game->Save();
         game.reset();
         Close(DialogAccepted, 0);
@@ -359,7 +356,6 @@ int GMainWindow::OnKeyDown(int keySymbol, int modifiers)
         return 0;
     if (keySymbol == keys::F1)
         game->ShowBeginHelp();
-    game->OnKeyDown(keySymbol, modifiers);
     return 0;
 }
 
@@ -382,47 +378,20 @@ LClipControl *GMainWindow::OnLeftDown(int sx, int sy)
 LClipControl *GMainWindow::OnLeftUp(int sx, int sy)
 {
     NotePointer(sx, sy);
-    LClipControl *control = LEngine::OnLeftUp(sx, sy);
-    if (!control && game)
-        game->OnLeftUp(sx, sy);
+    LEngine::OnLeftUp(sx, sy);
     return nullptr;
 }
 
 LClipControl *GMainWindow::OnMouseMove(int sx, int sy)
 {
     NotePointer(sx, sy);
-    if (game)
-        game->OnPointerMove(sx, sy);
     return LEngine::OnMouseMove(sx, sy);
 }
 
-int GMainWindow::OnRightDown(int sx, int sy)
+int GMainWindow::OnRightDown(int, int)
 {
     if (paused)
         SetPaused(false);
-    else if (game)
-        game->OnRightDown(sx, sy);
-    return 0;
-}
-
-int GMainWindow::OnRightUp(int sx, int sy)
-{
-    if (game)
-        game->OnRightUp(sx, sy);
-    return 0;
-}
-
-int GMainWindow::OnWheelDown(int sx, int sy)
-{
-    if (game)
-        game->OnWheelDown(sx, sy);
-    return 0;
-}
-
-int GMainWindow::OnWheelUp(int sx, int sy)
-{
-    if (game)
-        game->OnWheelUp(sx, sy);
     return 0;
 }
 
@@ -432,16 +401,8 @@ void GMainWindow::OnActivate(bool gained)
         SetPaused(true);
 }
 
-void GMainWindow::OnClipPathDone(LClip *clip, const Waypoint &waypoint)
-{
-    if (game)
-        game->OnOther(clip, waypoint);
-}
-
 void GMainWindow::OnControl(LClipControl *control)
 {
-    if (game)
-        game->OnControl(control);
     if (!control)
         return;
     if (control == newGameButton) {

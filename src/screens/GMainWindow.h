@@ -54,15 +54,11 @@ public:
     void Update(int elapsedMs, int frameMs) override;
     LClipControl *OnMouseMove(int x, int y) override;
     int OnRightDown(int x, int y) override;
-    int OnRightUp(int x, int y) override;
     LClipControl *OnLeftDown(int x, int y) override;
     LClipControl *OnLeftUp(int x, int y) override;
     int OnKeyDown(int keySymbol, int modifiers) override;
-    int OnWheelDown(int x, int y) override;
-    int OnWheelUp(int x, int y) override;
     void OnActivate(bool gained) override;
     void OnControl(LClipControl *control) override;
-    void OnClipPathDone(LClip *clip, const Waypoint &waypoint) override;
     // Starts the game: a saved one is resumed, otherwise a new one begins.
     void Show(LEngine **holder) override;
     void OnChildClosed(LEngine *child, int result, int detail) override;

@@ -34,7 +34,7 @@ protected:
     Game &SavedPlayerGame(int level)
     {
         Game &g = d().StartAtLevel(level);
-        EXPECT_TRUE(d().PlayUntil([&] { return g.Score >= 3 && g.iGameState == WAIT_PLAYER; }, LevelTicks));
+        EXPECT_TRUE(d().PlayUntil([&] { return g.Snapshot().score >= 3 && g.Snapshot().state == WAIT_PLAYER; }, LevelTicks));
         g.Save();
         return g;
     }
@@ -42,8 +42,8 @@ protected:
     // Runs the demonstration until it waits for its own next move.
     void RunDemoUntilWaiting(Game &g)
     {
-        ASSERT_TRUE(d().RunUntil([&] { return g.iGameState == WAIT_PLAYER && !g.demoTapPending; }, 3000))
-            << GameStateName(g.iGameState);
+        ASSERT_TRUE(d().RunUntil([&] { return g.Snapshot().state == WAIT_PLAYER && !g.Snapshot().demoTapPending; }, 3000))
+            << GameStateName(g.Snapshot().state);
     }
 
     savefiles::KeyedCipher cipher;
@@ -56,15 +56,15 @@ TEST_F(DemoTest, StartsANewGameOnARandomEarlyLevelWithoutMapOrTips)
     Game &g = SavedPlayerGame(3);
     const size_t maps = d().host->mapRequests.size();
     g.StartDemonstration();
-    ASSERT_NE(g.demoPointer, nullptr);
-    EXPECT_TRUE(g.demo);
-    EXPECT_TRUE(g.demoPointer->visible);
-    EXPECT_EQ(g.demoPointer->x, 160);
-    EXPECT_EQ(g.demoPointer->y, 120);
-    EXPECT_EQ(g.demoStep.SignalVal, 3000);
-    EXPECT_TRUE(g.demoStep.loop);
-    EXPECT_EQ(g.iGameState, NEW_GAME);
-    EXPECT_FALSE(g.tips.Show(9, 245, 221, nullptr, true)) << "no tips during the demonstration";
+    ASSERT_NE(Stage(g).demoPointer, nullptr);
+    EXPECT_TRUE(g.Snapshot().demo);
+    EXPECT_TRUE(Stage(g).demoPointer->visible);
+    EXPECT_EQ(Stage(g).demoPointer->x, 160);
+    EXPECT_EQ(Stage(g).demoPointer->y, 120);
+    EXPECT_EQ(g.Snapshot().demoStep.SignalVal, 3000);
+    EXPECT_TRUE(g.Snapshot().demoStep.loop);
+    EXPECT_EQ(g.Snapshot().state, NEW_GAME);
+    EXPECT_FALSE(Stage(g).tips.Show(9, 245, 221, nullptr, true)) << "no tips during the demonstration";
 
     std::set<int> levels;
     for (int run = 0; run < 20; ++run) {
@@ -72,15 +72,15 @@ TEST_F(DemoTest, StartsANewGameOnARandomEarlyLevelWithoutMapOrTips)
         if (run > 0)
             g.StartDemonstration();
         d().Step();
-        ASSERT_TRUE(d().Entered(START_LEVEL, first)) << GameStateName(g.iGameState);
-        EXPECT_GE(g.CurrentRound, 0);
-        EXPECT_LE(g.CurrentRound, 4);
-        EXPECT_EQ(g.field.FieldW, Levels.Row(g.CurrentRound).FieldW());
-        levels.insert(g.CurrentRound);
+        ASSERT_TRUE(d().Entered(START_LEVEL, first)) << GameStateName(g.Snapshot().state);
+        EXPECT_GE(g.Snapshot().round, 0);
+        EXPECT_LE(g.Snapshot().round, 4);
+        EXPECT_EQ(Stage(g).field.FieldW, Levels.Row(g.Snapshot().round).FieldW());
+        levels.insert(g.Snapshot().round);
     }
     EXPECT_GE(levels.size(), 3u) << "the level is drawn at random";
     EXPECT_EQ(d().host->mapRequests.size(), maps) << "the demonstration shows no map";
-    EXPECT_TRUE(g.tips.OnScreen().empty());
+    EXPECT_TRUE(Stage(g).tips.OnScreen().empty());
 }
 
 TEST_F(DemoTest, StylusMovesEveryThreeSecondsAndTapsDropsTheTreeAccepts)
@@ -98,40 +98,40 @@ TEST_F(DemoTest, StylusMovesEveryThreeSecondsAndTapsDropsTheTreeAccepts)
     int scoredOnDrops = 0;
     int textChanges = 0;
     bool pending = false;
-    bool textVisible = g.demoText->visible;
+    bool textVisible = Stage(g).demoText->visible;
     const int wantMoves = 12;
     while (static_cast<int>(moves.size()) < wantMoves && d().ticks < 20000) {
-        const int scoreBefore = g.Score;
-        const int stateBefore = g.iGameState;
+        const int scoreBefore = g.Snapshot().score;
+        const int stateBefore = g.Snapshot().state;
         d().Step();
-        if (g.demoText->visible != textVisible) {
-            textVisible = g.demoText->visible;
+        if (Stage(g).demoText->visible != textVisible) {
+            textVisible = Stage(g).demoText->visible;
             ++textChanges;
         }
-        if (!pending && g.demoTapPending) {
+        if (!pending && g.Snapshot().demoTapPending) {
             // A new move: where does the stylus go?
             int column = 0;
             int row = 0;
             bool accepted = false;
-            if (g.field.CellAt(g.demoTapX, g.demoTapY, column, row)) {
-                const Drop *drop = g.field.At(column, row);
-                accepted = drop && row == g.field.TopRow(column) && g.tree.Accepts(*drop);
+            if (Stage(g).field.CellAt(g.Snapshot().demoTapX, g.Snapshot().demoTapY, column, row)) {
+                const Drop *drop = Stage(g).field.At(column, row);
+                accepted = drop && row == Stage(g).field.TopRow(column) && Stage(g).tree.Accepts(*drop);
             }
             moves.push_back({d().ticks, stateBefore, accepted});
-            if (stateBefore == WAIT_PLAYER && g.field.FindMovablePoint(false).first != GameField::NoPoint) {
-                EXPECT_TRUE(accepted) << "move " << moves.size() << " at (" << g.demoTapX << ", " << g.demoTapY
+            if (stateBefore == WAIT_PLAYER && Stage(g).field.FindMovablePoint(false).first != GameField::NoPoint) {
+                EXPECT_TRUE(accepted) << "move " << moves.size() << " at (" << g.Snapshot().demoTapX << ", " << g.Snapshot().demoTapY
                                       << ")";
             }
         }
-        if (pending && !g.demoTapPending && moves.back().onAcceptedDrop) {
+        if (pending && !g.Snapshot().demoTapPending && moves.back().onAcceptedDrop) {
             // Tapped where it arrived.
             ++deliveredOnDrops;
-            EXPECT_EQ(static_cast<int>(g.demoPointer->x), g.demoTapX);
-            EXPECT_EQ(static_cast<int>(g.demoPointer->y), g.demoTapY);
-            if (g.Score == scoreBefore + 1)
+            EXPECT_EQ(static_cast<int>(Stage(g).demoPointer->x), g.Snapshot().demoTapX);
+            EXPECT_EQ(static_cast<int>(Stage(g).demoPointer->y), g.Snapshot().demoTapY);
+            if (g.Snapshot().score == scoreBefore + 1)
                 ++scoredOnDrops;
         }
-        pending = g.demoTapPending;
+        pending = g.Snapshot().demoTapPending;
     }
     ASSERT_EQ(static_cast<int>(moves.size()), wantMoves);
     for (size_t i = 1; i < moves.size(); ++i)
@@ -147,19 +147,19 @@ TEST_F(DemoTest, StylusGoesToTheCloudWhenTheGameWaitsForIt)
     g.StartDemonstration();
     RunDemoUntilWaiting(g);
     ASSERT_TRUE(g.Enter(WAIT_CLOUD));
-    g.demoStep.Count = g.demoStep.SignalVal - 20;
+    Stage(g).demoStep.Count = g.Snapshot().demoStep.SignalVal - 20;
     d().Step();
-    ASSERT_TRUE(g.demoTapPending);
+    ASSERT_TRUE(g.Snapshot().demoTapPending);
     int cx = 0;
     int cy = 0;
     ASSERT_TRUE(d().CloudPoint(cx, cy));
-    EXPECT_EQ(g.demoTapX, cx);
-    EXPECT_EQ(g.demoTapY, cy);
+    EXPECT_EQ(g.Snapshot().demoTapX, cx);
+    EXPECT_EQ(g.Snapshot().demoTapY, cy);
 
     // Its tap ends the wait before the cloud hint's own seven seconds.
     const long from = d().ticks;
     const size_t seen = d().transitions.size();
-    ASSERT_TRUE(d().RunUntil([&] { return !g.demoTapPending; }, 7000 / 20));
+    ASSERT_TRUE(d().RunUntil([&] { return !g.Snapshot().demoTapPending; }, 7000 / 20));
     EXPECT_TRUE(d().Saw(WAIT_CLOUD, ADD_DROPS_CLOUD, seen));
     EXPECT_LT(d().ticks - from, 7000 / 20);
 }
@@ -171,9 +171,9 @@ TEST_F(DemoTest, DemoTextAlternatesWithTheContinueTextOnEndScreens)
     RunDemoUntilWaiting(g);
     g.Enter(PRE_END_LEVEL_BAD);
     for (bool continueShown : {true, false}) {
-        g.continueText->SetVisible(continueShown);
+        Stage(g).continueText->SetVisible(continueShown);
         g.Tick(0);
-        EXPECT_EQ(g.demoText->visible, !continueShown);
+        EXPECT_EQ(Stage(g).demoText->visible, !continueShown);
     }
 }
 
@@ -186,27 +186,27 @@ TEST_F(DemoTest, PlayersTapStopsItAndResumesTheSavedGame)
 
     // Catch the stylus on its way, with a bonus of the demonstration's level
     // still flying to the sky.
-    ASSERT_TRUE(d().RunUntil([&] { return g.demoTapPending && !g.demoPointer->waypoints.empty(); }, 400));
-    Drop *bonus = new Drop(g.scene, true);
-    bonus->PlaceIdle(g.field.CellX(0), GameField::CellY(0), BonusLightKind, false);
-    g.flying.push_back(bonus);
+    ASSERT_TRUE(d().RunUntil([&] { return g.Snapshot().demoTapPending && !Stage(g).demoPointer->waypoints.empty(); }, 400));
+    Drop *bonus = new Drop(Stage(g).scene, true);
+    bonus->PlaceIdle(Stage(g).field.CellX(0), GameField::CellY(0), BonusLightKind, false);
+    Stage(g).flying.push_back(bonus);
 
     d().host->mapRequests.clear();
     d().Tap(100, 200);
-    EXPECT_FALSE(g.demo);
-    EXPECT_FALSE(g.demoPointer->visible);
-    EXPECT_FALSE(g.demoText->visible);
-    EXPECT_FALSE(g.demoTapPending) << "the demonstration's tap is never delivered";
-    EXPECT_TRUE(g.flying.empty());
-    ASSERT_EQ(g.iGameState, SHOW_MAP_AFTER_LOAD);
+    EXPECT_FALSE(g.Snapshot().demo);
+    EXPECT_FALSE(Stage(g).demoPointer->visible);
+    EXPECT_FALSE(Stage(g).demoText->visible);
+    EXPECT_FALSE(g.Snapshot().demoTapPending) << "the demonstration's tap is never delivered";
+    EXPECT_TRUE(Stage(g).flying.empty());
+    ASSERT_EQ(g.Snapshot().state, SHOW_MAP_AFTER_LOAD);
     EXPECT_EQ(d().host->mapRequests, std::vector<int>{3});
     EXPECT_EQ(BoardOf(g), saved);
 
     d().Step();
-    EXPECT_EQ(g.iGameState, WAIT_PLAYER);
+    EXPECT_EQ(g.Snapshot().state, WAIT_PLAYER);
     d().Run(400);
     EXPECT_EQ(BoardOf(g), saved) << "nothing plays by itself any more";
-    EXPECT_TRUE(g.tips.Show(9, 245, 221, nullptr, true)) << "tips are back";
+    EXPECT_TRUE(Stage(g).tips.Show(9, 245, 221, nullptr, true)) << "tips are back";
 }
 
 TEST_F(DemoTest, PlayersTapWithoutASavedGameStartsANewGame)
@@ -215,10 +215,10 @@ TEST_F(DemoTest, PlayersTapWithoutASavedGameStartsANewGame)
     g.StartDemonstration();
     RunDemoUntilWaiting(g);
     d().Tap(100, 200);
-    EXPECT_FALSE(g.demo);
-    EXPECT_EQ(g.iGameState, NEW_GAME);
-    EXPECT_EQ(g.CurrentRound, 0);
-    EXPECT_EQ(g.Score, 0);
+    EXPECT_FALSE(g.Snapshot().demo);
+    EXPECT_EQ(g.Snapshot().state, NEW_GAME);
+    EXPECT_EQ(g.Snapshot().round, 0);
+    EXPECT_EQ(g.Snapshot().score, 0);
 }
 
 TEST_F(DemoTest, NeverWritesTheSaveFile)
@@ -232,10 +232,10 @@ TEST_F(DemoTest, NeverWritesTheSaveFile)
     while (d().ticks < 3000) {
         d().Step();
         if (d().ticks % 250 == 0) {
-            EXPECT_TRUE(g.CanStopNow()) << GameStateName(g.iGameState);
+            EXPECT_TRUE(g.CanStopNow()) << GameStateName(g.Snapshot().state);
             g.Save();
             EXPECT_FALSE(g.Load()) << "nothing is loaded during the demonstration";
-            EXPECT_TRUE(g.demo);
+            EXPECT_TRUE(g.Snapshot().demo);
         }
     }
     EXPECT_EQ(savefiles::ReadBytes(path), before);

@@ -23,7 +23,7 @@ protected:
         rnd::Reset();
     }
 
-    GameField &field() { return game->field; }
+    GameField &field() { return Stage(game).field; }
 
     // Every cell of the field full except the listed columns, left empty.
     void FillAllBut(const std::set<int> &emptyColumns)
@@ -244,22 +244,22 @@ TEST_F(FieldTest, TapTakesOnlyAnAcceptedTopDrop)
 TEST_F(FieldTest, HintsBeginWithTheThirdRefusedTap)
 {
     // Let the tree finish building so that it can point at its slots.
-    ASSERT_TRUE(driver.RunUntil([&] { return game->tree.state == GameTarget::Ready; }, 200));
+    ASSERT_TRUE(driver.RunUntil([&] { return Stage(game).tree.state == GameTarget::Ready; }, 200));
     gamedriver::FillTreeSlots(*game, {3});
-    game->tree.Tick(20);
+    Stage(game).tree.Tick(20);
     StackColumn(*game, 0, {6});
     StackColumn(*game, 1, {5, 4});
     int badTaps = 0;
     for (int tap = 1; tap <= 6; ++tap) {
-        game->tips.HideAll();
-        game->tips.Tick(20000);
+        Stage(game).tips.HideAll();
+        Stage(game).tips.Tick(20000);
         const bool covered = tap % 2 == 0;
         Drop *d = covered ? field().At(1, 9) : field().At(0, 9);
         d->SetState(Drop::ActiveBad);
         EXPECT_EQ(field().PickDrop(covered ? 1 : 0, 9, badTaps), nullptr);
         EXPECT_EQ(badTaps, tap);
         bool hinted = false;
-        for (const ShownTip &t : game->tips.OnScreen())
+        for (const ShownTip &t : Stage(game).tips.OnScreen())
             hinted = hinted || (t.fade == 0 && (t.id == 12 || t.id == 1 || t.id == 4 || t.id == 11));
         EXPECT_EQ(hinted, tap >= 3) << "tap " << tap;
         d->SetState(Drop::Idle);

@@ -25,16 +25,16 @@ protected:
     // A level set up as START_LEVEL does, the game resting in IDLE.
     void Level(int round)
     {
-        game->CurrentRound = round;
+        Stage(game).round = round;
         game->StartLevel();
-        game->iGameState = IDLE;
+        Stage(game).Put(IDLE);
         rnd::Reset();
     }
 
     // Every column holds the seven colours except those left out.
     void FillWithout(const std::set<int> &left)
     {
-        for (int c = 0; c < game->field.FieldW; ++c) {
+        for (int c = 0; c < Stage(game).field.FieldW; ++c) {
             std::vector<int> stack;
             for (int k = 0; k < 3; ++k) {
                 const int colour = (c + k) % 7;
@@ -47,10 +47,10 @@ protected:
 
     Drop *InSkyBonus(int kind, int x)
     {
-        Drop *bonus = new Drop(game->scene, true);
+        Drop *bonus = new Drop(Stage(game).scene, true);
         bonus->PlaceIdle(x, 40, kind, false);
         bonus->state = Drop::InSky;
-        game->flying.push_back(bonus);
+        Stage(game).flying.push_back(bonus);
         return bonus;
     }
 
@@ -61,11 +61,11 @@ protected:
 TEST_F(StateTest, EnteringTheSameStateRepeatsNoEntryAction)
 {
     EXPECT_TRUE(game->Enter(WAIT_CLOUD));
-    EXPECT_EQ(game->previousState, IDLE);
-    game->CounterClickOnCloudWait.Advance(3000);
+    EXPECT_EQ(game->Snapshot().previousState, IDLE);
+    Stage(game).cloudWait.Advance(3000);
     EXPECT_FALSE(game->Enter(WAIT_CLOUD));
-    EXPECT_EQ(game->CounterClickOnCloudWait.Count, 3000);
-    EXPECT_EQ(game->previousState, IDLE);
+    EXPECT_EQ(game->Snapshot().cloudWait.Count, 3000);
+    EXPECT_EQ(game->Snapshot().previousState, IDLE);
 }
 
 TEST_F(StateTest, LightsAndCloudAdditionsRefuseEachOther)
@@ -73,27 +73,27 @@ TEST_F(StateTest, LightsAndCloudAdditionsRefuseEachOther)
     const int busy[] = {LIGHT, LIGHT_GOR, ADD_DROPS_CLOUD};
     for (int from : busy) {
         for (int to : busy) {
-            game->iGameState = from;
+            Stage(game).Put(from);
             EXPECT_FALSE(game->Enter(to)) << GameStateName(from) << " -> " << GameStateName(to);
-            EXPECT_EQ(game->iGameState, from);
+            EXPECT_EQ(game->Snapshot().state, from);
         }
-        game->iGameState = CHOOSE_NEXT;
+        Stage(game).Put(CHOOSE_NEXT);
         EXPECT_TRUE(game->Enter(from));
     }
 }
 
 TEST_F(StateTest, BeginHelpIsSkippedOnceWhenTheSettingSaysSo)
 {
-    game->skipBeginHelp = true;
-    game->iGameState = NEW_GAME;
+    Stage(game).skipBeginHelp = true;
+    Stage(game).Put(NEW_GAME);
     game->ShowBeginHelp();
-    EXPECT_EQ(game->iGameState, NEW_GAME);
+    EXPECT_EQ(game->Snapshot().state, NEW_GAME);
     EXPECT_EQ(driver.host->helpRequests, 0);
-    EXPECT_FALSE(game->skipBeginHelp);
+    EXPECT_FALSE(game->Snapshot().skipBeginHelp);
 
     game->ShowBeginHelp();
-    EXPECT_EQ(game->iGameState, BEGIN_HELP);
-    EXPECT_EQ(game->returnState, NEW_GAME);
+    EXPECT_EQ(game->Snapshot().state, BEGIN_HELP);
+    EXPECT_EQ(game->Snapshot().returnState, NEW_GAME);
     EXPECT_EQ(driver.host->helpRequests, 1);
     EXPECT_TRUE(driver.host->paused);
 
@@ -101,48 +101,48 @@ TEST_F(StateTest, BeginHelpIsSkippedOnceWhenTheSettingSaysSo)
     Globals.DontShowBeginHelp = false;
     ASSERT_TRUE(driver.host->CloseTopWindow());
     EXPECT_TRUE(Globals.DontShowBeginHelp) << "the check box is taken over";
-    EXPECT_EQ(game->iGameState, NEW_GAME);
+    EXPECT_EQ(game->Snapshot().state, NEW_GAME);
     EXPECT_FALSE(driver.host->paused);
 }
 
 TEST_F(StateTest, OtherWindowsClosingChangeNothing)
 {
-    game->iGameState = SHOW_MAP;
+    Stage(game).Put(SHOW_MAP);
     LEngine other(nullptr, 0, 0, 10, 10, true);
     game->OnWindowClosed(&other, -1, 0);
-    EXPECT_EQ(game->iGameState, SHOW_MAP);
+    EXPECT_EQ(game->Snapshot().state, SHOW_MAP);
     game->OnWindowClosed(&driver.host->mapWindow, -1, 0);
-    EXPECT_EQ(game->iGameState, START_LEVEL);
+    EXPECT_EQ(game->Snapshot().state, START_LEVEL);
 }
 
 TEST_F(StateTest, AddingStatesArmTheirCounters)
 {
     Level(4);
     ASSERT_TRUE(game->Enter(BEGIN_DROPS));
-    EXPECT_EQ(game->BeginDrops, 90);
-    EXPECT_EQ(game->CounterNumberAddDrop.SignalVal, 90);
-    EXPECT_FALSE(game->CounterNumberAddDrop.loop);
-    EXPECT_EQ(game->CounterAddBonusLight.SignalVal, 20);
-    EXPECT_EQ(game->CounterAddBonusDrops.SignalVal, 40);
-    EXPECT_EQ(game->CounterAddBonusLightGor.SignalVal, 20);
+    EXPECT_EQ(game->Snapshot().beginDrops, 90);
+    EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 90);
+    EXPECT_FALSE(game->Snapshot().numberAddDrop.loop);
+    EXPECT_EQ(game->Snapshot().bonusLight.SignalVal, 20);
+    EXPECT_EQ(game->Snapshot().bonusDrops.SignalVal, 40);
+    EXPECT_EQ(game->Snapshot().bonusLightGor.SignalVal, 20);
 
     Level(5);
-    game->iGameState = RAINBOW;
+    Stage(game).Put(RAINBOW);
     ASSERT_TRUE(game->Enter(ADD_DROPS_RAINBOW));
-    EXPECT_EQ(game->CounterNumberAddDrop.SignalVal, 3);
+    EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 3);
 
     Level(0);
-    game->ring.Put(1, 0, 0);
-    game->ring.Put(5, 0, 0);
+    Stage(game).ring.Put(1, 0, 0);
+    Stage(game).ring.Put(5, 0, 0);
     ASSERT_TRUE(game->Enter(ADD_DROPS_COLUMN));
-    EXPECT_EQ(game->CounterNumberAddDrop.SignalVal, 14);
+    EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 14);
 
     ASSERT_TRUE(game->Enter(WAIT_FIRST_ON_TREE));
-    EXPECT_EQ(game->CounterWaitFirstOnTree.SignalVal, 1000);
+    EXPECT_EQ(game->Snapshot().waitFirstOnTree.SignalVal, 1000);
     game->SetShown(false);
-    game->iGameState = IDLE;
+    Stage(game).Put(IDLE);
     ASSERT_TRUE(game->Enter(WAIT_FIRST_ON_TREE));
-    EXPECT_EQ(game->CounterWaitFirstOnTree.SignalVal, 1);
+    EXPECT_EQ(game->Snapshot().waitFirstOnTree.SignalVal, 1);
 }
 
 TEST_F(StateTest, ScaledDropCountShrinksWithTheRing)
@@ -151,9 +151,9 @@ TEST_F(StateTest, ScaledDropCountShrinksWithTheRing)
     for (int k = 0; k <= 7; ++k) {
         EXPECT_EQ(game->ScaledDropCount(20), expected[k]) << k << " colours held";
         if (k < 7)
-            game->ring.Put(k, 0, 0);
+            Stage(game).ring.Put(k, 0, 0);
     }
-    game->ring.Reset();
+    Stage(game).ring.Reset();
     EXPECT_EQ(game->ScaledDropCount(1), 1);
     EXPECT_EQ(game->ScaledDropCount(0), 1);
 }
@@ -172,47 +172,47 @@ TEST_F(StateTest, ChooseNextDecidesWhatFollows)
     // A bonus on top flies first.
     FillWithout({});
     PutDrop(*game, 4, 6, BonusLightGorKind);
-    game->iGameState = CHOOSE_NEXT;
+    Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
-    EXPECT_EQ(game->iGameState, BONUS_FLIGHT);
-    EXPECT_EQ(game->flying.size(), 1u);
+    EXPECT_EQ(game->Snapshot().state, BONUS_FLIGHT);
+    EXPECT_EQ(Stage(game).flying.size(), 1u);
 
     // Empty tree: any top drop will do.
-    game->iGameState = CHOOSE_NEXT;
+    Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
-    EXPECT_EQ(game->iGameState, WAIT_PLAYER);
+    EXPECT_EQ(game->Snapshot().state, WAIT_PLAYER);
 
     // The tree needs 2 or 4, which no top drop has.
     Level(0);
     for (int c = 0; c < 11; ++c)
         StackColumn(*game, c, {c % 2 ? 0 : 6, 1, 2, 3, 4, 5});
     FillTreeSlots(*game, {3});
-    game->iGameState = CHOOSE_NEXT;
+    Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
-    EXPECT_EQ(game->iGameState, WAIT_CLOUD);
-    EXPECT_TRUE(game->cloudHint->visible);
+    EXPECT_EQ(game->Snapshot().state, WAIT_CLOUD);
+    EXPECT_TRUE(Stage(game).cloudHint->visible);
 
     // A colour missing from the field and the ring costs a column.
     Level(0);
     FillWithout({3});
-    game->removeLeftColumn = false;
-    game->iGameState = CHOOSE_NEXT;
+    Stage(game).removeLeftColumn = false;
+    Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
-    EXPECT_EQ(game->iGameState, LIGHT);
-    EXPECT_EQ(game->previousState, REMOVE_COLUMN);
-    EXPECT_TRUE(game->SetREMOVE_COLUMN);
-    EXPECT_EQ(game->missingColour, 3);
-    EXPECT_EQ(game->struckColumn, 10);
-    ASSERT_NE(game->field.At(10, 9), nullptr);
-    EXPECT_EQ(game->field.At(10, 9)->state, Drop::Vanishing);
+    EXPECT_EQ(game->Snapshot().state, LIGHT);
+    EXPECT_EQ(game->Snapshot().previousState, REMOVE_COLUMN);
+    EXPECT_TRUE(game->Snapshot().removalPending);
+    EXPECT_EQ(game->Snapshot().missingColour, 3);
+    EXPECT_EQ(game->Snapshot().struckColumn, 10);
+    ASSERT_NE(Stage(game).field.At(10, 9), nullptr);
+    EXPECT_EQ(Stage(game).field.At(10, 9)->state, Drop::Vanishing);
 
     // Held in the ring, it costs nothing.
     Level(0);
     FillWithout({3});
-    game->ring.Put(3, 0, 0);
-    game->iGameState = CHOOSE_NEXT;
+    Stage(game).ring.Put(3, 0, 0);
+    Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
-    EXPECT_EQ(game->iGameState, WAIT_PLAYER);
+    EXPECT_EQ(game->Snapshot().state, WAIT_PLAYER);
 }
 
 TEST_F(StateTest, MissingColourCostsAnEdgeColumnAndEntersTheRing)
@@ -225,21 +225,21 @@ TEST_F(StateTest, MissingColourCostsAnEdgeColumnAndEntersTheRing)
     for (const Case &c : {Case{true, 0, 33}, Case{false, 10, 15}}) {
         Level(0);
         FillWithout({3});
-        const Drop *survivor = game->field.At(c.left ? 1 : 9, 9);
-        game->removeLeftColumn = c.left;
-        game->iGameState = CHOOSE_NEXT;
+        const Drop *survivor = Stage(game).field.At(c.left ? 1 : 9, 9);
+        Stage(game).removeLeftColumn = c.left;
+        Stage(game).Put(CHOOSE_NEXT);
         game->Finish();
-        ASSERT_EQ(game->struckColumn, c.struck);
-        ASSERT_TRUE(driver.RunUntil([&] { return game->iGameState != LIGHT; }, 200));
-        EXPECT_EQ(game->iGameState, ADD_DROPS_COLUMN);
-        EXPECT_EQ(game->field.FieldW, 10);
-        EXPECT_EQ(game->field.Field_LeftX, c.leftXAfter);
-        EXPECT_EQ(game->field.At(c.left ? 0 : 9, 9), survivor);
-        EXPECT_EQ(game->ring.HeldColours(), std::vector<int>{3});
-        EXPECT_EQ(game->ring.Slot(3)->state, Drop::Launched);
-        EXPECT_NE(game->removeLeftColumn, c.left) << "the sides alternate";
-        EXPECT_EQ(game->CounterNumberAddDrop.SignalVal, 17) << "20 scaled by one colour held";
-        EXPECT_FALSE(game->SetREMOVE_COLUMN);
+        ASSERT_EQ(game->Snapshot().struckColumn, c.struck);
+        ASSERT_TRUE(driver.RunUntil([&] { return game->Snapshot().state != LIGHT; }, 200));
+        EXPECT_EQ(game->Snapshot().state, ADD_DROPS_COLUMN);
+        EXPECT_EQ(Stage(game).field.FieldW, 10);
+        EXPECT_EQ(Stage(game).field.Field_LeftX, c.leftXAfter);
+        EXPECT_EQ(Stage(game).field.At(c.left ? 0 : 9, 9), survivor);
+        EXPECT_EQ(Stage(game).ring.HeldColours(), std::vector<int>{3});
+        EXPECT_EQ(Stage(game).ring.Slot(3)->state, Drop::Launched);
+        EXPECT_NE(game->Snapshot().removeLeftColumn, c.left) << "the sides alternate";
+        EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 17) << "20 scaled by one colour held";
+        EXPECT_FALSE(game->Snapshot().removalPending);
     }
 }
 
@@ -247,26 +247,26 @@ TEST_F(StateTest, RingColourFliesOnToTheTreeWhenNeeded)
 {
     FillWithout({3});
     FillTreeSlots(*game, {2});
-    game->ring.Put(1, 0, 0);
-    game->iGameState = CHOOSE_NEXT;
+    Stage(game).ring.Put(1, 0, 0);
+    Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
     const size_t first = driver.transitions.size();
-    ASSERT_TRUE(driver.RunUntil([&] { return game->iGameState != LIGHT; }, 200));
+    ASSERT_TRUE(driver.RunUntil([&] { return game->Snapshot().state != LIGHT; }, 200));
     EXPECT_TRUE(driver.Saw(REMOVE_COLUMN, DROP_TO_TREE, first));
     EXPECT_FALSE(driver.Entered(ADD_DROPS_COLUMN, first));
-    EXPECT_TRUE(game->NeedRotateSkipColors);
+    EXPECT_TRUE(game->Snapshot().needRingRotation);
     // Both ring colours went: 1 first (the lower end), then 3.
     for (int c : {1, 3}) {
-        const Drop *d = game->tree.Slot(c);
+        const Drop *d = Stage(game).tree.Slot(c);
         ASSERT_NE(d, nullptr) << c;
         EXPECT_EQ(d->state, Drop::FlyingToTree);
         ASSERT_FALSE(d->clip->waypoints.empty());
         EXPECT_EQ(d->clip->waypoints.front().speed, 0.0);
         EXPECT_EQ(d->clip->waypoints.front().x, c == 1 ? 1500.0 : 1700.0) << "the pause before take-off";
     }
-    EXPECT_EQ(game->ring.HeldColours(), (std::vector<int>{1, 3})) << "replacements take their places";
-    EXPECT_EQ(game->tree.NeededColours().needA, 0);
-    EXPECT_EQ(game->tree.NeededColours().needB, 4);
+    EXPECT_EQ(Stage(game).ring.HeldColours(), (std::vector<int>{1, 3})) << "replacements take their places";
+    EXPECT_EQ(Stage(game).tree.NeededColours().needA, 0);
+    EXPECT_EQ(Stage(game).tree.NeededColours().needB, 4);
 }
 
 TEST_F(StateTest, AddedDropsTakeANeededColourWhileNoMoveExists)
@@ -283,20 +283,20 @@ TEST_F(StateTest, AddedDropsTakeANeededColourWhileNoMoveExists)
                 StackColumn(*game, col, {5});
             for (int col = 0; col < 11; ++col)
                 PutDrop(*game, col, 8, 6);
-            game->tree.Clear();
-            game->tree.Build();
+            Stage(game).tree.Clear();
+            Stage(game).tree.Build();
             FillTreeSlots(*game, c.slots);
             if (c.allowed.count(5) || c.allowed.count(6))
                 continue;
-            game->iGameState = CHOOSE_NEXT;
+            Stage(game).Put(CHOOSE_NEXT);
             ASSERT_TRUE(game->Enter(ADD_DROPS_CLOUD));
-            game->CounterNumberAddDrop.Set(1, false);
+            Stage(game).numberAddDrop.Set(1, false);
             rnd::Reset(seed);
-            const std::vector<Drop *> before = game->field.cells;
+            const std::vector<Drop *> before = Stage(game).field.cells;
             game->StepState(100);
             int added = 0;
             for (size_t i = 0; i < before.size(); ++i) {
-                const Drop *d = game->field.cells[i];
+                const Drop *d = Stage(game).field.cells[i];
                 if (d && d != before[i]) {
                     ++added;
                     EXPECT_TRUE(c.allowed.count(d->colour)) << d->colour;
@@ -318,27 +318,27 @@ TEST_F(StateTest, InitialDropsCarryBonusesOnlyOutsideTheLastTwoRows)
     for (const Case &c : {Case{0, {}}, Case{1, {BonusLightGorKind}}, Case{2, {BonusLightKind}},
                           Case{4, {BonusLightKind, BonusDropKind, BonusLightGorKind}}}) {
         Level(c.level);
-        const int w0 = game->field.FieldW;
-        game->iGameState = START_LEVEL;
+        const int w0 = Stage(game).field.FieldW;
+        Stage(game).Put(START_LEVEL);
         game->Finish();
-        ASSERT_EQ(game->iGameState, BEGIN_DROPS);
+        ASSERT_EQ(game->Snapshot().state, BEGIN_DROPS);
         std::vector<Drop *> seen;
         std::vector<int> colours;
         std::vector<bool> onBonus;
-        while (game->iGameState == BEGIN_DROPS) {
+        while (game->Snapshot().state == BEGIN_DROPS) {
             driver.Step();
-            for (int i = 0; i < static_cast<int>(game->field.cells.size()); ++i) {
-                Drop *d = game->field.cells[static_cast<size_t>(i)];
+            for (int i = 0; i < static_cast<int>(Stage(game).field.cells.size()); ++i) {
+                Drop *d = Stage(game).field.cells[static_cast<size_t>(i)];
                 if (d && std::find(seen.begin(), seen.end(), d) == seen.end()) {
                     seen.push_back(d);
                     colours.push_back(d->colour);
-                    const Drop *below = game->field.At(i % w0, i / w0 + 1);
+                    const Drop *below = Stage(game).field.At(i % w0, i / w0 + 1);
                     onBonus.push_back(below && IsBonusKind(below->colour));
                 }
             }
             ASSERT_LT(driver.ticks, 100000);
         }
-        const int total = game->BeginDrops;
+        const int total = game->Snapshot().beginDrops;
         ASSERT_EQ(static_cast<int>(colours.size()), total);
         std::set<int> kinds;
         for (int i = 0; i < total; ++i) {
@@ -364,87 +364,87 @@ TEST_F(StateTest, NeededDropsKeepComingUntilAMoveExists)
             StackColumn(*game, col, {BonusLightKind, col % 2 ? 0 : 6});
         FillTreeSlots(*game, {3});
         rnd::Reset(seed);
-        game->iGameState = ADD_DROPS_RAINBOW;
+        Stage(game).Put(ADD_DROPS_RAINBOW);
         ASSERT_TRUE(game->Enter(ADD_NEEDED_DROP));
-        for (int i = 0; i < 400 && game->iGameState == ADD_NEEDED_DROP; ++i)
+        for (int i = 0; i < 400 && game->Snapshot().state == ADD_NEEDED_DROP; ++i)
             game->StepState(100);
-        EXPECT_NE(game->iGameState, ADD_NEEDED_DROP) << "seed " << seed;
+        EXPECT_NE(game->Snapshot().state, ADD_NEEDED_DROP) << "seed " << seed;
     }
 }
 
 TEST_F(StateTest, BonusesTakeEffectInTheSky)
 {
     FillWithout({});
-    game->iGameState = BONUS_FLIGHT;
+    Stage(game).Put(BONUS_FLIGHT);
     InSkyBonus(BonusLightKind, 15 + 18 * 4 + 3);
     game->Tick(20);
-    EXPECT_EQ(game->iGameState, LIGHT);
-    EXPECT_TRUE(game->flying.empty());
-    EXPECT_EQ(game->field.At(4, 7)->state, Drop::Vanishing);
-    EXPECT_EQ(game->field.At(3, 7)->state, Drop::Idle);
+    EXPECT_EQ(game->Snapshot().state, LIGHT);
+    EXPECT_TRUE(Stage(game).flying.empty());
+    EXPECT_EQ(Stage(game).field.At(4, 7)->state, Drop::Vanishing);
+    EXPECT_EQ(Stage(game).field.At(3, 7)->state, Drop::Idle);
 
     // Another light while one is running has no effect.
     InSkyBonus(BonusLightGorKind, 50);
     InSkyBonus(BonusDropKind, 50);
     game->Tick(20);
-    EXPECT_EQ(game->iGameState, LIGHT);
-    EXPECT_TRUE(game->flying.empty());
+    EXPECT_EQ(game->Snapshot().state, LIGHT);
+    EXPECT_TRUE(Stage(game).flying.empty());
 
     Level(3);
     FillWithout({});
-    game->iGameState = BONUS_FLIGHT;
+    Stage(game).Put(BONUS_FLIGHT);
     InSkyBonus(BonusDropKind, 50);
     game->Tick(20);
-    EXPECT_EQ(game->iGameState, ADD_DROPS_CLOUD);
-    EXPECT_EQ(game->CounterNumberAddDrop.SignalVal, 4);
+    EXPECT_EQ(game->Snapshot().state, ADD_DROPS_CLOUD);
+    EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 4);
 
-    game->iGameState = BONUS_FLIGHT;
+    Stage(game).Put(BONUS_FLIGHT);
     InSkyBonus(BonusLightGorKind, 50);
     game->Tick(20);
-    EXPECT_EQ(game->iGameState, LIGHT_GOR);
-    EXPECT_EQ(game->field.At(0, 9)->state, Drop::Sinking);
+    EXPECT_EQ(game->Snapshot().state, LIGHT_GOR);
+    EXPECT_EQ(Stage(game).field.At(0, 9)->state, Drop::Sinking);
 }
 
 TEST_F(StateTest, BonusArrivingAfterTheLevelIsWonHasNoEffect)
 {
     FillWithout({});
     for (int c = 0; c < 6; ++c)
-        game->ring.Put(c, 0, 0);
-    game->rainCarrier->state = Drop::Done;
-    game->iGameState = BONUS_FLIGHT;
+        Stage(game).ring.Put(c, 0, 0);
+    Stage(game).rainCarrier->state = Drop::Done;
+    Stage(game).Put(BONUS_FLIGHT);
     game->Tick(20);
-    ASSERT_EQ(game->iGameState, PRE_END_LEVEL_GOOD);
+    ASSERT_EQ(game->Snapshot().state, PRE_END_LEVEL_GOOD);
     InSkyBonus(BonusLightKind, 60);
     game->Tick(20);
-    EXPECT_EQ(game->iGameState, PRE_END_LEVEL_GOOD);
-    EXPECT_TRUE(game->flying.empty());
+    EXPECT_EQ(game->Snapshot().state, PRE_END_LEVEL_GOOD);
+    EXPECT_TRUE(Stage(game).flying.empty());
 }
 
 TEST_F(StateTest, RainCarrierWinsWithSixRingColoursButOnlyOnce)
 {
     FillWithout({});
     for (int c = 0; c < 5; ++c)
-        game->ring.Put(c, 0, 0);
-    game->iGameState = WAIT_PLAYER;
-    game->rainCarrier->state = Drop::Done;
-    game->NeedRotateSkipColors = true;
+        Stage(game).ring.Put(c, 0, 0);
+    Stage(game).Put(WAIT_PLAYER);
+    Stage(game).rainCarrier->state = Drop::Done;
+    Stage(game).needRingRotation = true;
     game->Tick(20);
-    EXPECT_EQ(game->iGameState, WAIT_PLAYER) << "five colours are not enough";
-    EXPECT_EQ(game->rainCarrier->state, Drop::Resting);
-    EXPECT_FALSE(game->NeedRotateSkipColors);
-    EXPECT_EQ(game->ring.state, SkipColors::Turning);
+    EXPECT_EQ(game->Snapshot().state, WAIT_PLAYER) << "five colours are not enough";
+    EXPECT_EQ(Stage(game).rainCarrier->state, Drop::Resting);
+    EXPECT_FALSE(game->Snapshot().needRingRotation);
+    EXPECT_EQ(Stage(game).ring.state, SkipColors::Turning);
 
-    game->ring.Put(5, 0, 0);
-    game->rainCarrier->state = Drop::Done;
+    Stage(game).ring.Put(5, 0, 0);
+    Stage(game).rainCarrier->state = Drop::Done;
     game->Tick(20);
-    EXPECT_EQ(game->iGameState, PRE_END_LEVEL_GOOD);
-    EXPECT_TRUE(game->continueText->visible);
-    EXPECT_FALSE(game->dropsBox->visible);
+    EXPECT_EQ(game->Snapshot().state, PRE_END_LEVEL_GOOD);
+    EXPECT_TRUE(Stage(game).continueText->visible);
+    EXPECT_FALSE(Stage(game).dropsBox->visible);
 
-    game->iGameState = END_LEVEL_GOOD;
-    game->rainCarrier->state = Drop::Done;
+    Stage(game).Put(END_LEVEL_GOOD);
+    Stage(game).rainCarrier->state = Drop::Done;
     game->Tick(20);
-    EXPECT_EQ(game->iGameState, END_LEVEL_GOOD);
+    EXPECT_EQ(game->Snapshot().state, END_LEVEL_GOOD);
 }
 
 TEST_F(StateTest, TapsOnTheEndScreensMoveTheLevel)
@@ -465,132 +465,132 @@ TEST_F(StateTest, TapsOnTheEndScreensMoveTheLevel)
         {IDLE, 2, IDLE, 2},
     };
     for (const Case &c : cases) {
-        game->CurrentRound = c.round;
-        game->Score = 7;
-        game->iGameState = c.state;
+        Stage(game).round = c.round;
+        Stage(game).score = 7;
+        Stage(game).Put(c.state);
         game->Tap(5, 5);
-        EXPECT_EQ(game->iGameState, c.nextState) << GameStateName(c.state) << " at " << c.round;
-        EXPECT_EQ(game->CurrentRound, c.nextRound) << GameStateName(c.state) << " at " << c.round;
-        EXPECT_EQ(game->Score, c.nextState == NEW_GAME ? 0 : 7);
+        EXPECT_EQ(game->Snapshot().state, c.nextState) << GameStateName(c.state) << " at " << c.round;
+        EXPECT_EQ(game->Snapshot().round, c.nextRound) << GameStateName(c.state) << " at " << c.round;
+        EXPECT_EQ(game->Snapshot().score, c.nextState == NEW_GAME ? 0 : 7);
     }
 }
 
 TEST_F(StateTest, SecondTapOnALostLevelGoesBackOnlyOnce)
 {
     for (int round : {3, 0}) {
-        game->CurrentRound = round;
-        game->iGameState = END_LEVEL_BAD;
-        game->SetPRE_END_LEVEL_BAD_AfterLIGHT = true;
+        Stage(game).round = round;
+        Stage(game).Put(END_LEVEL_BAD);
+        Stage(game).lossAfterLight = true;
         game->Tap(5, 5);
         game->Tap(6, 6);
-        EXPECT_EQ(game->CurrentRound, std::max(round - 1, 0));
+        EXPECT_EQ(game->Snapshot().round, std::max(round - 1, 0));
         // A lightning of the loss still running takes the tap as well.
-        game->CurrentRound = round;
-        game->iGameState = LIGHT;
+        Stage(game).round = round;
+        Stage(game).Put(LIGHT);
         game->Tap(5, 5);
         game->Tap(5, 5);
-        EXPECT_EQ(game->CurrentRound, std::max(round - 1, 0));
+        EXPECT_EQ(game->Snapshot().round, std::max(round - 1, 0));
     }
 }
 
 TEST_F(StateTest, WaitingForTheCloudEndsWithAnyTapOrAfterSevenSeconds)
 {
     FillWithout({});
-    game->iGameState = CHOOSE_NEXT;
+    Stage(game).Put(CHOOSE_NEXT);
     ASSERT_TRUE(game->Enter(WAIT_CLOUD));
     game->Tap(5, 5);
-    EXPECT_EQ(game->iGameState, ADD_DROPS_CLOUD);
-    EXPECT_FALSE(game->cloudHint->visible);
-    EXPECT_EQ(game->CounterNumberAddDrop.SignalVal, 1);
+    EXPECT_EQ(game->Snapshot().state, ADD_DROPS_CLOUD);
+    EXPECT_FALSE(Stage(game).cloudHint->visible);
+    EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 1);
 
-    game->iGameState = CHOOSE_NEXT;
+    Stage(game).Put(CHOOSE_NEXT);
     ASSERT_TRUE(game->Enter(WAIT_CLOUD));
     int ms = 0;
-    while (game->iGameState == WAIT_CLOUD && ms < 10000) {
+    while (game->Snapshot().state == WAIT_CLOUD && ms < 10000) {
         game->StepState(20);
         ms += 20;
     }
     EXPECT_EQ(ms, 7000);
-    EXPECT_EQ(game->iGameState, ADD_DROPS_CLOUD);
+    EXPECT_EQ(game->Snapshot().state, ADD_DROPS_CLOUD);
 }
 
 TEST_F(StateTest, CloudTapWhileWaitingAddsDrops)
 {
     FillWithout({});
-    game->iGameState = WAIT_PLAYER;
+    Stage(game).Put(WAIT_PLAYER);
     int x = 0;
     int y = 0;
     ASSERT_TRUE(driver.CloudPoint(x, y));
     game->Tap(x, y);
-    EXPECT_EQ(game->iGameState, ADD_DROPS_CLOUD);
-    EXPECT_EQ(game->CounterNumberAddDrop.SignalVal, 1);
+    EXPECT_EQ(game->Snapshot().state, ADD_DROPS_CLOUD);
+    EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 1);
 }
 
 TEST_F(StateTest, PlayerMoveScoresAndSendsTheDropToTheTree)
 {
     StackColumn(*game, 2, {4, 1});
-    game->iGameState = WAIT_PLAYER;
-    game->badTaps = 5;
+    Stage(game).Put(WAIT_PLAYER);
+    Stage(game).badTaps = 5;
     driver.TapCell(2, 8);
-    EXPECT_EQ(game->iGameState, DROP_TO_TREE);
-    EXPECT_EQ(game->Score, 1);
-    EXPECT_EQ(game->badTaps, 0);
-    ASSERT_NE(game->tree.Slot(4), nullptr);
-    EXPECT_EQ(game->tree.Slot(4)->state, Drop::FlyingToTree);
-    EXPECT_EQ(game->field.At(2, 8), nullptr);
-    EXPECT_FALSE(game->field.fadingMists.empty());
+    EXPECT_EQ(game->Snapshot().state, DROP_TO_TREE);
+    EXPECT_EQ(game->Snapshot().score, 1);
+    EXPECT_EQ(game->Snapshot().badTaps, 0);
+    ASSERT_NE(Stage(game).tree.Slot(4), nullptr);
+    EXPECT_EQ(Stage(game).tree.Slot(4)->state, Drop::FlyingToTree);
+    EXPECT_EQ(Stage(game).field.At(2, 8), nullptr);
+    EXPECT_FALSE(Stage(game).field.fadingMists.empty());
 }
 
 TEST_F(StateTest, EndScreensWaitThirtySecondsUnlessHidden)
 {
-    game->CurrentRound = 2;
-    game->iGameState = PRE_END_LEVEL_GOOD;
+    Stage(game).round = 2;
+    Stage(game).Put(PRE_END_LEVEL_GOOD);
     game->Finish();
-    ASSERT_EQ(game->iGameState, END_LEVEL_GOOD);
+    ASSERT_EQ(game->Snapshot().state, END_LEVEL_GOOD);
     game->StepState(29980);
-    EXPECT_EQ(game->iGameState, END_LEVEL_GOOD);
+    EXPECT_EQ(game->Snapshot().state, END_LEVEL_GOOD);
     game->StepState(20);
-    EXPECT_EQ(game->CurrentRound, 3);
-    EXPECT_EQ(game->previousState, NEXT_LEVEL) << "then the map";
-    EXPECT_EQ(game->iGameState, SHOW_MAP);
+    EXPECT_EQ(game->Snapshot().round, 3);
+    EXPECT_EQ(game->Snapshot().previousState, NEXT_LEVEL) << "then the map";
+    EXPECT_EQ(game->Snapshot().state, SHOW_MAP);
     EXPECT_EQ(driver.host->mapRequests.back(), 3);
 
     driver.host->CloseTopWindow();
-    game->CurrentRound = 2;
-    game->field.full = true;
-    game->iGameState = BEGIN_DROPS;
+    Stage(game).round = 2;
+    Stage(game).field.full = true;
+    Stage(game).Put(BEGIN_DROPS);
     game->Finish();
-    ASSERT_EQ(game->iGameState, PRE_END_LEVEL_BAD);
-    game->iGameState = PRE_END_LEVEL_BAD;
-    game->columnsToStrike.clear();
+    ASSERT_EQ(game->Snapshot().state, PRE_END_LEVEL_BAD);
+    Stage(game).Put(PRE_END_LEVEL_BAD);
+    Stage(game).columnsToStrike.clear();
     game->Finish();
-    ASSERT_EQ(game->iGameState, END_LEVEL_BAD);
-    ASSERT_NE(game->gameOverClip, nullptr);
+    ASSERT_EQ(game->Snapshot().state, END_LEVEL_BAD);
+    ASSERT_NE(Stage(game).gameOverClip, nullptr);
     const size_t maps = driver.host->mapRequests.size();
     game->SetShown(false);
     game->StepState(20);
-    EXPECT_EQ(game->CurrentRound, 1);
-    EXPECT_EQ(game->iGameState, BEGIN_DROPS) << "hidden: no map, straight on";
+    EXPECT_EQ(game->Snapshot().round, 1);
+    EXPECT_EQ(game->Snapshot().state, BEGIN_DROPS) << "hidden: no map, straight on";
     EXPECT_EQ(driver.host->mapRequests.size(), maps);
 }
 
 TEST_F(StateTest, StoppingOnAnEndScreenMovesOnAtOnce)
 {
-    game->CurrentRound = 2;
-    game->iGameState = END_LEVEL_GOOD;
-    game->stopPending = true;
+    Stage(game).round = 2;
+    Stage(game).Put(END_LEVEL_GOOD);
+    Stage(game).stopPending = true;
     game->SetShown(false);
     game->Tick(20);
-    EXPECT_EQ(game->CurrentRound, 3);
-    EXPECT_NE(game->iGameState, END_LEVEL_GOOD);
+    EXPECT_EQ(game->Snapshot().round, 3);
+    EXPECT_NE(game->Snapshot().state, END_LEVEL_GOOD);
 
-    game->iGameState = PRE_END_LEVEL_BAD;
-    game->stopPending = true;
+    Stage(game).Put(PRE_END_LEVEL_BAD);
+    Stage(game).stopPending = true;
     EXPECT_TRUE(game->CanStopNow());
-    EXPECT_TRUE(game->NeedNewGame);
+    EXPECT_TRUE(game->Snapshot().needNewGame);
     game->Tick(20);
-    EXPECT_EQ(game->CurrentRound, 0);
-    EXPECT_FALSE(game->stopPending);
+    EXPECT_EQ(game->Snapshot().round, 0);
+    EXPECT_FALSE(game->Snapshot().stopPending);
 }
 
 TEST_F(StateTest, GameMayStopOnlyWhileWaiting)
@@ -606,14 +606,14 @@ TEST_F(StateTest, GameMayStopOnlyWhileWaiting)
         {DROP_TO_TREE, true, false, false}, {END_LEVEL_BAD, false, false, true}, {LIGHT, false, true, true},
     };
     for (const Case &c : cases) {
-        game->iGameState = c.state;
-        game->stopPending = c.pending;
-        game->demo = c.demo;
-        game->NeedNewGame = false;
+        Stage(game).Put(c.state);
+        Stage(game).stopPending = c.pending;
+        Stage(game).demo = c.demo;
+        Stage(game).needNewGame = false;
         EXPECT_EQ(game->CanStopNow(), c.canStop) << GameStateName(c.state);
-        EXPECT_EQ(game->NeedNewGame, c.state == END_LEVEL_BAD && !c.demo);
+        EXPECT_EQ(game->Snapshot().needNewGame, c.state == END_LEVEL_BAD && !c.demo);
     }
-    game->demo = false;
+    Stage(game).demo = false;
 }
 
 // The field's overflow flag may be left over from a refill after a rainbow
@@ -628,7 +628,7 @@ TEST_F(StateTest, OnlyTheWaveThatFindsNoRoomLosesTheLevel)
         std::function<void()> start;
     } waves[] = {
         {"cloud tap", ADD_DROPS_CLOUD, [this] {
-             game->iGameState = WAIT_CLOUD;
+             Stage(game).Put(WAIT_CLOUD);
              game->Finish();
          }},
         {"needed drop", ADD_NEEDED_DROP, [this] { game->Enter(ADD_NEEDED_DROP); }},
@@ -639,14 +639,14 @@ TEST_F(StateTest, OnlyTheWaveThatFindsNoRoomLosesTheLevel)
             Level(0);
             FillWithout({});
             if (!room)
-                for (int c = 0; c < game->field.FieldW; ++c)
+                for (int c = 0; c < Stage(game).field.FieldW; ++c)
                     StackColumn(*game, c, {0, 1, 2, 3, 4, 5, 6, 0, 1, 2});
-            game->field.full = true; // left by an earlier refill
+            Stage(game).field.full = true; // left by an earlier refill
             w.start();
-            ASSERT_EQ(game->iGameState, w.state) << w.wave;
-            EXPECT_TRUE(driver.RunUntil([&] { return game->iGameState != w.state; }, 1000)) << w.wave;
-            EXPECT_EQ(game->SetPRE_END_LEVEL_BAD_AfterLIGHT, !room)
-                << w.wave << (room ? " with room" : " without") << " went on to " << GameStateName(game->iGameState);
+            ASSERT_EQ(game->Snapshot().state, w.state) << w.wave;
+            EXPECT_TRUE(driver.RunUntil([&] { return game->Snapshot().state != w.state; }, 1000)) << w.wave;
+            EXPECT_EQ(game->Snapshot().lossAfterLight, !room)
+                << w.wave << (room ? " with room" : " without") << " went on to " << GameStateName(game->Snapshot().state);
         }
     }
 }
@@ -654,15 +654,15 @@ TEST_F(StateTest, OnlyTheWaveThatFindsNoRoomLosesTheLevel)
 TEST_F(StateTest, LostLevelStrikesEveryColumnThenShowsTheGameOver)
 {
     FillWithout({});
-    game->field.full = true;
-    game->iGameState = ADD_DROPS_CLOUD;
+    Stage(game).field.full = true;
+    Stage(game).Put(ADD_DROPS_CLOUD);
     game->Finish();
-    ASSERT_EQ(game->iGameState, PRE_END_LEVEL_BAD);
-    std::vector<int> order = game->columnsToStrike;
+    ASSERT_EQ(game->Snapshot().state, PRE_END_LEVEL_BAD);
+    std::vector<int> order = game->Snapshot().columnsToStrike;
     std::sort(order.begin(), order.end());
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_TRUE(game->SetPRE_END_LEVEL_BAD_AfterLIGHT);
-    const int veil = game->sky.veilAlpha;
+    EXPECT_TRUE(game->Snapshot().lossAfterLight);
+    const int veil = Stage(game).sky.veilAlpha;
     const size_t first = driver.transitions.size();
     ASSERT_TRUE(driver.RunUntilState(END_LEVEL_BAD, 3000));
     int lights = 0;
@@ -670,9 +670,9 @@ TEST_F(StateTest, LostLevelStrikesEveryColumnThenShowsTheGameOver)
         if (driver.transitions[i].to == LIGHT)
             ++lights;
     EXPECT_EQ(lights, 11);
-    EXPECT_TRUE(game->field.IsEmpty());
-    EXPECT_EQ(game->sky.veilAlpha, veil + 12 * 5) << "thicker after each strike and at the end";
-    EXPECT_NE(game->gameOverClip, nullptr);
+    EXPECT_TRUE(Stage(game).field.IsEmpty());
+    EXPECT_EQ(Stage(game).sky.veilAlpha, veil + 12 * 5) << "thicker after each strike and at the end";
+    EXPECT_NE(Stage(game).gameOverClip, nullptr);
 }
 
 }
@@ -688,12 +688,12 @@ TEST(GameHostWindows, HostThatClosesItsWindowsAtOnceStillStartsTheLevel)
     driver.autoClose = false;
     Game &game = driver.Start();
     EXPECT_EQ(driver.host->helpRequests, 1);
-    EXPECT_EQ(game.iGameState, NEW_GAME) << "back where the help was asked for";
+    EXPECT_EQ(game.Snapshot().state, NEW_GAME) << "back where the help was asked for";
     driver.Step();
     EXPECT_EQ(driver.host->mapRequests, std::vector<int>{0});
-    EXPECT_EQ(game.iGameState, BEGIN_DROPS);
+    EXPECT_EQ(game.Snapshot().state, BEGIN_DROPS);
     EXPECT_FALSE(driver.host->paused);
-    EXPECT_FALSE(game.NeedNewGame);
+    EXPECT_FALSE(game.Snapshot().needNewGame);
 }
 
 }

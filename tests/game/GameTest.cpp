@@ -15,10 +15,10 @@ protected:
     // n drops of colour 0 in the field, bottom rows first.
     void FillDrops(Game &game, int n)
     {
-        game.field.Setup(&game, game.Level().FieldW());
+        Stage(game).field.Setup(&game, game.Level().FieldW());
         for (int i = 0; i < n; ++i) {
-            const int c = i % game.field.FieldW;
-            const int r = 9 - i / game.field.FieldW;
+            const int c = i % Stage(game).field.FieldW;
+            const int r = 9 - i / Stage(game).field.FieldW;
             PutDrop(game, c, r, i % 7);
         }
     }
@@ -39,45 +39,45 @@ TEST_F(GameObjectTest, ConstructionSetsUpThePlayScreen)
 {
     Game &game = driver.Create();
     EXPECT_EQ(CurrentPlay, &game);
-    EXPECT_EQ(game.GameSparks(), &game.sparks);
-    EXPECT_EQ(game.iGameState, IDLE);
-    EXPECT_TRUE(game.NeedNewGame);
-    EXPECT_TRUE(game.removeLeftColumn);
-    EXPECT_TRUE(game.shown);
-    EXPECT_EQ(game.CounterAddDrop.SignalVal, 100);
-    EXPECT_TRUE(game.CounterAddDrop.loop);
-    EXPECT_EQ(game.hintTimer.SignalVal, 10000);
-    EXPECT_EQ(game.tipsTimer.SignalVal, 20000);
-    EXPECT_LT(game.ambientTimer.SignalVal, 120000);
+    EXPECT_EQ(game.GameSparks(), &Stage(game).sparks);
+    EXPECT_EQ(game.Snapshot().state, IDLE);
+    EXPECT_TRUE(game.Snapshot().needNewGame);
+    EXPECT_TRUE(game.Snapshot().removeLeftColumn);
+    EXPECT_TRUE(game.Snapshot().shown);
+    EXPECT_EQ(game.Snapshot().addDrop.SignalVal, 100);
+    EXPECT_TRUE(game.Snapshot().addDrop.loop);
+    EXPECT_EQ(game.Snapshot().hintTimer.SignalVal, 10000);
+    EXPECT_EQ(game.Snapshot().tipsTimer.SignalVal, 20000);
+    EXPECT_LT(game.Snapshot().ambientTimer.SignalVal, 120000);
     // The bar below the field: level, score and drops, clear of the drops'
     // bottom row (y 210 .. 225).
-    EXPECT_EQ(static_cast<int>(game.levelBox->x), 20);
-    EXPECT_EQ(static_cast<int>(game.scoreBox->x), 94);
-    EXPECT_EQ(static_cast<int>(game.dropsBox->x), 166);
-    for (const LClip *bar : {game.levelBox, game.scoreBox, game.dropsBox, game.levelLabel, game.scoreLabel,
-                             game.dropsLabel}) {
+    EXPECT_EQ(static_cast<int>(Stage(game).levelBox->x), 20);
+    EXPECT_EQ(static_cast<int>(Stage(game).scoreBox->x), 94);
+    EXPECT_EQ(static_cast<int>(Stage(game).dropsBox->x), 166);
+    for (const LClip *bar : {Stage(game).levelBox, Stage(game).scoreBox, Stage(game).dropsBox, Stage(game).levelLabel, Stage(game).scoreLabel,
+                             Stage(game).dropsLabel}) {
         EXPECT_EQ(static_cast<int>(bar->y), 226);
         EXPECT_TRUE(bar->visible);
     }
-    EXPECT_EQ(game.scoreBox->z, -30);
-    EXPECT_EQ(game.scoreBox->frameWidth, game.scoreFrames->frameWidth);
-    for (const LClip *hidden : {game.lightClip, game.lightGorClip, game.cloudHint, game.demoPointer,
-                                game.continueText, game.demoText, game.savingText, game.levelComplete})
+    EXPECT_EQ(Stage(game).scoreBox->z, -30);
+    EXPECT_EQ(Stage(game).scoreBox->frameWidth, Stage(game).scoreFrames->frameWidth);
+    for (const LClip *hidden : {Stage(game).lightClip, Stage(game).lightGorClip, Stage(game).cloudHint, Stage(game).demoPointer,
+                                Stage(game).continueText, Stage(game).demoText, Stage(game).savingText, Stage(game).levelComplete})
         EXPECT_FALSE(hidden->visible);
-    EXPECT_EQ(game.continueText->userPointer, &game.continueBlink);
-    EXPECT_EQ(game.rainCarrier->state, Drop::Resting);
+    EXPECT_EQ(Stage(game).continueText->userPointer, &Stage(game).continueBlink);
+    EXPECT_EQ(Stage(game).rainCarrier->state, Drop::Resting);
     EXPECT_EQ(MaxSatellites, 3);
     EXPECT_EQ(SatellitesPool.Size(), SatellitePoolFull);
-    EXPECT_EQ(game.sparks.Size(), SparkPoolFull);
-    EXPECT_EQ(game.tree.markers.size(), 7u);
+    EXPECT_EQ(Stage(game).sparks.Size(), SparkPoolFull);
+    EXPECT_EQ(Stage(game).tree.markers.size(), 7u);
 }
 
 TEST_F(GameObjectTest, DeletedGameLeavesNothingInTheScene)
 {
     const int before = ClipsInScene();
     Game &game = driver.StartAtLevel(2);
-    driver.PlayUntil([&] { return game.Score >= 3; }, 3000);
-    EXPECT_GE(game.Score, 3);
+    driver.PlayUntil([&] { return game.Snapshot().score >= 3; }, 3000);
+    EXPECT_GE(game.Snapshot().score, 3);
     driver.DeleteGame();
     EXPECT_EQ(CurrentPlay, nullptr);
     EXPECT_EQ(ClipsInScene(), before);
@@ -87,7 +87,7 @@ TEST_F(GameObjectTest, DeletedGameLeavesNothingInTheScene)
 TEST_F(GameObjectTest, PercentFollowsTheFieldOneWayAtATime)
 {
     Game &game = driver.Create();
-    game.CurrentRound = 4; // 10 x 9 = 90 initial drops
+    Stage(game).round = 4; // 10 x 9 = 90 initial drops
     game.StartLevel();
     struct Case {
         int drops;
@@ -96,8 +96,8 @@ TEST_F(GameObjectTest, PercentFollowsTheFieldOneWayAtATime)
     for (const Case &c : {Case{45, 50}, Case{90, 0}, Case{100, 0}, Case{0, 100}, Case{89, 2}}) {
         FillDrops(game, c.drops);
         game.UpdatePercent(0);
-        EXPECT_EQ(game.Percent, c.percent) << c.drops;
-        EXPECT_EQ(game.sky.rainbowTarget, c.percent);
+        EXPECT_EQ(game.Snapshot().percent, c.percent) << c.drops;
+        EXPECT_EQ(Stage(game).sky.rainbowTarget, c.percent);
     }
 
     // The direction compares the new Percent with the previous one.
@@ -113,8 +113,8 @@ TEST_F(GameObjectTest, PercentFollowsTheFieldOneWayAtATime)
                           Step{63, 0, 30, 30}, Step{45, -1, 50, 30}}) {
         FillDrops(game, s.drops);
         game.UpdatePercent(s.direction);
-        EXPECT_EQ(game.Percent, s.percent);
-        EXPECT_EQ(game.sky.rainbowTarget, s.skyTarget) << s.drops << " drops, direction " << s.direction;
+        EXPECT_EQ(game.Snapshot().percent, s.percent);
+        EXPECT_EQ(Stage(game).sky.rainbowTarget, s.skyTarget) << s.drops << " drops, direction " << s.direction;
     }
 }
 
@@ -126,22 +126,22 @@ TEST_F(GameObjectTest, ScoreBoxWidensWithTheScore)
         int frame;
     };
     for (const Case &c : {Case{0, 0}, Case{9, 0}, Case{10, 1}, Case{999, 2}, Case{123456, 5}, Case{99999999, 5}}) {
-        game.Score = c.score;
-        game.scoreBox->changed = 0;
-        game.dropsBox->changed = 0;
+        Stage(game).score = c.score;
+        Stage(game).scoreBox->changed = 0;
+        Stage(game).dropsBox->changed = 0;
         game.RefreshNumbers(c.score);
-        EXPECT_EQ(game.scoreFrames->position, c.frame) << c.score;
-        EXPECT_EQ(game.scoreBox->changed, 1);
-        EXPECT_EQ(game.dropsBox->changed, 1);
+        EXPECT_EQ(Stage(game).scoreFrames->position, c.frame) << c.score;
+        EXPECT_EQ(Stage(game).scoreBox->changed, 1);
+        EXPECT_EQ(Stage(game).dropsBox->changed, 1);
     }
     // The drops box, drawn last, takes the frame of its own digits.
-    game.Score = 0;
+    Stage(game).score = 0;
     game.RefreshNumbers(110);
-    EXPECT_EQ(game.scoreFrames->position, 2) << "110 drops need the three-digit box";
+    EXPECT_EQ(Stage(game).scoreFrames->position, 2) << "110 drops need the three-digit box";
     game.SetShown(false);
-    game.scoreBox->changed = 0;
+    Stage(game).scoreBox->changed = 0;
     game.RefreshNumbers(-1);
-    EXPECT_EQ(game.scoreBox->changed, 0) << "a hidden game draws nothing";
+    EXPECT_EQ(Stage(game).scoreBox->changed, 0) << "a hidden game draws nothing";
 }
 
 TEST_F(GameObjectTest, FasterSpeedClearsEverySwarmAtOnce)
@@ -150,7 +150,7 @@ TEST_F(GameObjectTest, FasterSpeedClearsEverySwarmAtOnce)
     ASSERT_TRUE(driver.RunUntilState(WAIT_PLAYER, 2000));
     driver.Run(50);
     int withSatellites = 0;
-    for (const Drop *d : game.field.cells)
+    for (const Drop *d : Stage(game).field.cells)
         if (d && !d->satellites.list.empty())
             ++withSatellites;
     ASSERT_GT(withSatellites, 0);
@@ -159,8 +159,8 @@ TEST_F(GameObjectTest, FasterSpeedClearsEverySwarmAtOnce)
     game.ApplySpeed();
     EXPECT_EQ(MaxSatellites, 1);
     EXPECT_EQ(SatellitesPool.Size(), SatellitePoolFast);
-    EXPECT_EQ(game.sparks.Size(), SparkPoolFast);
-    for (const Drop *d : game.field.cells) {
+    EXPECT_EQ(Stage(game).sparks.Size(), SparkPoolFast);
+    for (const Drop *d : Stage(game).field.cells) {
         if (d) {
             EXPECT_TRUE(d->satellites.list.empty());
         }
@@ -168,7 +168,7 @@ TEST_F(GameObjectTest, FasterSpeedClearsEverySwarmAtOnce)
 
     driver.Run(500);
     withSatellites = 0;
-    for (const Drop *d : game.field.cells)
+    for (const Drop *d : Stage(game).field.cells)
         if (d && !d->satellites.list.empty())
             ++withSatellites;
     EXPECT_GT(withSatellites, 0) << "the swarms grow back";
@@ -184,16 +184,16 @@ TEST_F(GameObjectTest, HiddenGameKeepsItsClipsOffTheScreen)
     Game &game = driver.StartAtLevel(0);
     ASSERT_TRUE(driver.RunUntilState(WAIT_PLAYER, 2000));
     game.SetShown(false);
-    EXPECT_FALSE(game.sky.shown);
-    EXPECT_EQ(game.sparks.Size(), 0);
-    EXPECT_FALSE(game.field.shown);
-    for (const Drop *d : game.field.cells) {
+    EXPECT_FALSE(Stage(game).sky.shown);
+    EXPECT_EQ(Stage(game).sparks.Size(), 0);
+    EXPECT_FALSE(Stage(game).field.shown);
+    for (const Drop *d : Stage(game).field.cells) {
         if (d && d->clip) {
             EXPECT_FALSE(d->clip->visible);
         }
     }
     game.SetShown(true);
-    EXPECT_EQ(game.sparks.Size(), SparkPoolFull);
+    EXPECT_EQ(Stage(game).sparks.Size(), SparkPoolFull);
 }
 
 TEST_F(GameObjectTest, LevelStartLimitsTheLevelAndResetsTheCounts)
@@ -205,22 +205,22 @@ TEST_F(GameObjectTest, LevelStartLimitsTheLevelAndResetsTheCounts)
         int columns;
     };
     for (const Case &c : {Case{7, 5, 10}, Case{-3, 0, 11}, Case{2, 2, 11}, Case{1, 1, 10}}) {
-        game.CurrentRound = c.round;
-        game.Percent = 40;
-        game.Score = 12;
-        game.badTaps = 4;
+        Stage(game).round = c.round;
+        Stage(game).percent = 40;
+        Stage(game).score = 12;
+        Stage(game).badTaps = 4;
         game.StartLevel();
-        EXPECT_EQ(game.CurrentRound, c.limited);
-        EXPECT_EQ(game.field.FieldW, c.columns);
-        EXPECT_EQ(game.Percent, 0);
-        EXPECT_EQ(game.Score, 0);
-        EXPECT_EQ(game.badTaps, 0);
-        EXPECT_EQ(game.tips.CurrLevel, c.limited);
-        EXPECT_EQ(game.CounterAddDropWave.SignalVal, Levels.Row(c.limited).DropWave());
-        EXPECT_GE(game.CounterRotateSkipDrops.SignalVal, 60000);
-        EXPECT_LT(game.CounterRotateSkipDrops.SignalVal, 99999);
-        EXPECT_TRUE(game.dropsBox->visible);
-        EXPECT_TRUE(game.dropsLabel->visible);
+        EXPECT_EQ(game.Snapshot().round, c.limited);
+        EXPECT_EQ(Stage(game).field.FieldW, c.columns);
+        EXPECT_EQ(game.Snapshot().percent, 0);
+        EXPECT_EQ(game.Snapshot().score, 0);
+        EXPECT_EQ(game.Snapshot().badTaps, 0);
+        EXPECT_EQ(Stage(game).tips.CurrLevel, c.limited);
+        EXPECT_EQ(game.Snapshot().addDropWave.SignalVal, Levels.Row(c.limited).DropWave());
+        EXPECT_GE(game.Snapshot().rotateRing.SignalVal, 60000);
+        EXPECT_LT(game.Snapshot().rotateRing.SignalVal, 99999);
+        EXPECT_TRUE(Stage(game).dropsBox->visible);
+        EXPECT_TRUE(Stage(game).dropsLabel->visible);
     }
 }
 
@@ -229,15 +229,15 @@ TEST_F(GameObjectTest, HoverFollowsTheStylus)
     Game &game = driver.Create();
     game.StartLevel();
     StackColumn(game, 3, {2, 5});
-    game.field.RefreshCovered(AnyColour, AnyColour);
+    Stage(game).field.RefreshCovered(AnyColour, AnyColour);
     driver.Step();
-    EXPECT_EQ(game.field.At(3, 8)->state, Drop::Idle) << "no stylus yet";
-    driver.MoveTo(game.field.CellX(3) + 4, GameField::CellY(8) + 4);
+    EXPECT_EQ(Stage(game).field.At(3, 8)->state, Drop::Idle) << "no stylus yet";
+    driver.MoveTo(Stage(game).field.CellX(3) + 4, GameField::CellY(8) + 4);
     driver.Step();
-    EXPECT_EQ(game.field.At(3, 8)->state, Drop::ActiveOk);
-    driver.MoveTo(game.field.CellX(3) + 4, GameField::CellY(9) + 4);
+    EXPECT_EQ(Stage(game).field.At(3, 8)->state, Drop::ActiveOk);
+    driver.MoveTo(Stage(game).field.CellX(3) + 4, GameField::CellY(9) + 4);
     driver.Step();
-    EXPECT_EQ(game.field.At(3, 9)->state, Drop::ActiveBad);
+    EXPECT_EQ(Stage(game).field.At(3, 9)->state, Drop::ActiveBad);
 }
 
 TEST_F(GameObjectTest, TipsAreOfferedOnlyWhileThePlayerIsAwaited)
@@ -245,30 +245,30 @@ TEST_F(GameObjectTest, TipsAreOfferedOnlyWhileThePlayerIsAwaited)
     Game &game = driver.Create();
     game.StartLevel();
     StackColumn(game, 3, {2, 5});
-    game.iGameState = IDLE;
+    Stage(game).Put(IDLE);
     game.Tick(19000);
     game.Tick(19000);
-    EXPECT_EQ(game.tipsTimer.Count, 0);
-    for (const ShownTip &t : game.tips.OnScreen())
+    EXPECT_EQ(game.Snapshot().tipsTimer.Count, 0);
+    for (const ShownTip &t : Stage(game).tips.OnScreen())
         ADD_FAILURE() << "tip " << t.id;
-    game.iGameState = WAIT_PLAYER;
-    game.hintTimer.Set(0, true); // no hint tip in the way
+    Stage(game).Put(WAIT_PLAYER);
+    Stage(game).hintTimer.Set(0, true); // no hint tip in the way
     game.Tick(19000);
-    EXPECT_TRUE(game.tips.OnScreen().empty());
+    EXPECT_TRUE(Stage(game).tips.OnScreen().empty());
     game.Tick(1000);
-    EXPECT_FALSE(game.tips.OnScreen().empty());
+    EXPECT_FALSE(Stage(game).tips.OnScreen().empty());
 }
 
 TEST_F(GameObjectTest, PauseIsRefusedWhileStopping)
 {
     Game &game = driver.Create();
     game.Pause();
-    EXPECT_TRUE(game.paused);
+    EXPECT_TRUE(game.Snapshot().paused);
     game.Resume();
-    EXPECT_FALSE(game.paused);
-    game.stopPending = true;
+    EXPECT_FALSE(game.Snapshot().paused);
+    Stage(game).stopPending = true;
     game.Pause();
-    EXPECT_FALSE(game.paused);
+    EXPECT_FALSE(game.Snapshot().paused);
 }
 
 }

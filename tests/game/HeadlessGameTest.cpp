@@ -20,7 +20,7 @@ constexpr long LevelTicks = 60000;
 
 bool Waiting(const Game &g)
 {
-    return g.iGameState == WAIT_PLAYER || g.iGameState == WAIT_CLOUD;
+    return g.Snapshot().state == WAIT_PLAYER || g.Snapshot().state == WAIT_CLOUD;
 }
 
 // Plays only by tapping the cloud until pred holds.
@@ -54,36 +54,36 @@ TEST(HeadlessGame, BotWinsTheFirstLevel)
     int rainbows = 0;
     int sentByPlayer = -1;
     int treeAtWin = 0;
-    d.game->onStateChange = [&](int from, int to) {
+    d.game->ObserveStates([&](int from, int to) {
         d.transitions.push_back({d.ticks, from, to});
         if (to == REMOVE_COLUMN && from != LIGHT)
-            removals.push_back({g.field.FieldW, 0, g.ring.CountDrops(), 0, false});
+            removals.push_back({g.Parts().field.FieldW, 0, g.Parts().ring.CountDrops(), 0, false});
         if (from == REMOVE_COLUMN && !removals.empty()) {
             Removal &r = removals.back();
-            r.widthAfter = g.field.FieldW;
-            r.ringAfter = g.ring.CountDrops();
-            const std::vector<int> held = g.ring.HeldColours();
-            r.colourInRing = std::find(held.begin(), held.end(), g.missingColour) != held.end();
+            r.widthAfter = g.Parts().field.FieldW;
+            r.ringAfter = g.Parts().ring.CountDrops();
+            const std::vector<int> held = g.Parts().ring.HeldColours();
+            r.colourInRing = std::find(held.begin(), held.end(), g.Snapshot().missingColour) != held.end();
         }
         if (to == RAINBOW)
             ++rainbows;
         if (to == PRE_END_LEVEL_GOOD) {
-            ringAtWin = g.ring.CountDrops();
-            sentByPlayer = g.Score;
-            treeAtWin = g.tree.CountDrops();
+            ringAtWin = g.Parts().ring.CountDrops();
+            sentByPlayer = g.Snapshot().score;
+            treeAtWin = g.Parts().tree.CountDrops();
         }
-    };
+    });
 
-    ASSERT_TRUE(d.PlayUntil([&] { return g.iGameState == END_LEVEL_GOOD; }, LevelTicks))
-        << "state " << GameStateName(g.iGameState) << " after " << d.ticks << " ticks";
+    ASSERT_TRUE(d.PlayUntil([&] { return g.Snapshot().state == END_LEVEL_GOOD; }, LevelTicks))
+        << "state " << GameStateName(g.Snapshot().state) << " after " << d.ticks << " ticks";
     EXPECT_FALSE(d.Entered(PRE_END_LEVEL_BAD));
     EXPECT_TRUE(d.Saw(PRE_END_LEVEL_GOOD, END_LEVEL_GOOD));
     EXPECT_GE(ringAtWin, 6);
     EXPECT_GT(rainbows, 0);
-    EXPECT_TRUE(g.field.IsEmpty()) << "the remaining drops rose into the rainbow";
-    EXPECT_EQ(g.Percent, 100);
-    EXPECT_TRUE(g.levelComplete->visible) << "the won level says so";
-    EXPECT_EQ(g.ringCountShown, g.ring.CountDrops()) << "the ring's count follows it";
+    EXPECT_TRUE(g.Parts().field.IsEmpty()) << "the remaining drops rose into the rainbow";
+    EXPECT_EQ(g.Snapshot().percent, 100);
+    EXPECT_TRUE(Stage(g).levelComplete->visible) << "the won level says so";
+    EXPECT_EQ(g.Snapshot().ringCountShown, g.Parts().ring.CountDrops()) << "the ring's count follows it";
 
     // Every missing colour cost one edge column and entered the ring.
     ASSERT_GE(removals.size(), 6u);
@@ -102,14 +102,14 @@ TEST(HeadlessGame, BotWinsTheFirstLevel)
     ASSERT_TRUE(d.RunUntil([&] { return d.host->mapRequests.size() > maps; }, 2000));
     EXPECT_GE(d.ticks - wonAt, 30000 / 20 - 1);
     EXPECT_EQ(d.host->mapRequests.back(), 1);
-    EXPECT_EQ(g.CurrentRound, 1);
+    EXPECT_EQ(g.Snapshot().round, 1);
     d.autoClose = true;
     d.Step();
-    EXPECT_EQ(g.field.FieldW, Levels.Row(1).FieldW());
-    EXPECT_EQ(g.iGameState, BEGIN_DROPS);
-    EXPECT_FALSE(g.levelComplete->visible);
+    EXPECT_EQ(g.Parts().field.FieldW, Levels.Row(1).FieldW());
+    EXPECT_EQ(g.Snapshot().state, BEGIN_DROPS);
+    EXPECT_FALSE(Stage(g).levelComplete->visible);
     d.Step();
-    EXPECT_EQ(g.ringCountShown, 0);
+    EXPECT_EQ(g.Snapshot().ringCountShown, 0);
     EXPECT_TRUE(fixtures::ClipFailures().empty());
 }
 
@@ -122,11 +122,11 @@ TEST(HeadlessGame, BotWinsALevelOfEveryRow)
         ASSERT_TRUE(d.ready);
         Game &g = d.StartAtLevel(level);
         const bool ended = d.PlayUntil(
-            [&] { return g.iGameState == END_LEVEL_GOOD || g.iGameState == END_LEVEL_BAD; }, LevelTicks);
-        ASSERT_TRUE(ended) << "state " << GameStateName(g.iGameState) << " after " << d.ticks << " ticks";
-        EXPECT_EQ(g.iGameState, END_LEVEL_GOOD) << "after " << d.ticks << " ticks";
-        EXPECT_TRUE(g.field.IsEmpty()) << "the remaining drops rose into the rainbow";
-        EXPECT_EQ(g.Percent, 100);
+            [&] { return g.Snapshot().state == END_LEVEL_GOOD || g.Snapshot().state == END_LEVEL_BAD; }, LevelTicks);
+        ASSERT_TRUE(ended) << "state " << GameStateName(g.Snapshot().state) << " after " << d.ticks << " ticks";
+        EXPECT_EQ(g.Snapshot().state, END_LEVEL_GOOD) << "after " << d.ticks << " ticks";
+        EXPECT_TRUE(g.Parts().field.IsEmpty()) << "the remaining drops rose into the rainbow";
+        EXPECT_EQ(g.Snapshot().percent, 100);
     }
 }
 
@@ -172,38 +172,38 @@ TEST(HeadlessGame, CloudOnlyPlayerLosesTheLevel)
         ASSERT_TRUE(d.ready);
         d.draw = c.level == 0; // also repaint every frame once
         Game &g = d.StartAtLevel(c.level);
-        g.Score = 5;
+        Stage(g).score = 5;
         int widthAtLoss = -1;
-        d.game->onStateChange = [&](int from, int to) {
+        d.game->ObserveStates([&](int from, int to) {
             d.transitions.push_back({d.ticks, from, to});
             if (to == PRE_END_LEVEL_BAD && widthAtLoss < 0)
-                widthAtLoss = g.field.FieldW;
-        };
-        ASSERT_TRUE(TapOnlyTheCloud(d, [&] { return g.SetPRE_END_LEVEL_BAD_AfterLIGHT; }, LevelTicks));
-        EXPECT_TRUE(g.field.full);
-        EXPECT_FALSE(g.dropsBox->visible);
+                widthAtLoss = g.Parts().field.FieldW;
+        });
+        ASSERT_TRUE(TapOnlyTheCloud(d, [&] { return g.Snapshot().lossAfterLight; }, LevelTicks));
+        EXPECT_TRUE(g.Parts().field.full);
+        EXPECT_FALSE(Stage(g).dropsBox->visible);
         ASSERT_TRUE(d.RunUntilState(END_LEVEL_BAD, 5000));
         int lights = 0;
         for (const gamedriver::Transition &t : d.transitions)
             if (t.from == PRE_END_LEVEL_BAD && t.to == LIGHT)
                 ++lights;
         EXPECT_EQ(lights, widthAtLoss) << "lightning on every column";
-        EXPECT_TRUE(g.field.IsEmpty());
-        ASSERT_NE(g.gameOverClip, nullptr);
-        EXPECT_NE(std::find(d.host->clips.begin(), d.host->clips.end(), g.gameOverClip), d.host->clips.end());
-        EXPECT_GT(WrittenPixels(*g.gameOverClip), 20) << "the plaque tells where the map goes next";
+        EXPECT_TRUE(g.Parts().field.IsEmpty());
+        ASSERT_NE(Stage(g).gameOverClip, nullptr);
+        EXPECT_NE(std::find(d.host->clips.begin(), d.host->clips.end(), Stage(g).gameOverClip), d.host->clips.end());
+        EXPECT_GT(WrittenPixels(*Stage(g).gameOverClip), 20) << "the plaque tells where the map goes next";
 
         // The player taps the game-over picture: one level back.
         d.autoClose = false;
         const size_t maps = d.host->mapRequests.size();
         d.Tap(120, 120);
-        EXPECT_EQ(g.iGameState, c.nextState);
+        EXPECT_EQ(g.Snapshot().state, c.nextState);
         d.Step();
         ASSERT_EQ(d.host->mapRequests.size(), maps + 1);
         EXPECT_EQ(d.host->mapRequests.back(), c.nextMap);
         if (c.nextState == NEW_GAME) {
-            EXPECT_EQ(g.Score, 0);
-            EXPECT_EQ(g.gameOverClip, nullptr);
+            EXPECT_EQ(g.Snapshot().score, 0);
+            EXPECT_EQ(Stage(g).gameOverClip, nullptr);
         }
         EXPECT_TRUE(fixtures::ClipFailures().empty());
     }
@@ -225,10 +225,10 @@ TEST(HeadlessGame, BonusesReachTheSkyAndTakeEffect)
     };
     Effect light, lightGor, rain;
     Effect *running = nullptr;
-    d.game->onStateChange = [&](int from, int to) {
+    d.game->ObserveStates([&](int from, int to) {
         d.transitions.push_back({d.ticks, from, to});
         if (running) {
-            const int now = g.field.CountDrops();
+            const int now = Stage(g).field.CountDrops();
             const bool added = running == &rain;
             if (added ? now > running->dropsAtStart : now < running->dropsAtStart)
                 ++running->changed;
@@ -240,14 +240,14 @@ TEST(HeadlessGame, BonusesReachTheSkyAndTakeEffect)
         if (!e)
             return;
         ++e->seen;
-        e->dropsAtStart = g.field.CountDrops();
+        e->dropsAtStart = Stage(g).field.CountDrops();
         running = e;
-    };
+    });
     const bool all = d.PlayUntil(
         [&] {
-            if (g.iGameState == END_LEVEL_GOOD || g.iGameState == END_LEVEL_BAD) {
+            if (g.Snapshot().state == END_LEVEL_GOOD || g.Snapshot().state == END_LEVEL_BAD) {
                 // Level 3 again (a lost level would go back to 2).
-                g.CurrentRound = 2;
+                Stage(g).round = 2;
                 g.NextLevel();
             }
             return light.changed > 0 && lightGor.changed > 0 && rain.changed > 0;
@@ -264,7 +264,7 @@ TEST(HeadlessGame, FirstLevelsHaveNoBonusOfTheKindsTheyLack)
     GameDriver d;
     ASSERT_TRUE(d.ready);
     Game &g = d.StartAtLevel(0);
-    ASSERT_TRUE(d.PlayUntil([&] { return g.Score >= 40 || g.iGameState == END_LEVEL_GOOD; }, LevelTicks));
+    ASSERT_TRUE(d.PlayUntil([&] { return g.Snapshot().score >= 40 || g.Snapshot().state == END_LEVEL_GOOD; }, LevelTicks));
     EXPECT_FALSE(d.Entered(BONUS_FLIGHT));
     EXPECT_FALSE(d.Entered(LIGHT_GOR));
 }
@@ -272,8 +272,8 @@ TEST(HeadlessGame, FirstLevelsHaveNoBonusOfTheKindsTheyLack)
 // The main window's quit: the game is hidden and finishes its turn at once.
 void RequestStop(Game &g)
 {
-    g.savingText->SetVisible(true);
-    g.stopPending = true;
+    Stage(g).savingText->SetVisible(true);
+    Stage(g).stopPending = true;
     g.SetShown(false);
 }
 
@@ -284,7 +284,7 @@ TEST(HeadlessGame, StoppedGameFinishesItsTurnWithinAFewTicks)
         std::function<bool(GameDriver &)> reached;
     };
     const Case cases[] = {
-        {"initial drops falling", [](GameDriver &d) { return d.game->field.CountDrops() >= 10; }},
+        {"initial drops falling", [](GameDriver &d) { return Stage(d.game).field.CountDrops() >= 10; }},
         {"rainbow", [](GameDriver &d) { return d.Entered(RAINBOW); }},
         {"drops after a rainbow", [](GameDriver &d) { return d.Entered(ADD_DROPS_RAINBOW); }},
         {"column struck", [](GameDriver &d) { return d.Entered(REMOVE_COLUMN); }},
@@ -297,12 +297,12 @@ TEST(HeadlessGame, StoppedGameFinishesItsTurnWithinAFewTicks)
         RequestStop(g);
         const long stoppedAt = d.ticks;
         ASSERT_TRUE(d.RunUntil([&] { return g.CanStopNow(); }, 100))
-            << c.moment << ": still " << GameStateName(g.iGameState);
+            << c.moment << ": still " << GameStateName(g.Snapshot().state);
         EXPECT_LE(d.ticks - stoppedAt, 60) << c.moment;
-        EXPECT_EQ(g.iGameState, WAIT_PLAYER) << c.moment;
-        EXPECT_FALSE(g.field.AnyBorn());
-        EXPECT_TRUE(g.field.AllSettled());
-        EXPECT_TRUE(g.stopPending);
+        EXPECT_EQ(g.Snapshot().state, WAIT_PLAYER) << c.moment;
+        EXPECT_FALSE(g.Parts().field.AnyBorn());
+        EXPECT_TRUE(g.Parts().field.AllSettled());
+        EXPECT_TRUE(g.Snapshot().stopPending);
         EXPECT_TRUE(d.host->mapRequests.size() == 1) << "no window opens while stopping";
     }
 }
@@ -337,22 +337,22 @@ Outcome PlayScriptedSession()
     Game &g = d.StartAtLevel(1);
     // The bot's moves, and a cloud tap at fixed ticks.
     while (d.ticks < 6000) {
-        if (d.ticks % 900 < 20 && g.iGameState == WAIT_PLAYER)
+        if (d.ticks % 900 < 20 && g.Snapshot().state == WAIT_PLAYER)
             d.TapCloud();
         if (!d.BotMove())
             d.Step();
     }
-    for (const Drop *drop : g.field.cells)
+    for (const Drop *drop : g.Parts().field.cells)
         o.cells.push_back(drop ? drop->colour : -1);
-    o.fieldW = g.field.FieldW;
-    o.leftX = g.field.Field_LeftX;
+    o.fieldW = g.Parts().field.FieldW;
+    o.leftX = g.Parts().field.Field_LeftX;
     for (int c = 0; c < GameTarget::SlotCount; ++c)
-        o.tree.push_back(g.tree.Slot(c) ? 1 : 0);
-    o.ring = g.ring.HeldColours();
-    o.percent = g.Percent;
-    o.score = g.Score;
-    o.state = g.iGameState;
-    o.round = g.CurrentRound;
+        o.tree.push_back(g.Parts().tree.Slot(c) ? 1 : 0);
+    o.ring = g.Parts().ring.HeldColours();
+    o.percent = g.Snapshot().percent;
+    o.score = g.Snapshot().score;
+    o.state = g.Snapshot().state;
+    o.round = g.Snapshot().round;
     o.transitions = d.transitions.size();
     return o;
 }

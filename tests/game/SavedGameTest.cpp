@@ -56,11 +56,11 @@ Snapshot Take(const Game &g)
 {
     Snapshot s;
     s.board = boards::BoardOf(g);
-    s.beginDrops = g.BeginDrops;
-    for (const Counter *c : {&g.CounterAddDropWave, &g.CounterAddDropWaveNumber, &g.CounterAddDrop,
-                             &g.CounterRotateSkipDrops, &g.CounterAddBonusLight, &g.CounterAddBonusLightGor,
-                             &g.CounterAddBonusDrops, &g.CounterNumberAddDrop, &g.CounterClickOnCloudBlink,
-                             &g.CounterClickOnCloudWait, &g.CounterWaitFirstOnTree})
+    s.beginDrops = g.Snapshot().beginDrops;
+    const GameSnapshot v = g.Snapshot();
+    for (const Counter *c : {&v.addDropWave, &v.addDropWaveNumber, &v.addDrop, &v.rotateRing, &v.bonusLight,
+                             &v.bonusLightGor, &v.bonusDrops, &v.numberAddDrop, &v.cloudBlink, &v.cloudWait,
+                             &v.waitFirstOnTree})
         s.counters.push_back({c->SignalVal, c->Count, c->Stoped ? 1 : 0, c->loop ? 1 : 0});
     return s;
 }
@@ -75,7 +75,7 @@ protected:
     Game &Waiting(int level)
     {
         Game &g = d().StartAtLevel(level);
-        EXPECT_TRUE(d().RunUntilState(WAIT_PLAYER, 3000)) << GameStateName(g.iGameState);
+        EXPECT_TRUE(d().RunUntilState(WAIT_PLAYER, 3000)) << GameStateName(g.Snapshot().state);
         return g;
     }
 
@@ -83,7 +83,7 @@ protected:
     Game &Played(int level, int moves)
     {
         Game &g = Waiting(level);
-        EXPECT_TRUE(d().PlayUntil([&] { return g.Score >= moves && g.iGameState == WAIT_PLAYER; }, LevelTicks));
+        EXPECT_TRUE(d().PlayUntil([&] { return g.Snapshot().score >= moves && g.Snapshot().state == WAIT_PLAYER; }, LevelTicks));
         return g;
     }
 
@@ -107,7 +107,7 @@ protected:
     // once it may stop, and goes. False when it never may stop.
     bool Quit(Game &g)
     {
-        g.stopPending = true;
+        Stage(g).stopPending = true;
         g.SetShown(false);
         if (!d().RunUntil([&] { return g.CanStopNow(); }, 300))
             return false;
@@ -153,7 +153,7 @@ TEST_F(SavedGameTest, FileHoldsTheGameKeysInOrderWithEveryComponentPrefix)
             expected.push_back(std::string("Game.") + counter + "." + part);
     expected.push_back("Game.GameField.FieldW");
     expected.push_back("Game.GameField.Field_LeftX");
-    for (int i = 0; i < g.field.FieldW * GameField::FieldRows; ++i)
+    for (int i = 0; i < g.Parts().field.FieldW * GameField::FieldRows; ++i)
         expected.push_back("Game.GameField.DropNumber" + std::to_string(i));
     for (const char *component : {"GameTarget", "SkipColors"})
         for (int c = 0; c < 7; ++c)
@@ -171,7 +171,7 @@ TEST_F(SavedGameTest, FileHoldsTheGameKeysInOrderWithEveryComponentPrefix)
     EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18");
     EXPECT_EQ(savefiles::Value(pairs, "Game.CurrentRound"), "2");
     EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "0");
-    EXPECT_EQ(savefiles::Value(pairs, "Game.Score"), std::to_string(g.Score));
+    EXPECT_EQ(savefiles::Value(pairs, "Game.Score"), std::to_string(g.Snapshot().score));
     EXPECT_FALSE(savefiles::Exists(path + ".tmp"));
 }
 
@@ -179,37 +179,37 @@ TEST_F(SavedGameTest, ResumedGameShowsTheMapThenGoesOnWithTheSameFieldTreeRingAn
 {
     Game &g = Waiting(1);
     ASSERT_TRUE(d().PlayUntil(
-        [&] { return g.Percent > 0 && g.ring.CountDrops() > 0 && g.tree.CountDrops() > 0 &&
-                     g.iGameState == WAIT_PLAYER; },
+        [&] { return g.Snapshot().percent > 0 && g.Parts().ring.CountDrops() > 0 && g.Parts().tree.CountDrops() > 0 &&
+                     g.Snapshot().state == WAIT_PLAYER; },
         LevelTicks));
     const Snapshot before = Take(g);
     // Read and written, but a load resets them with the level visuals.
-    g.NeedRotateSkipColors = true;
-    g.SetPRE_END_LEVEL_BAD_AfterLIGHT = true;
+    Stage(g).needRingRotation = true;
+    Stage(g).lossAfterLight = true;
     g.Save();
     EXPECT_EQ(savefiles::Value(SavedPairs(), "Game.NeedRotateSkipColors"), "1");
 
     Game &r = Restart();
-    ASSERT_EQ(r.iGameState, SHOW_MAP_AFTER_LOAD);
+    ASSERT_EQ(r.Snapshot().state, SHOW_MAP_AFTER_LOAD);
     ASSERT_EQ(d().host->mapRequests, std::vector<int>{1});
     EXPECT_EQ(Take(r), before);
-    EXPECT_FALSE(r.NeedNewGame);
-    EXPECT_FALSE(r.NeedRotateSkipColors);
-    EXPECT_FALSE(r.SetPRE_END_LEVEL_BAD_AfterLIGHT);
-    EXPECT_FALSE(r.SetREMOVE_COLUMN);
+    EXPECT_FALSE(r.Snapshot().needNewGame);
+    EXPECT_FALSE(r.Snapshot().needRingRotation);
+    EXPECT_FALSE(r.Snapshot().lossAfterLight);
+    EXPECT_FALSE(r.Snapshot().removalPending);
     // The sky is rebuilt for the level and Percent.
-    EXPECT_EQ(r.sky.cloudPercent, before.board.percent);
-    EXPECT_EQ(r.sky.rainbowTarget, before.board.percent);
-    EXPECT_TRUE(r.shown);
+    EXPECT_EQ(Stage(r).sky.cloudPercent, before.board.percent);
+    EXPECT_EQ(Stage(r).sky.rainbowTarget, before.board.percent);
+    EXPECT_TRUE(r.Snapshot().shown);
 
     d().host->CloseTopWindow();
-    EXPECT_EQ(r.iGameState, WAIT_PLAYER);
+    EXPECT_EQ(r.Snapshot().state, WAIT_PLAYER);
     d().Run(5);
-    EXPECT_EQ(r.iGameState, WAIT_PLAYER);
+    EXPECT_EQ(r.Snapshot().state, WAIT_PLAYER);
     EXPECT_EQ(Take(r), before);
     // The resumed game plays on.
-    const int score = r.Score;
-    ASSERT_TRUE(d().PlayUntil([&] { return r.Score > score; }, 2000));
+    const int score = r.Snapshot().score;
+    ASSERT_TRUE(d().PlayUntil([&] { return r.Snapshot().score > score; }, 2000));
 }
 
 TEST_F(SavedGameTest, GamesThatMustNotBeResumedStartANewGameNextTime)
@@ -240,9 +240,9 @@ TEST_F(SavedGameTest, GamesThatMustNotBeResumedStartANewGameNextTime)
         EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), std::to_string(c.savedState)) << c.moment;
 
         Game &r = Restart();
-        EXPECT_EQ(r.iGameState, NEW_GAME) << c.moment;
-        EXPECT_EQ(r.CurrentRound, 0) << c.moment;
-        EXPECT_EQ(r.Score, 0) << c.moment;
+        EXPECT_EQ(r.Snapshot().state, NEW_GAME) << c.moment;
+        EXPECT_EQ(r.Snapshot().round, 0) << c.moment;
+        EXPECT_EQ(r.Snapshot().score, 0) << c.moment;
         d().Step();
         EXPECT_EQ(d().host->mapRequests, std::vector<int>{0}) << c.moment;
     }
@@ -264,13 +264,13 @@ TEST_F(SavedGameTest, SaveInTheMiddleOfATurnFinishesTheTurnFirst)
     for (const auto &c : cases) {
         Game &g = Waiting(3);
         c.reach(g);
-        ASSERT_NE(g.iGameState, WAIT_PLAYER) << c.moment;
+        ASSERT_NE(g.Snapshot().state, WAIT_PLAYER) << c.moment;
         g.Save();
         const savefiles::Pairs pairs = SavedPairs();
         EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18") << c.moment;
         EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "0") << c.moment;
         EXPECT_EQ(savefiles::Value(pairs, "Game.CurrentRound"), std::to_string(c.level)) << c.moment;
-        EXPECT_EQ(Restart().iGameState, SHOW_MAP_AFTER_LOAD) << c.moment;
+        EXPECT_EQ(Restart().Snapshot().state, SHOW_MAP_AFTER_LOAD) << c.moment;
         EXPECT_EQ(d().host->mapRequests, std::vector<int>{c.level}) << c.moment;
     }
 }
@@ -283,46 +283,46 @@ TEST_F(SavedGameTest, LevelWonWhileALossHadBegunResumesAtTheNextLevel)
     for (int c = 0; c < 6; ++c) {
         int x = 0;
         int y = 0;
-        g.ring.SlotPoint(c, x, y);
-        Drop *drop = new Drop(g.scene, true);
+        g.Parts().ring.SlotPoint(c, x, y);
+        Drop *drop = new Drop(Stage(g).scene, true);
         drop->PlaceIdle(x, y, c, true);
-        g.ring.slots[static_cast<size_t>(c)] = drop;
+        Stage(g).ring.slots[static_cast<size_t>(c)] = drop;
     }
     // A wave found no room: the columns are struck one after another.
-    g.field.full = true;
-    g.iGameState = ADD_DROPS_CLOUD;
+    Stage(g).field.full = true;
+    Stage(g).Put(ADD_DROPS_CLOUD);
     g.Finish();
     d().Step();
-    ASSERT_EQ(g.iGameState, LIGHT);
-    ASSERT_TRUE(g.SetPRE_END_LEVEL_BAD_AfterLIGHT);
-    g.rainCarrier->state = Drop::Done;
+    ASSERT_EQ(g.Snapshot().state, LIGHT);
+    ASSERT_TRUE(g.Snapshot().lossAfterLight);
+    Stage(g).rainCarrier->state = Drop::Done;
     d().Step();
-    ASSERT_EQ(g.iGameState, PRE_END_LEVEL_GOOD);
-    EXPECT_FALSE(g.SetPRE_END_LEVEL_BAD_AfterLIGHT) << "the loss is over";
+    ASSERT_EQ(g.Snapshot().state, PRE_END_LEVEL_GOOD);
+    EXPECT_FALSE(g.Snapshot().lossAfterLight) << "the loss is over";
 
     ASSERT_TRUE(Quit(g));
     const savefiles::Pairs pairs = SavedPairs();
     EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "0");
     EXPECT_EQ(savefiles::Value(pairs, "Game.CurrentRound"), "3");
     EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18");
-    EXPECT_EQ(Restart().iGameState, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(Restart().Snapshot().state, SHOW_MAP_AFTER_LOAD);
     EXPECT_EQ(d().host->mapRequests, std::vector<int>{3});
 }
 
 TEST_F(SavedGameTest, GameStoppedBeforeItsFirstLevelIsNotResumed)
 {
     Game &g = Waiting(2);
-    EXPECT_FALSE(g.NeedNewGame) << "cleared once the level was set up";
+    EXPECT_FALSE(g.Snapshot().needNewGame) << "cleared once the level was set up";
     g.Save();
 
     // A game that was made but never started replaces the resumable file.
     Game &fresh = d().Create();
-    EXPECT_TRUE(fresh.NeedNewGame);
-    fresh.stopPending = true;
+    EXPECT_TRUE(fresh.Snapshot().needNewGame);
+    Stage(fresh).stopPending = true;
     ASSERT_TRUE(fresh.CanStopNow());
     fresh.Save();
     EXPECT_EQ(savefiles::Value(SavedPairs(), "Game.NeedNewGame"), "1");
-    EXPECT_EQ(Restart().iGameState, NEW_GAME);
+    EXPECT_EQ(Restart().Snapshot().state, NEW_GAME);
 }
 
 TEST_F(SavedGameTest, LevelNumberIsLimitedToTheTableOnLoad)
@@ -339,22 +339,22 @@ TEST_F(SavedGameTest, LevelNumberIsLimitedToTheTableOnLoad)
     Game &g = Waiting(1);
     g.Save();
     savefiles::Pairs pairs = SavedPairs();
-    const int savedWidth = g.field.FieldW;
+    const int savedWidth = g.Parts().field.FieldW;
     for (const auto &c : cases) {
         savefiles::Set(pairs, "Game.CurrentRound", c.stored);
         ASSERT_TRUE(savefiles::WritePairs(savefiles::PathOf(Player), pairs));
         std::string log;
         Game &r = RestartLogged(log);
         if (!c.resumed) {
-            EXPECT_EQ(r.iGameState, NEW_GAME) << c.stored;
+            EXPECT_EQ(r.Snapshot().state, NEW_GAME) << c.stored;
             EXPECT_NE(log.find("holds a field of " + std::to_string(savedWidth) + " columns"), std::string::npos)
                 << log;
             continue;
         }
-        ASSERT_EQ(r.iGameState, SHOW_MAP_AFTER_LOAD) << c.stored;
-        EXPECT_EQ(r.CurrentRound, c.level) << c.stored;
+        ASSERT_EQ(r.Snapshot().state, SHOW_MAP_AFTER_LOAD) << c.stored;
+        EXPECT_EQ(r.Snapshot().round, c.level) << c.stored;
         EXPECT_EQ(d().host->mapRequests, std::vector<int>{c.level}) << c.stored;
-        EXPECT_EQ(r.field.FieldW, savedWidth) << "the grid keeps its saved width";
+        EXPECT_EQ(Stage(r).field.FieldW, savedWidth) << "the grid keeps its saved width";
     }
 }
 
@@ -378,12 +378,12 @@ TEST_F(SavedGameTest, FileLackingAnyKeyAskedForStartsANewGame)
         ASSERT_GT(savefiles::RemoveKeys(pairs, prefix), 0u) << prefix;
         ASSERT_TRUE(savefiles::WritePairs(savefiles::PathOf(Player), pairs));
         Game &r = Restart();
-        EXPECT_EQ(r.iGameState, NEW_GAME) << prefix;
-        EXPECT_EQ(r.CurrentRound, 0) << prefix;
+        EXPECT_EQ(r.Snapshot().state, NEW_GAME) << prefix;
+        EXPECT_EQ(r.Snapshot().round, 0) << prefix;
     }
     // And the complete file still loads.
     ASSERT_TRUE(savefiles::WritePairs(savefiles::PathOf(Player), complete));
-    EXPECT_EQ(Restart().iGameState, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(Restart().Snapshot().state, SHOW_MAP_AFTER_LOAD);
 }
 
 TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
@@ -448,7 +448,7 @@ TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
         ASSERT_TRUE(savefiles::WriteBytes(path, c.bytes));
         std::string log;
         Game &g = RestartLogged(log);
-        ASSERT_EQ(g.iGameState, NEW_GAME) << c.damage;
+        ASSERT_EQ(g.Snapshot().state, NEW_GAME) << c.damage;
         // Logged, and kept aside before anything can overwrite it.
         EXPECT_EQ(log.find("Error(Game::Load):  " + path + " "), 0u) << c.damage << ": " << log;
         EXPECT_NE(log.find("; kept as " + kept + "; a new game starts\n"), std::string::npos) << log;
@@ -459,7 +459,7 @@ TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
         g.Save();
         EXPECT_FALSE(savefiles::Exists(path)) << c.damage << ": saved while starting anew";
         d().Step();
-        ASSERT_EQ(g.iGameState, SHOW_MAP);
+        ASSERT_EQ(g.Snapshot().state, SHOW_MAP);
         g.Save();
         EXPECT_FALSE(savefiles::Exists(path)) << c.damage << ": saved with the map up";
 
@@ -480,7 +480,7 @@ TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
     g.Save();
     EXPECT_EQ(savefiles::Value(SavedPairs(), "Game.NeedNewGame"), "0");
     EXPECT_EQ(savefiles::ReadBytes(kept), flipped);
-    EXPECT_EQ(Restart().iGameState, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(Restart().Snapshot().state, SHOW_MAP_AFTER_LOAD);
 }
 
 TEST_F(SavedGameTest, PlayerNamesThatCannotNameAFileSaveNothing)
@@ -503,7 +503,7 @@ TEST_F(SavedGameTest, PlayerNamesThatCannotNameAFileSaveNothing)
         g.Save();
         EXPECT_EQ(listing(folder), here) << "name [" << name << "]";
         EXPECT_EQ(listing(folder + ".."), above) << "name [" << name << "]";
-        EXPECT_EQ(Restart().iGameState, NEW_GAME) << "name [" << name << "]";
+        EXPECT_EQ(Restart().Snapshot().state, NEW_GAME) << "name [" << name << "]";
     }
 
     // Dots alone are no way out: the title comes first.
@@ -511,13 +511,13 @@ TEST_F(SavedGameTest, PlayerNamesThatCannotNameAFileSaveNothing)
     Game &g = Waiting(1);
     g.Save();
     EXPECT_TRUE(savefiles::Exists(folder + build::AppTitle + "_...sav"));
-    EXPECT_EQ(Restart().iGameState, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(Restart().Snapshot().state, SHOW_MAP_AFTER_LOAD);
 
     // The longest name the settings take names a saved game as well.
     Globals.PlayerName = std::string(MaxPlayerNameLength, 'n');
     Waiting(1).Save();
     EXPECT_TRUE(savefiles::Exists(savefiles::PathOf(Globals.PlayerName)));
-    EXPECT_EQ(Restart().iGameState, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(Restart().Snapshot().state, SHOW_MAP_AFTER_LOAD);
 }
 
 TEST_F(SavedGameTest, TwoPlayersKeepTwoGames)
@@ -534,7 +534,7 @@ TEST_F(SavedGameTest, TwoPlayersKeepTwoGames)
         EXPECT_TRUE(savefiles::Exists(savefiles::PathOf(p.name))) << p.name;
         Globals.PlayerName = p.name;
         Game &g = Restart();
-        EXPECT_EQ(g.iGameState, SHOW_MAP_AFTER_LOAD) << p.name;
+        EXPECT_EQ(g.Snapshot().state, SHOW_MAP_AFTER_LOAD) << p.name;
         EXPECT_EQ(d().host->mapRequests, std::vector<int>{p.level}) << p.name;
     }
 }
@@ -561,10 +561,10 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
                                    {"Game.Tips.TipsNumber2", maxInt + " " + maxInt + " " + maxInt}},
          Held,
          [](const Game &g) {
-             EXPECT_EQ(g.tips.Time, Tips::MaxTime);
-             EXPECT_EQ(g.tips.TimeLastTip, Tips::MaxTime);
-             EXPECT_EQ(g.tips.Record(2)->perGame, Tips::MaxShows);
-             EXPECT_EQ(g.tips.Record(2)->lastShown, Tips::MaxTime);
+             EXPECT_EQ(g.Parts().tips.Time, Tips::MaxTime);
+             EXPECT_EQ(g.Parts().tips.TimeLastTip, Tips::MaxTime);
+             EXPECT_EQ(g.Parts().tips.Record(2)->perGame, Tips::MaxShows);
+             EXPECT_EQ(g.Parts().tips.Record(2)->lastShown, Tips::MaxTime);
          },
          ""},
         {"tips time at the bottom", {{"Game.Tips.Time", minInt}, {"Game.Tips.TimeLastTip", minInt},
@@ -572,21 +572,21 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
                                       {"Game.Tips.TipsNumber2", minInt + " " + minInt + " " + minInt}},
          Held,
          [](const Game &g) {
-             EXPECT_EQ(g.tips.Time, 0);
-             EXPECT_EQ(g.tips.TimeLastTip, NeverShown);
-             EXPECT_EQ(g.tips.CurrLevel, 0);
-             EXPECT_EQ(g.tips.Record(2)->perGame, 0);
-             EXPECT_EQ(g.tips.Record(2)->lastShown, NeverShown);
+             EXPECT_EQ(g.Parts().tips.Time, 0);
+             EXPECT_EQ(g.Parts().tips.TimeLastTip, NeverShown);
+             EXPECT_EQ(g.Parts().tips.CurrLevel, 0);
+             EXPECT_EQ(g.Parts().tips.Record(2)->perGame, 0);
+             EXPECT_EQ(g.Parts().tips.Record(2)->lastShown, NeverShown);
          },
          ""},
         {"numbers beyond any int", {{"Game.Tips.Time", "99999999999999999999"},
                                      {"Game.Tips.TipsNumber4", "99999999999999999999 -99999999999999999999 7"}},
          Held,
          [](const Game &g) {
-             EXPECT_EQ(g.tips.Time, Tips::MaxTime);
-             EXPECT_EQ(g.tips.Record(4)->perGame, Tips::MaxShows);
-             EXPECT_EQ(g.tips.Record(4)->perLevel, 0);
-             EXPECT_EQ(g.tips.Record(4)->lastShown, 7);
+             EXPECT_EQ(g.Parts().tips.Time, Tips::MaxTime);
+             EXPECT_EQ(g.Parts().tips.Record(4)->perGame, Tips::MaxShows);
+             EXPECT_EQ(g.Parts().tips.Record(4)->perLevel, 0);
+             EXPECT_EQ(g.Parts().tips.Record(4)->lastShown, 7);
          },
          ""},
         {"counters at the top", {{"Game.CounterAddDropWave.SignalVal", maxInt},
@@ -595,10 +595,10 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
                                   {"Game.CounterClickOnCloudWait.SignalVal", maxInt}},
          Held,
          [](const Game &g) {
-             EXPECT_EQ(g.CounterAddDropWave.SignalVal, Counter::MaxPeriod);
-             EXPECT_EQ(g.CounterAddDropWave.Count, Counter::MaxPeriod);
-             EXPECT_LE(g.CounterAddDropWaveNumber.Count, g.CounterAddDropWaveNumber.SignalVal);
-             EXPECT_EQ(g.CounterClickOnCloudWait.SignalVal, Counter::MaxPeriod);
+             EXPECT_EQ(g.Snapshot().addDropWave.SignalVal, Counter::MaxPeriod);
+             EXPECT_EQ(g.Snapshot().addDropWave.Count, Counter::MaxPeriod);
+             EXPECT_LE(g.Snapshot().addDropWaveNumber.Count, g.Snapshot().addDropWaveNumber.SignalVal);
+             EXPECT_EQ(g.Snapshot().cloudWait.SignalVal, Counter::MaxPeriod);
          },
          ""},
         {"counters at the bottom", {{"Game.CounterAddDropWave.SignalVal", minInt},
@@ -607,28 +607,28 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
                                      {"Game.CounterAddDropWaveNumber.Count", minInt}},
          Held,
          [](const Game &g) {
-             EXPECT_EQ(g.CounterAddDropWave.SignalVal, 0);
-             EXPECT_EQ(g.CounterAddDropWave.Count, 0);
-             EXPECT_TRUE(g.CounterAddDropWave.Stoped) << "a period of 0 is stopped";
-             EXPECT_EQ(g.CounterAddDropWaveNumber.Count, 0);
+             EXPECT_EQ(g.Snapshot().addDropWave.SignalVal, 0);
+             EXPECT_EQ(g.Snapshot().addDropWave.Count, 0);
+             EXPECT_TRUE(g.Snapshot().addDropWave.Stoped) << "a period of 0 is stopped";
+             EXPECT_EQ(g.Snapshot().addDropWaveNumber.Count, 0);
          },
          ""},
         {"score, percent and initial drops at the top",
          {{"Game.Score", maxInt}, {"Game.Percent", maxInt}, {"Game.BeginDrops", maxInt}},
          Held,
          [](const Game &g) {
-             EXPECT_EQ(g.Score, Game::MaxScore);
-             EXPECT_EQ(g.Percent, 100);
-             EXPECT_EQ(g.BeginDrops, GameField::FieldRows * 11);
+             EXPECT_EQ(g.Snapshot().score, Game::MaxScore);
+             EXPECT_EQ(g.Snapshot().percent, 100);
+             EXPECT_EQ(g.Snapshot().beginDrops, GameField::FieldRows * 11);
          },
          ""},
         {"score, percent and initial drops at the bottom",
          {{"Game.Score", minInt}, {"Game.Percent", minInt}, {"Game.BeginDrops", minInt}},
          Held,
          [](const Game &g) {
-             EXPECT_EQ(g.Score, 0);
-             EXPECT_EQ(g.Percent, 0);
-             EXPECT_EQ(g.BeginDrops, 0);
+             EXPECT_EQ(g.Snapshot().score, 0);
+             EXPECT_EQ(g.Snapshot().percent, 0);
+             EXPECT_EQ(g.Snapshot().beginDrops, 0);
          },
          ""},
         {"no field", {{"Game.GameField.FieldW", "0"}}, Damaged, nullptr,
@@ -668,17 +668,17 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
     }
 
     Game &g = Played(2, 3);
-    ASSERT_EQ(g.field.FieldW, 11);
-    ASSERT_EQ(g.field.Field_LeftX, 15);
-    ASSERT_EQ(g.ring.CountDrops(), 0);
+    ASSERT_EQ(g.Parts().field.FieldW, 11);
+    ASSERT_EQ(g.Parts().field.Field_LeftX, 15);
+    ASSERT_EQ(g.Parts().ring.CountDrops(), 0);
     // The bottom cell of a column with a drop above it, for the hole.
     int column = 0;
-    while (column < g.field.FieldW && g.field.TopRow(column) > GameField::FieldRows - 2)
+    while (column < g.Parts().field.FieldW && g.Parts().field.TopRow(column) > GameField::FieldRows - 2)
         ++column;
-    ASSERT_LT(column, g.field.FieldW);
+    ASSERT_LT(column, g.Parts().field.FieldW);
     cases.push_back({"a hole under a drop",
                      {{"Game.GameField.DropNumber" +
-                           std::to_string(g.field.Index(column, GameField::FieldRows - 1)),
+                           std::to_string(g.Parts().field.Index(column, GameField::FieldRows - 1)),
                        "0 0"}},
                      Damaged, nullptr, "holds a hole under a drop in column " + std::to_string(column)});
     g.Save();
@@ -702,7 +702,7 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
         Game &r = RestartLogged(log);
 
         if (c.outcome == Damaged) {
-            EXPECT_EQ(r.iGameState, NEW_GAME);
+            EXPECT_EQ(r.Snapshot().state, NEW_GAME);
             EXPECT_EQ(log.find("Error(Game::Load):  " + path + " " + c.logged), 0u)
                 << "the line begins with the file and the fault: " << log;
             EXPECT_NE(log.find("; kept as " + path + ".damaged; a new game starts\n"), std::string::npos) << log;
@@ -711,16 +711,16 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
             continue;
         }
 
-        ASSERT_EQ(r.iGameState, SHOW_MAP_AFTER_LOAD) << log;
+        ASSERT_EQ(r.Snapshot().state, SHOW_MAP_AFTER_LOAD) << log;
         EXPECT_EQ(log, "");
         c.check(r);
         d().host->CloseTopWindow();
-        ASSERT_EQ(r.iGameState, WAIT_PLAYER);
+        ASSERT_EQ(r.Snapshot().state, WAIT_PLAYER);
         // Play goes on and stops as usual, and its save loads again.
         d().PlayUntil([] { return false; }, 300);
-        ASSERT_TRUE(Quit(r)) << "the game froze in " << GameStateName(r.iGameState);
+        ASSERT_TRUE(Quit(r)) << "the game froze in " << GameStateName(r.Snapshot().state);
         Game &again = Restart();
-        EXPECT_TRUE(again.iGameState == SHOW_MAP_AFTER_LOAD || again.iGameState == NEW_GAME);
+        EXPECT_TRUE(again.Snapshot().state == SHOW_MAP_AFTER_LOAD || again.Snapshot().state == NEW_GAME);
         EXPECT_FALSE(savefiles::Exists(path + ".damaged")) << "the game's own save is never damaged";
     }
 }

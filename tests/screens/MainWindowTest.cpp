@@ -14,6 +14,7 @@
 #include "base/StartupTables.h"
 #include "clips/ClipLib.h"
 #include "game/Game.h"
+#include "support/GameStage.h"
 #include "game/GameField.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
@@ -96,8 +97,8 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return CurrentScene == window->mapWindow.get(); }, 10));
         Click(*window->mapWindow, window->mapWindow->okButton);
         ASSERT_EQ(CurrentScene, window.get());
-        ASSERT_TRUE(StepUntil([&] { return TheGame().iGameState == WAIT_PLAYER; }, 3000))
-            << GameStateName(TheGame().iGameState);
+        ASSERT_TRUE(StepUntil([&] { return TheGame().Snapshot().state == WAIT_PLAYER; }, 3000))
+            << GameStateName(TheGame().Snapshot().state);
     }
 
 };
@@ -159,12 +160,12 @@ TEST_F(MainWindowTest, ANewGameShowsTheMapOfTheFirstLevelAndOkStartsIt)
     Step();
     ASSERT_EQ(CurrentScene, window->mapWindow.get());
     EXPECT_TRUE(window->Paused());
-    EXPECT_EQ(TheGame().iGameState, SHOW_MAP);
+    EXPECT_EQ(TheGame().Snapshot().state, SHOW_MAP);
     EXPECT_EQ(window->mapWindow->markers[0]->userValue, -1) << "level 1 is the current sun";
-    const int state = TheGame().iGameState;
+    const int state = TheGame().Snapshot().state;
     Step();
     Step();
-    EXPECT_EQ(TheGame().iGameState, state) << "the game stands still behind the map";
+    EXPECT_EQ(TheGame().Snapshot().state, state) << "the game stands still behind the map";
 
     PlayFirstLevel();
     EXPECT_FALSE(window->Paused());
@@ -194,12 +195,12 @@ protected:
     // takes); false when there is none.
     bool FindDrop(bool covered, int &x, int &y)
     {
-        GameField &field = TheGame().field;
+        GameField &field = Stage(TheGame()).field;
         for (int c = 0; c < field.FieldW; ++c) {
             const int top = field.TopRow(c);
             const int row = covered ? top + 1 : top;
             Drop *d = field.At(c, row);
-            if (!d || d->state != Drop::Idle || (!covered && !TheGame().tree.Accepts(*d)))
+            if (!d || d->state != Drop::Idle || (!covered && !Stage(TheGame()).tree.Accepts(*d)))
                 continue;
             x = field.CellX(c) + GameField::CellWidth / 2;
             y = GameField::CellY(row) + GameField::CellHeight / 2;
@@ -213,15 +214,15 @@ TEST_F(QuickTapTest, EveryQuickTapOnASendableDropSendsIt)
 {
     PlayFirstLevel();
     for (int sent = 1; sent <= 5; ++sent) {
-        ASSERT_TRUE(StepUntil([&] { return TheGame().iGameState == WAIT_PLAYER; }, 3000)) << "tap " << sent;
+        ASSERT_TRUE(StepUntil([&] { return TheGame().Snapshot().state == WAIT_PLAYER; }, 3000)) << "tap " << sent;
         PointerAway();
-        ASSERT_EQ(TheGame().iGameState, WAIT_PLAYER);
+        ASSERT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
         int x = 0;
         int y = 0;
         ASSERT_TRUE(FindDrop(false, x, y)) << "tap " << sent;
         QuickTap(x, y);
-        EXPECT_EQ(TheGame().Score, sent) << "tap " << sent << " at " << x << "," << y;
-        EXPECT_EQ(TheGame().iGameState, DROP_TO_TREE) << "tap " << sent;
+        EXPECT_EQ(TheGame().Snapshot().score, sent) << "tap " << sent << " at " << x << "," << y;
+        EXPECT_EQ(TheGame().Snapshot().state, DROP_TO_TREE) << "tap " << sent;
     }
 }
 
@@ -234,9 +235,9 @@ TEST_F(QuickTapTest, AQuickTapOnACoveredDropIsARefusedTap)
     ASSERT_TRUE(FindDrop(true, x, y));
     for (int taps = 1; taps <= 2; ++taps) {
         QuickTap(x, y);
-        EXPECT_EQ(TheGame().Score, 0);
-        EXPECT_EQ(TheGame().badTaps, taps) << "judged at the press, as after hovering";
-        EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+        EXPECT_EQ(TheGame().Snapshot().score, 0);
+        EXPECT_EQ(TheGame().Snapshot().badTaps, taps) << "judged at the press, as after hovering";
+        EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
     }
 }
 
@@ -246,28 +247,28 @@ TEST_F(MainWindowTest, SpacePausesAnyKeyResumesAndTheGameStandsStill)
     Key(keys::Space);
     ASSERT_TRUE(window->Paused());
     EXPECT_TRUE(window->pauseText->visible);
-    EXPECT_TRUE(TheGame().paused);
+    EXPECT_TRUE(TheGame().Snapshot().paused);
 
-    const int hintCount = TheGame().hintTimer.Count;
+    const int hintCount = TheGame().Snapshot().hintTimer.Count;
     for (int i = 0; i < 20; ++i)
         Step();
-    EXPECT_EQ(TheGame().hintTimer.Count, hintCount) << "no ticks reach a paused game";
+    EXPECT_EQ(TheGame().Snapshot().hintTimer.Count, hintCount) << "no ticks reach a paused game";
 
     Key('a');
     EXPECT_FALSE(window->Paused());
     EXPECT_FALSE(window->pauseText->visible);
-    EXPECT_FALSE(TheGame().paused);
+    EXPECT_FALSE(TheGame().Snapshot().paused);
     Step();
-    EXPECT_NE(TheGame().hintTimer.Count, hintCount);
+    EXPECT_NE(TheGame().Snapshot().hintTimer.Count, hintCount);
 
     // A press on the field only resumes: it is no tap.
     Key(keys::Space);
-    const int badTaps = TheGame().badTaps;
+    const int badTaps = TheGame().Snapshot().badTaps;
     PressAt(100, 200);
     ReleaseAt(100, 200);
     EXPECT_FALSE(window->Paused());
-    EXPECT_EQ(TheGame().badTaps, badTaps);
-    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().Snapshot().badTaps, badTaps);
+    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
 
     // So does the right button.
     Key(keys::Space);
@@ -309,11 +310,11 @@ TEST_F(MainWindowTest, TheNewGameQuestionStartsAgainOnYesOnly)
     Click(*window->messageWindow, window->messageWindow->noButton);
     EXPECT_EQ(CurrentScene, window.get());
     EXPECT_FALSE(window->Paused());
-    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
 
     Click(*window, window->newGameButton);
     Click(*window->messageWindow, window->messageWindow->yesButton);
-    EXPECT_EQ(TheGame().iGameState, NEW_GAME);
+    EXPECT_EQ(TheGame().Snapshot().state, NEW_GAME);
     Step();
     EXPECT_EQ(CurrentScene, window->mapWindow.get()) << "the new game opens with the map";
 }
@@ -460,7 +461,7 @@ TEST_F(MainWindowTest, HelpOpensFromTheButtonAndF1AfterTheStartSkippedIt)
     EXPECT_EQ(CurrentScene, window.get());
     EXPECT_FALSE(window->Paused());
     EXPECT_FALSE(Globals.DontShowBeginHelp);
-    ASSERT_TRUE(StepUntil([&] { return TheGame().iGameState == WAIT_PLAYER; }, 10));
+    ASSERT_TRUE(StepUntil([&] { return TheGame().Snapshot().state == WAIT_PLAYER; }, 10));
 
     Key(keys::F1);
     ASSERT_EQ(CurrentScene, window->helpWindow.get());
@@ -473,10 +474,10 @@ TEST_F(MainWindowTest, QuitHidesTheGameShowsSavingAndClosesWhenTheTurnIsDone)
 {
     PlayFirstLevel();
     Click(*window, window->quitButton);
-    EXPECT_TRUE(TheGame().stopPending);
-    EXPECT_FALSE(TheGame().shown);
-    ASSERT_NE(TheGame().savingText, nullptr);
-    EXPECT_TRUE(TheGame().savingText->visible);
+    EXPECT_TRUE(TheGame().Snapshot().stopPending);
+    EXPECT_FALSE(TheGame().Snapshot().shown);
+    ASSERT_NE(Stage(TheGame()).savingText, nullptr);
+    EXPECT_TRUE(Stage(TheGame()).savingText->visible);
 
     // A pause is refused while the game is stopping.
     Key(keys::Space);
@@ -491,7 +492,7 @@ TEST_F(MainWindowTest, QuitDuringTheInitialDropsWaitsForTheTurnToFinish)
     Step();
     Click(*window->mapWindow, window->mapWindow->okButton);
     Step();
-    ASSERT_NE(TheGame().iGameState, WAIT_PLAYER);
+    ASSERT_NE(TheGame().Snapshot().state, WAIT_PLAYER);
     Click(*window, window->quitButton);
     ASSERT_TRUE(StepUntil([&] { return CurrentScene == nullptr; }, 200));
     EXPECT_EQ(window->CurrentGame(), nullptr);
@@ -503,8 +504,8 @@ TEST_F(MainWindowTest, DemoTwiceMakesOneRequest)
     Click(*window, window->demoButton);
     Click(*window, window->demoButton);
     EXPECT_EQ(window->demoRequested, 1);
-    EXPECT_TRUE(TheGame().stopPending);
-    EXPECT_TRUE(TheGame().savingText->visible);
+    EXPECT_TRUE(TheGame().Snapshot().stopPending);
+    EXPECT_TRUE(Stage(TheGame()).savingText->visible);
     ASSERT_TRUE(StepUntil([&] { return window->demoRequested == 0; }, 50));
     EXPECT_EQ(CurrentScene, window.get()) << "the demonstration runs in the window";
     EXPECT_NE(window->CurrentGame(), nullptr);

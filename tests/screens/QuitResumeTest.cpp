@@ -15,6 +15,7 @@
 #include "base/StartupTables.h"
 #include "clips/ClipLib.h"
 #include "game/Game.h"
+#include "support/GameStage.h"
 #include "game/GameState.h"
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
@@ -93,17 +94,17 @@ protected:
     void StartLevel(int level)
     {
         ASSERT_TRUE(StepUntil([&] { return CurrentScene == window->mapWindow.get(); }, 10));
-        TheGame().CurrentRound = level;
+        Stage(TheGame()).round = level;
         CurrentScene->OnKeyDown(keys::Enter, 0);
-        ASSERT_TRUE(StepUntil([&] { return TheGame().iGameState == WAIT_PLAYER; }, 3000))
-            << GameStateName(TheGame().iGameState);
+        ASSERT_TRUE(StepUntil([&] { return TheGame().Snapshot().state == WAIT_PLAYER; }, 3000))
+            << GameStateName(TheGame().Snapshot().state);
     }
 
     void TapCloud()
     {
         double cx = 0;
         double cy = 0;
-        if (TheGame().sky.CloudPosition(cx, cy))
+        if (Stage(TheGame()).sky.CloudPosition(cx, cy))
             TapAt(static_cast<int>(cx), static_cast<int>(cy));
     }
 
@@ -112,17 +113,17 @@ protected:
     bool BotMove()
     {
         Game &g = TheGame();
-        if (g.iGameState == WAIT_CLOUD) {
+        if (g.Snapshot().state == WAIT_CLOUD) {
             TapCloud();
             return true;
         }
-        if (g.iGameState != WAIT_PLAYER)
+        if (g.Snapshot().state != WAIT_PLAYER)
             return false;
-        for (int c = 0; c < g.field.FieldW; ++c) {
-            const int row = g.field.TopRow(c);
-            const Drop *d = g.field.At(c, row);
-            if (d && !IsBonusKind(d->colour) && g.tree.Accepts(*d)) {
-                TapAt(g.field.CellX(c) + GameField::CellWidth / 2,
+        for (int c = 0; c < Stage(g).field.FieldW; ++c) {
+            const int row = Stage(g).field.TopRow(c);
+            const Drop *d = Stage(g).field.At(c, row);
+            if (d && !IsBonusKind(d->colour) && Stage(g).tree.Accepts(*d)) {
+                TapAt(Stage(g).field.CellX(c) + GameField::CellWidth / 2,
                       GameField::CellY(row) + GameField::CellHeight / 2);
                 return true;
             }
@@ -146,17 +147,17 @@ protected:
     {
         Click(window->quitButton);
         ASSERT_NE(window->CurrentGame(), nullptr);
-        EXPECT_TRUE(TheGame().stopPending);
-        EXPECT_FALSE(TheGame().shown);
-        EXPECT_TRUE(TheGame().savingText->visible);
+        EXPECT_TRUE(TheGame().Snapshot().stopPending);
+        EXPECT_FALSE(TheGame().Snapshot().shown);
+        EXPECT_TRUE(Stage(TheGame()).savingText->visible);
         for (int i = 0; i < StopTicks && CurrentScene; ++i) {
             Step();
             if (Game *g = window->CurrentGame()) {
-                ASSERT_FALSE(g->shown) << "the turn finishes hidden, in " << GameStateName(g->iGameState);
-                ASSERT_TRUE(g->savingText->visible) << GameStateName(g->iGameState);
+                ASSERT_FALSE(g->Snapshot().shown) << "the turn finishes hidden, in " << GameStateName(g->Snapshot().state);
+                ASSERT_TRUE(Stage(g).savingText->visible) << GameStateName(g->Snapshot().state);
             }
         }
-        ASSERT_EQ(CurrentScene, nullptr) << "still " << GameStateName(TheGame().iGameState);
+        ASSERT_EQ(CurrentScene, nullptr) << "still " << GameStateName(TheGame().Snapshot().state);
         EXPECT_EQ(window->CurrentGame(), nullptr);
         window.reset();
     }
@@ -178,7 +179,7 @@ TEST_F(QuitResumeTest, QuitWhileWaitingResumesTheSameGameAfterTheMap)
     OpenWindow();
     StartLevel(2);
     Game &g = TheGame();
-    ASSERT_TRUE(PlayUntil([&] { return g.Percent > 0 && g.ring.CountDrops() > 0 && g.iGameState == WAIT_PLAYER; },
+    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().percent > 0 && Stage(g).ring.CountDrops() > 0 && g.Snapshot().state == WAIT_PLAYER; },
                           LevelTicks));
     const Board before = BoardOf(g);
     Quit();
@@ -190,15 +191,15 @@ TEST_F(QuitResumeTest, QuitWhileWaitingResumesTheSameGameAfterTheMap)
 
     OpenWindow();
     ASSERT_EQ(CurrentScene, window->mapWindow.get()) << "the map of the saved level comes first";
-    EXPECT_EQ(TheGame().iGameState, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(TheGame().Snapshot().state, SHOW_MAP_AFTER_LOAD);
     CloseMap(2);
-    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
     EXPECT_EQ(BoardOf(TheGame()), before);
-    EXPECT_EQ(TheGame().sky.cloudPercent, before.percent) << "the sky follows the loaded Percent";
+    EXPECT_EQ(Stage(TheGame()).sky.cloudPercent, before.percent) << "the sky follows the loaded Percent";
     Step();
-    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
-    EXPECT_TRUE(TheGame().shown);
-    EXPECT_FALSE(TheGame().savingText->visible);
+    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
+    EXPECT_TRUE(TheGame().Snapshot().shown);
+    EXPECT_FALSE(Stage(TheGame()).savingText->visible);
 }
 
 // A resumed game shows its help over the map: the help's check box is kept
@@ -208,7 +209,7 @@ TEST_F(QuitResumeTest, HelpOverTheResumedMapKeepsItsCheckBoxAndTheGameGoesOn)
     OpenWindow();
     StartLevel(1);
     Game &g = TheGame();
-    ASSERT_TRUE(PlayUntil([&] { return g.Percent > 0 && g.iGameState == WAIT_PLAYER; }, LevelTicks));
+    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().percent > 0 && g.Snapshot().state == WAIT_PLAYER; }, LevelTicks));
     const Board before = BoardOf(g);
     Quit();
 
@@ -224,8 +225,8 @@ TEST_F(QuitResumeTest, HelpOverTheResumedMapKeepsItsCheckBoxAndTheGameGoesOn)
 
     ASSERT_EQ(CurrentScene, window->mapWindow.get());
     CloseMap(1);
-    ASSERT_TRUE(StepUntil([&] { return TheGame().iGameState == WAIT_PLAYER; }, 10))
-        << GameStateName(TheGame().iGameState);
+    ASSERT_TRUE(StepUntil([&] { return TheGame().Snapshot().state == WAIT_PLAYER; }, 10))
+        << GameStateName(TheGame().Snapshot().state);
     EXPECT_EQ(BoardOf(TheGame()), before);
     EXPECT_FALSE(window->Paused());
 }
@@ -237,9 +238,9 @@ TEST_F(QuitResumeTest, QuitWhileDropsAreAddedFinishesThemHiddenBeforeSaving)
     Step();
     Step();
     Game &g = TheGame();
-    ASSERT_EQ(g.iGameState, BEGIN_DROPS);
-    ASSERT_LT(g.field.CountDrops(), g.BeginDrops);
-    const int beginDrops = g.BeginDrops;
+    ASSERT_EQ(g.Snapshot().state, BEGIN_DROPS);
+    ASSERT_LT(Stage(g).field.CountDrops(), g.Snapshot().beginDrops);
+    const int beginDrops = g.Snapshot().beginDrops;
     Quit();
 
     const savefiles::Pairs pairs = SavedPairs();
@@ -253,8 +254,8 @@ TEST_F(QuitResumeTest, QuitWhileDropsAreAddedFinishesThemHiddenBeforeSaving)
 
     OpenWindow();
     CloseMap(0);
-    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
-    EXPECT_EQ(TheGame().field.CountDrops(), saved);
+    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(Stage(TheGame()).field.CountDrops(), saved);
     EXPECT_GT(saved, beginDrops / 2);
 }
 
@@ -269,24 +270,24 @@ TEST_F(QuitResumeTest, QuitWhileALevelIsLostStartsANewGameAtTheFirstLevel)
 
     // Only the cloud is tapped until the field overflows.
     Game &g = TheGame();
-    for (int i = 0; i < LevelTicks && !g.SetPRE_END_LEVEL_BAD_AfterLIGHT; ++i) {
-        if (g.iGameState == WAIT_PLAYER || g.iGameState == WAIT_CLOUD)
+    for (int i = 0; i < LevelTicks && !g.Snapshot().lossAfterLight; ++i) {
+        if (g.Snapshot().state == WAIT_PLAYER || g.Snapshot().state == WAIT_CLOUD)
             TapCloud();
         Step();
     }
-    ASSERT_TRUE(g.SetPRE_END_LEVEL_BAD_AfterLIGHT) << "the level was lost";
+    ASSERT_TRUE(g.Snapshot().lossAfterLight) << "the level was lost";
     // Lightning strikes the columns one after another.
-    ASSERT_TRUE(StepUntil([&] { return g.iGameState == LIGHT; }, 10));
+    ASSERT_TRUE(StepUntil([&] { return g.Snapshot().state == LIGHT; }, 10));
     Step();
     Quit();
     const savefiles::Pairs pairs = SavedPairs();
     EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "1");
 
     OpenWindow();
-    EXPECT_EQ(TheGame().CurrentRound, 0);
-    EXPECT_EQ(TheGame().Score, 0);
+    EXPECT_EQ(TheGame().Snapshot().round, 0);
+    EXPECT_EQ(TheGame().Snapshot().score, 0);
     CloseMap(0);
-    EXPECT_EQ(TheGame().CurrentRound, 0);
+    EXPECT_EQ(TheGame().Snapshot().round, 0);
 }
 
 TEST_F(QuitResumeTest, QuitWhileAWonLevelIsClearedResumesAtTheNextLevel)
@@ -294,8 +295,8 @@ TEST_F(QuitResumeTest, QuitWhileAWonLevelIsClearedResumesAtTheNextLevel)
     OpenWindow();
     CloseMap(0);
     Game &g = TheGame();
-    ASSERT_TRUE(PlayUntil([&] { return g.iGameState == PRE_END_LEVEL_GOOD; }, LevelTicks))
-        << GameStateName(g.iGameState);
+    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().state == PRE_END_LEVEL_GOOD; }, LevelTicks))
+        << GameStateName(g.Snapshot().state);
     Quit();
 
     const savefiles::Pairs pairs = SavedPairs();
@@ -307,10 +308,10 @@ TEST_F(QuitResumeTest, QuitWhileAWonLevelIsClearedResumesAtTheNextLevel)
 
     OpenWindow();
     CloseMap(1);
-    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
-    EXPECT_EQ(TheGame().CurrentRound, 1);
-    EXPECT_EQ(std::to_string(TheGame().field.FieldW), savefiles::Value(pairs, "Game.GameField.FieldW"));
-    EXPECT_GT(TheGame().field.CountDrops(), 0);
+    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().Snapshot().round, 1);
+    EXPECT_EQ(std::to_string(Stage(TheGame()).field.FieldW), savefiles::Value(pairs, "Game.GameField.FieldW"));
+    EXPECT_GT(Stage(TheGame()).field.CountDrops(), 0);
 }
 
 TEST_F(QuitResumeTest, TwoPlayerNamesKeepTwoGames)
@@ -334,8 +335,8 @@ TEST_F(QuitResumeTest, TwoPlayerNamesKeepTwoGames)
         EXPECT_TRUE(savefiles::Exists(savefiles::PathOf(p.name))) << p.name;
         OpenWindow();
         CloseMap(p.level);
-        EXPECT_EQ(TheGame().CurrentRound, p.level) << p.name;
-        EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER) << p.name;
+        EXPECT_EQ(TheGame().Snapshot().round, p.level) << p.name;
+        EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER) << p.name;
     }
 }
 
@@ -344,28 +345,28 @@ TEST_F(QuitResumeTest, DemoSavesThePlayersGameAndATapBringsItBack)
     OpenWindow();
     StartLevel(2);
     Game &g = TheGame();
-    ASSERT_TRUE(PlayUntil([&] { return g.Score >= 3 && g.iGameState == WAIT_PLAYER; }, LevelTicks));
+    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().score >= 3 && g.Snapshot().state == WAIT_PLAYER; }, LevelTicks));
     const Board before = BoardOf(g);
 
     Click(window->demoButton);
-    EXPECT_TRUE(g.savingText->visible);
+    EXPECT_TRUE(Stage(g).savingText->visible);
     ASSERT_TRUE(StepUntil([&] { return window->demoRequested == 0; }, StopTicks));
     ASSERT_EQ(window->CurrentGame(), &g);
-    EXPECT_TRUE(g.demo);
+    EXPECT_TRUE(g.Snapshot().demo);
     const savefiles::Pairs pairs = SavedPairs();
     EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18");
     EXPECT_EQ(savefiles::Value(pairs, "Game.Score"), std::to_string(before.score));
 
     // The stylus plays: drops reach the tree without the player.
-    ASSERT_TRUE(StepUntil([&] { return g.iGameState == WAIT_PLAYER; }, 3000));
-    ASSERT_TRUE(StepUntil([&] { return g.Score > 0; }, 1000)) << "the demonstration sent no drop";
-    EXPECT_FALSE(g.savingText->visible);
+    ASSERT_TRUE(StepUntil([&] { return g.Snapshot().state == WAIT_PLAYER; }, 3000));
+    ASSERT_TRUE(StepUntil([&] { return g.Snapshot().score > 0; }, 1000)) << "the demonstration sent no drop";
+    EXPECT_FALSE(Stage(g).savingText->visible);
 
     TapAt(100, 200);
-    EXPECT_FALSE(g.demo);
-    EXPECT_FALSE(g.demoPointer->visible);
+    EXPECT_FALSE(g.Snapshot().demo);
+    EXPECT_FALSE(Stage(g).demoPointer->visible);
     CloseMap(2);
-    EXPECT_EQ(g.iGameState, WAIT_PLAYER);
+    EXPECT_EQ(g.Snapshot().state, WAIT_PLAYER);
     EXPECT_EQ(BoardOf(g), before);
 }
 
@@ -381,7 +382,7 @@ TEST_F(QuitResumeTest, QuitDuringTheDemoLeavesTheSavedGameUntouched)
 
     for (int i = 0; i < 500; ++i)
         Step();
-    ASSERT_TRUE(TheGame().demo);
+    ASSERT_TRUE(TheGame().Snapshot().demo);
     Click(window->quitButton);
     ASSERT_TRUE(StepUntil([&] { return CurrentScene == nullptr; }, 2)) << "no turn is finished for the demonstration";
     window.reset();
@@ -389,7 +390,7 @@ TEST_F(QuitResumeTest, QuitDuringTheDemoLeavesTheSavedGameUntouched)
 
     OpenWindow();
     CloseMap(2);
-    EXPECT_EQ(TheGame().iGameState, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
 }
 
 TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndIsKeptAside)
@@ -401,8 +402,8 @@ TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndIsKeptAside)
     OpenWindow();
     Step();
     ASSERT_EQ(CurrentScene, window->mapWindow.get());
-    EXPECT_EQ(TheGame().iGameState, SHOW_MAP);
-    EXPECT_EQ(TheGame().CurrentRound, 0);
+    EXPECT_EQ(TheGame().Snapshot().state, SHOW_MAP);
+    EXPECT_EQ(TheGame().Snapshot().round, 0);
     EXPECT_EQ(savefiles::ReadBytes(path + ".damaged"), damaged);
     // The window goes while the new game's map is up: nothing worth saving.
     window.reset();
@@ -414,7 +415,7 @@ TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndIsKeptAside)
     EXPECT_TRUE(savefiles::Exists(path));
     EXPECT_EQ(savefiles::ReadBytes(path + ".damaged"), damaged);
     OpenWindow();
-    EXPECT_EQ(TheGame().iGameState, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(TheGame().Snapshot().state, SHOW_MAP_AFTER_LOAD);
 }
 
 // Alt+F4 reaches the main window as a close from outside; it must stop the
@@ -425,12 +426,12 @@ TEST_F(QuitResumeTest, CloseFromOutsideFinishesTheTurnBeforeSaving)
     CloseMap(0);
     Step();
     Step();
-    ASSERT_EQ(TheGame().iGameState, BEGIN_DROPS);
+    ASSERT_EQ(TheGame().Snapshot().state, BEGIN_DROPS);
 
     CurrentScene->Close(0, 0);
     ASSERT_EQ(CurrentScene, window.get()) << "the window waits for the turn";
-    EXPECT_TRUE(TheGame().stopPending);
-    EXPECT_TRUE(TheGame().savingText->visible);
+    EXPECT_TRUE(TheGame().Snapshot().stopPending);
+    EXPECT_TRUE(Stage(TheGame()).savingText->visible);
     ASSERT_TRUE(StepUntil([&] { return CurrentScene == nullptr; }, StopTicks));
     EXPECT_EQ(window->CurrentGame(), nullptr);
     window.reset();

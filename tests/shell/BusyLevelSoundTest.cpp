@@ -13,6 +13,7 @@
 
 #include "audio/MixBus.h"
 #include "game/Game.h"
+#include "support/GameStage.h"
 #include "game/GameState.h"
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
@@ -152,21 +153,21 @@ public:
             return;
         if (CurrentScene != w) {
             if (CurrentScene == w->mapWindow.get())
-                g->CurrentRound = Levels.rowCount - 1;
+                Stage(g).round = Levels.rowCount - 1;
             if (s.passes % 5 == 0)
                 s.Key(keys::Enter);
             return;
         }
-        if (g->iGameState == END_LEVEL_GOOD || g->iGameState == END_LEVEL_BAD) {
+        if (g->Snapshot().state == END_LEVEL_GOOD || g->Snapshot().state == END_LEVEL_BAD) {
             if (s.passes % 25 == 0)
                 Tap(s, 120, 150);
             return;
         }
-        if (g->iGameState == WAIT_CLOUD) {
+        if (g->Snapshot().state == WAIT_CLOUD) {
             TapCloud(s, *g);
             return;
         }
-        if (g->iGameState != WAIT_PLAYER)
+        if (g->Snapshot().state != WAIT_PLAYER)
             return;
         if (!pointAt.empty()) {
             s.Move(pointAt.back().first, pointAt.back().second);
@@ -191,13 +192,13 @@ private:
     {
         double x = 0;
         double y = 0;
-        if (s.passes % 10 == 0 && g.sky.CloudPosition(x, y))
+        if (s.passes % 10 == 0 && g.Parts().sky.CloudPosition(x, y))
             Tap(s, static_cast<int>(x), static_cast<int>(y));
     }
 
     void Plan(shellrun::Session &s, const Game &g)
     {
-        const GameField &f = g.field;
+        const GameField &f = g.Parts().field;
         std::vector<std::pair<int, int>> tops;
         std::vector<std::pair<int, int>> fits;
         for (int c = 0; c < f.FieldW; ++c) {
@@ -208,7 +209,7 @@ private:
             const std::pair<int, int> centre{f.CellX(c) + GameField::CellWidth / 2,
                                              GameField::CellY(row) + GameField::CellHeight / 2};
             tops.push_back(centre);
-            if (!IsBonusKind(d->colour) && g.tree.Accepts(*d))
+            if (!IsBonusKind(d->colour) && g.Parts().tree.Accepts(*d))
                 fits.push_back(centre);
         }
         if (fits.empty()) {

@@ -5,6 +5,7 @@
 #include "support/ShellRun.h"
 
 #include "game/Game.h"
+#include "support/GameStage.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
 #include "scene/LClipButton.h"
@@ -53,13 +54,13 @@ TEST(StopRequest, ACloseRequestWhileADropFliesAndTheGameIsPausedEndsTheProgram)
                     s.Key(keys::Enter);
                 return;
             }
-            if (g->iGameState != WAIT_PLAYER)
+            if (g->Snapshot().state != WAIT_PLAYER)
                 return;
-            for (int c = 0; c < g->field.FieldW; ++c) {
-                const int row = g->field.TopRow(c);
-                const Drop *d = g->field.At(c, row);
-                if (d && !IsBonusKind(d->colour) && g->tree.Accepts(*d)) {
-                    aimX = g->field.CellX(c) + GameField::CellWidth / 2;
+            for (int c = 0; c < Stage(g).field.FieldW; ++c) {
+                const int row = Stage(g).field.TopRow(c);
+                const Drop *d = Stage(g).field.At(c, row);
+                if (d && !IsBonusKind(d->colour) && Stage(g).tree.Accepts(*d)) {
+                    aimX = Stage(g).field.CellX(c) + GameField::CellWidth / 2;
                     aimY = GameField::CellY(row) + GameField::CellHeight / 2;
                     s.Move(aimX, aimY);
                     step = Step::Aimed;
@@ -70,7 +71,7 @@ TEST(StopRequest, ACloseRequestWhileADropFliesAndTheGameIsPausedEndsTheProgram)
         case Step::Aimed:
             s.Down(aimX, aimY);
             s.Up(aimX, aimY);
-            if (g->iGameState == DROP_TO_TREE) {
+            if (g->Snapshot().state == DROP_TO_TREE) {
                 flew = true;
                 s.Key(keys::Space);
                 pausedWhileFlying = w->Paused();
@@ -118,7 +119,7 @@ public:
                     s.Key(keys::Enter);
                 return;
             }
-            if (g->iGameState != WAIT_PLAYER)
+            if (g->Snapshot().state != WAIT_PLAYER)
                 return;
             ready = true;
         }

@@ -31,16 +31,16 @@ struct Board {
 inline Board BoardOf(const Game &g)
 {
     Board b;
-    for (const Drop *drop : g.field.cells)
+    for (const Drop *drop : g.Parts().field.cells)
         b.cells.push_back(drop ? drop->colour : -1);
-    b.fieldW = g.field.FieldW;
-    b.leftX = g.field.Field_LeftX;
+    b.fieldW = g.Parts().field.FieldW;
+    b.leftX = g.Parts().field.Field_LeftX;
     for (int c = 0; c < GameTarget::SlotCount; ++c)
-        b.tree.push_back(g.tree.Slot(c) != nullptr);
-    b.ring = g.ring.HeldColours();
-    b.percent = g.Percent;
-    b.score = g.Score;
-    b.round = g.CurrentRound;
+        b.tree.push_back(g.Parts().tree.Slot(c) != nullptr);
+    b.ring = g.Parts().ring.HeldColours();
+    b.percent = g.Snapshot().percent;
+    b.score = g.Snapshot().score;
+    b.round = g.Snapshot().round;
     return b;
 }
 

@@ -16,6 +16,8 @@
 #include "base/StartupTables.h"
 #include "clips/ClipLib.h"
 #include "game/Game.h"
+#include "support/GameStage.h"
+#include "support/GameStage.h"
 #include "game/GameField.h"
 #include "game/GameHost.h"
 #include "game/LevelTable.h"
@@ -81,7 +83,7 @@ public:
 
     void SetPaused(bool on) override
     {
-        if (on == paused || !game || game->stopPending)
+        if (on == paused || !game || game->Snapshot().stopPending)
             return;
         paused = on;
         if (on)
@@ -153,7 +155,7 @@ public:
 // is deleted).
 inline Drop *PutDrop(Game &game, int column, int row, int colour)
 {
-    GameField &f = game.field;
+    GameField &f = Stage(game).field;
     Drop *drop = new Drop(f.scene, true);
     drop->PlaceIdle(f.CellX(column), GameField::CellY(row), colour, false);
     Drop *&cell = f.cells[static_cast<size_t>(f.Index(column, row))];
@@ -174,10 +176,10 @@ inline void StackColumn(Game &game, int column, const std::vector<int> &topToBot
 inline void FillTreeSlots(Game &game, const std::vector<int> &slots)
 {
     for (int c : slots) {
-        Drop *drop = new Drop(game.tree.scene, true);
+        Drop *drop = new Drop(Stage(game).tree.scene, true);
         drop->PlaceIdle(GameTarget::SlotX[c], GameTarget::SlotY[c], c, true);
-        delete game.tree.slots[static_cast<size_t>(c)];
-        game.tree.slots[static_cast<size_t>(c)] = drop;
+        delete Stage(game).tree.slots[static_cast<size_t>(c)];
+        Stage(game).tree.slots[static_cast<size_t>(c)] = drop;
     }
 }
 
@@ -250,7 +252,7 @@ public:
         DeleteGame();
         game = std::make_unique<Game>(*host);
         host->game = game.get();
-        game->onStateChange = [this](int from, int to) { transitions.push_back({ticks, from, to}); };
+        game->ObserveStates([this](int from, int to) { transitions.push_back({ticks, from, to}); });
         return *game;
     }
 
@@ -268,7 +270,7 @@ public:
     {
         Start();
         RunUntil([this] { return host->AnyWindowOpen(); }, 50);
-        game->CurrentRound = level;
+        Stage(game).round = level;
         host->CloseTopWindow();
         return *game;
     }
@@ -314,7 +316,7 @@ public:
 
     bool RunUntilState(int state, long maxSteps)
     {
-        return RunUntil([this, state] { return game->iGameState == state; }, maxSteps);
+        return RunUntil([this, state] { return game->Snapshot().state == state; }, maxSteps);
     }
 
     void Run(long steps)
@@ -340,7 +342,7 @@ public:
     // A player's tap on a cell: the pointer rests over it for a tick first.
     void TapCell(int column, int row)
     {
-        const int x = game->field.CellX(column) + GameField::CellWidth / 2;
+        const int x = Stage(game).field.CellX(column) + GameField::CellWidth / 2;
         const int y = GameField::CellY(row) + GameField::CellHeight / 2;
         MoveTo(x, y);
         Step();
@@ -352,7 +354,7 @@ public:
     {
         double cx = 0;
         double cy = 0;
-        if (!game->sky.CloudPosition(cx, cy))
+        if (!Stage(game).sky.CloudPosition(cx, cy))
             return false;
         x = static_cast<int>(cx);
         y = static_cast<int>(cy);
@@ -373,11 +375,11 @@ public:
     // (-1, -1). Uses no random numbers of the game.
     std::pair<int, int> AcceptedTopDrop() const
     {
-        const GameField &f = game->field;
+        const GameField &f = Stage(game).field;
         for (int c = 0; c < f.FieldW; ++c) {
             const int row = f.TopRow(c);
             const Drop *d = f.At(c, row);
-            if (d && !IsBonusKind(d->colour) && game->tree.Accepts(*d))
+            if (d && !IsBonusKind(d->colour) && Stage(game).tree.Accepts(*d))
                 return {c, row};
         }
         return {-1, -1};
@@ -387,9 +389,9 @@ public:
     // is one, the cloud otherwise. Returns true when it tapped.
     bool BotMove()
     {
-        if (game->iGameState == WAIT_CLOUD)
+        if (game->Snapshot().state == WAIT_CLOUD)
             return TapCloud();
-        if (game->iGameState != WAIT_PLAYER)
+        if (game->Snapshot().state != WAIT_PLAYER)
             return false;
         const std::pair<int, int> cell = AcceptedTopDrop();
         if (cell.first >= 0) {

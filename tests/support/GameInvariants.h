@@ -78,26 +78,26 @@ inline void AddSwarm(const Drop *drop, std::vector<const Satellite *> &out)
 inline std::vector<const Drop *> AllDrops(const Game &g)
 {
     std::vector<const Drop *> drops;
-    for (const Drop *d : g.field.cells)
+    for (const Drop *d : g.Parts().field.cells)
         if (d)
             drops.push_back(d);
-    for (const Drop *d : g.tree.slots)
+    for (const Drop *d : g.Parts().tree.slots)
         if (d)
             drops.push_back(d);
-    for (const Drop *d : g.ring.slots)
+    for (const Drop *d : g.Parts().ring.slots)
         if (d)
             drops.push_back(d);
-    for (const Drop *d : g.flying)
+    for (const Drop *d : g.Parts().flying)
         if (d)
             drops.push_back(d);
-    if (g.rainCarrier)
-        drops.push_back(g.rainCarrier);
+    if (g.Parts().rainCarrier)
+        drops.push_back(g.Parts().rainCarrier);
     return drops;
 }
 
 inline void CheckField(const Game &g, std::vector<std::string> &broken)
 {
-    const GameField &f = g.field;
+    const GameField &f = g.Parts().field;
     if (static_cast<int>(f.cells.size()) != f.FieldW * GameField::FieldRows) {
         broken.push_back("the field has " + std::to_string(f.cells.size()) + " cells for " +
                          std::to_string(f.FieldW) + " columns");
@@ -147,7 +147,7 @@ inline void CheckField(const Game &g, std::vector<std::string> &broken)
 
 inline void CheckTree(const Game &g, std::vector<std::string> &broken)
 {
-    const GameTarget &t = g.tree;
+    const GameTarget &t = g.Parts().tree;
     if (static_cast<int>(t.slots.size()) != GameTarget::SlotCount) {
         broken.push_back("the tree has " + std::to_string(t.slots.size()) + " slots");
         return;
@@ -173,7 +173,7 @@ inline void CheckTree(const Game &g, std::vector<std::string> &broken)
 
 inline void CheckRing(const Game &g, std::vector<std::string> &broken)
 {
-    const SkipColors &ring = g.ring;
+    const SkipColors &ring = g.Parts().ring;
     if (static_cast<int>(ring.slots.size()) != SkipColors::SlotCount) {
         broken.push_back("the ring has " + std::to_string(ring.slots.size()) + " slots");
         return;
@@ -212,7 +212,7 @@ inline void CheckPools(const Game &g, std::vector<std::string> &broken)
     std::vector<const Satellite *> held;
     for (const Drop *d : AllDrops(g))
         AddSwarm(d, held);
-    for (const Satellite *s : g.tree.satellites)
+    for (const Satellite *s : g.Parts().tree.satellites)
         held.push_back(s);
     const std::set<const Satellite *> heldSet(held.begin(), held.end());
     const std::set<const Satellite *> records(pool.records.begin(), pool.records.end());
@@ -231,7 +231,7 @@ inline void CheckPools(const Game &g, std::vector<std::string> &broken)
     for (const Satellite *s : pool.records)
         if (s->lent && !heldSet.count(s))
             broken.push_back("a lent satellite belongs to no swarm");
-    for (const Satellite *s : g.tree.satellites)
+    for (const Satellite *s : g.Parts().tree.satellites)
         if (HeldByADrop(g, s))
             broken.push_back("the tree keeps a satellite that a drop holds");
     // Each swarm holds a satellite once, and only one drop's swarm holds it.
@@ -246,7 +246,7 @@ inline void CheckPools(const Game &g, std::vector<std::string> &broken)
         }
     }
 
-    const Sparks &sparks = g.sparks;
+    const Sparks &sparks = g.Parts().sparks;
     const int wantSparks = Globals.Speed == 0 ? SparkPoolFull : SparkPoolFast;
     if (sparks.active && sparks.Size() != wantSparks)
         broken.push_back("the spark pool holds " + std::to_string(sparks.Size()) + " sparks at speed " +
@@ -292,29 +292,26 @@ inline ClipSet OwnedClips(const GMainWindow &window, const ClipSet &windowOwn)
     const Game *g = window.CurrentGame();
     if (!g)
         return owned;
-    for (const LClip *clip : {g->savingText, g->lightClip, g->lightGorClip, g->cloudHint, g->demoPointer,
-                              g->continueText, g->demoText, g->dropsLabel, g->scoreBox, g->dropsBox,
-                              g->gameOverClip, g->scoreLabel, g->levelLabel, g->levelBox, g->ringCount,
-                              g->levelComplete})
+    for (const LClip *clip : g->SceneClips())
         owned.insert(clip);
     for (const Drop *d : AllDrops(*g))
         AddDropClips(d, owned);
-    for (const Satellite *s : g->tree.satellites)
+    for (const Satellite *s : g->Parts().tree.satellites)
         if (s)
             owned.insert(s->clip);
-    for (const LClip *mist : g->field.fadingMists)
+    for (const LClip *mist : g->Parts().field.fadingMists)
         owned.insert(mist);
-    for (const DropTarget *marker : g->tree.markers)
+    for (const DropTarget *marker : g->Parts().tree.markers)
         if (marker)
             owned.insert(marker->clip);
-    for (const ShownTip &tip : g->tips.OnScreen()) {
+    for (const ShownTip &tip : g->Parts().tips.OnScreen()) {
         owned.insert(tip.box);
         owned.insert(tip.arrow);
     }
-    owned.insert(g->sky.rainbowClip);
-    owned.insert(g->sky.cloudClip);
-    owned.insert(g->sky.veil);
-    for (const Spark &spark : g->sparks.list)
+    owned.insert(g->Parts().sky.rainbowClip);
+    owned.insert(g->Parts().sky.cloudClip);
+    owned.insert(g->Parts().sky.veil);
+    for (const Spark &spark : g->Parts().sparks.list)
         owned.insert(spark.clip);
     owned.erase(nullptr);
     return owned;
@@ -354,10 +351,10 @@ inline std::vector<std::string> Check(const GMainWindow &window, const ClipSet &
         CheckTree(*g, broken);
         CheckRing(*g, broken);
         CheckPools(*g, broken);
-        if (GameStateName(g->iGameState)[0] == '?')
-            broken.push_back("the game is in state " + std::to_string(g->iGameState) + ", which does not exist");
-        if (g->Percent < 0 || g->Percent > 100)
-            broken.push_back("Percent is " + std::to_string(g->Percent));
+        if (GameStateName(g->Snapshot().state)[0] == '?')
+            broken.push_back("the game is in state " + std::to_string(g->Snapshot().state) + ", which does not exist");
+        if (g->Snapshot().percent < 0 || g->Snapshot().percent > 100)
+            broken.push_back("Percent is " + std::to_string(g->Snapshot().percent));
     }
     CheckClips(window, windowOwn, broken);
     return broken;
@@ -379,16 +376,16 @@ inline std::string Describe(const GMainWindow &window)
         out << "no game\n";
         return out.str();
     }
-    out << "game: " << GameStateName(g->iGameState) << " (return " << GameStateName(g->returnState)
-        << ", previous " << GameStateName(g->previousState) << "), level " << g->CurrentRound << ", score "
-        << g->Score << ", percent " << g->Percent << (g->shown ? "" : ", hidden")
-        << (g->stopPending ? ", stopping" : "") << (g->demo ? ", demonstration" : "") << ", speed "
+    out << "game: " << GameStateName(g->Snapshot().state) << " (return " << GameStateName(g->Snapshot().returnState)
+        << ", previous " << GameStateName(g->Snapshot().previousState) << "), level " << g->Snapshot().round << ", score "
+        << g->Snapshot().score << ", percent " << g->Snapshot().percent << (g->Snapshot().shown ? "" : ", hidden")
+        << (g->Snapshot().stopPending ? ", stopping" : "") << (g->Snapshot().demo ? ", demonstration" : "") << ", speed "
         << Globals.Speed << "\n";
-    out << "field: " << g->field.FieldW << " columns from x " << g->field.Field_LeftX << "\n";
+    out << "field: " << g->Parts().field.FieldW << " columns from x " << g->Parts().field.Field_LeftX << "\n";
     for (int r = 0; r < GameField::FieldRows; ++r) {
         out << "  ";
-        for (int c = 0; c < g->field.FieldW; ++c) {
-            const Drop *d = g->field.At(c, r);
+        for (int c = 0; c < g->Parts().field.FieldW; ++c) {
+            const Drop *d = g->Parts().field.At(c, r);
             if (!d) {
                 out << "  .   ";
                 continue;
@@ -400,16 +397,16 @@ inline std::string Describe(const GMainWindow &window)
         out << "\n";
     }
     out << "tree:";
-    for (const Drop *d : g->tree.slots)
+    for (const Drop *d : g->Parts().tree.slots)
         out << ' ' << (d ? std::to_string(d->colour) + "/" + std::to_string(d->state) : std::string("."));
-    out << " (state " << g->tree.state << ")\nring:";
-    for (const Drop *d : g->ring.slots)
+    out << " (state " << g->Parts().tree.state << ")\nring:";
+    for (const Drop *d : g->Parts().ring.slots)
         out << ' ' << (d ? std::to_string(d->colour) + "/" + std::to_string(d->state) : std::string("."));
-    out << " (state " << g->ring.state << ")\n";
-    out << "flying bonuses " << g->flying.size() << ", rain carrier state "
-        << (g->rainCarrier ? g->rainCarrier->state : -1) << ", satellites lent " << SatellitesPool.LentCount()
-        << " of " << SatellitesPool.Size() << ", sparks live " << g->sparks.LiveCount() << " of "
-        << g->sparks.Size() << ", tips on screen " << g->tips.OnScreen().size() << "\n";
+    out << " (state " << g->Parts().ring.state << ")\n";
+    out << "flying bonuses " << g->Parts().flying.size() << ", rain carrier state "
+        << (g->Parts().rainCarrier ? g->Parts().rainCarrier->state : -1) << ", satellites lent " << SatellitesPool.LentCount()
+        << " of " << SatellitesPool.Size() << ", sparks live " << g->Parts().sparks.LiveCount() << " of "
+        << g->Parts().sparks.Size() << ", tips on screen " << g->Parts().tips.OnScreen().size() << "\n";
     return out.str();
 }
 

@@ -13,6 +13,7 @@
 #include "base/StartupTables.h"
 #include "clips/ClipLib.h"
 #include "game/Game.h"
+#include "support/GameStage.h"
 #include "game/GameField.h"
 #include "game/GameHost.h"
 #include "game/GameState.h"
@@ -170,7 +171,7 @@ public:
             host->Tick(TickMs, TickMs);
             Draw();
         }
-        game->CurrentRound = level;
+        Stage(game).round = level;
         CloseWindows();
         Draw();
     }
@@ -251,11 +252,11 @@ public:
     // (-1, -1).
     std::pair<int, int> AcceptedTopDrop() const
     {
-        const GameField &f = game->field;
+        const GameField &f = Stage(game).field;
         for (int c = 0; c < f.FieldW; ++c) {
             const int row = f.TopRow(c);
             const Drop *d = f.At(c, row);
-            if (d && !IsBonusKind(d->colour) && game->tree.Accepts(*d))
+            if (d && !IsBonusKind(d->colour) && Stage(game).tree.Accepts(*d))
                 return {c, row};
         }
         return {-1, -1};
@@ -264,19 +265,19 @@ public:
     // A player who taps at once whatever the tree takes, else the cloud.
     void BotMove()
     {
-        const int state = game->iGameState;
+        const int state = game->Snapshot().state;
         if (state != WAIT_PLAYER && state != WAIT_CLOUD)
             return;
         int x = -1;
         int y = -1;
         const std::pair<int, int> cell = state == WAIT_PLAYER ? AcceptedTopDrop() : std::make_pair(-1, -1);
         if (cell.first >= 0) {
-            x = game->field.CellX(cell.first) + GameField::CellWidth / 2;
+            x = Stage(game).field.CellX(cell.first) + GameField::CellWidth / 2;
             y = GameField::CellY(cell.second) + GameField::CellHeight / 2;
         } else {
             double cx = 0;
             double cy = 0;
-            if (!game->sky.CloudPosition(cx, cy))
+            if (!Stage(game).sky.CloudPosition(cx, cy))
                 return;
             x = static_cast<int>(cx);
             y = static_cast<int>(cy);
@@ -288,12 +289,12 @@ public:
 
     bool LevelOver() const
     {
-        const int state = game->iGameState;
+        const int state = game->Snapshot().state;
         return state == END_LEVEL_GOOD || state == END_LEVEL_BAD || state == PRE_END_LEVEL_GOOD ||
                state == PRE_END_LEVEL_BAD;
     }
 
-    int LiveSparks() const { return game->sparks.LiveCount(); }
+    int LiveSparks() const { return Stage(game).sparks.LiveCount(); }
 
     int VisibleClips() const
     {
@@ -458,7 +459,7 @@ void BM_FrameCalm(benchmark::State &state)
         return;
     }
     Session s(0);
-    for (int i = 0; i < 2000 && s.game->iGameState != WAIT_PLAYER; ++i)
+    for (int i = 0; i < 2000 && s.game->Snapshot().state != WAIT_PLAYER; ++i)
         s.Untimed();
     for (int i = 0; i < WarmUpTicks; ++i)
         s.Untimed();
@@ -473,7 +474,7 @@ void BM_FrameCalm(benchmark::State &state)
         ++t.frames;
     }
     Report(state, t, s.wrongFrames);
-    state.SetLabel(GameStateName(s.game->iGameState));
+    state.SetLabel(GameStateName(s.game->Snapshot().state));
 }
 BENCHMARK(BM_FrameCalm)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

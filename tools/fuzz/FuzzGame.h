@@ -15,6 +15,7 @@
 #include "base/Globals.h"
 #include "base/Random.h"
 #include "game/Game.h"
+#include "support/GameStage.h"
 #include "pieces/Tips.h"
 #include "shell/GlobalsFile.h"
 
@@ -68,8 +69,8 @@ inline gamedriver::GameDriver &Driver()
 [[noreturn]] inline void Fail(const Game &g, const std::string &what)
 {
     std::fprintf(stderr, "fuzz: %s\nstate %s, level %d, percent %d, score %d, field %d columns from x %d\n",
-                 what.c_str(), GameStateName(g.iGameState), g.CurrentRound, g.Percent, g.Score, g.field.FieldW,
-                 g.field.Field_LeftX);
+                 what.c_str(), GameStateName(g.Snapshot().state), g.Snapshot().round, g.Snapshot().percent, g.Snapshot().score, Stage(g).field.FieldW,
+                 Stage(g).field.Field_LeftX);
     std::abort();
 }
 
@@ -83,12 +84,12 @@ inline void CheckRules(const Game &g, const char *when, bool pools = false)
     invariants::CheckRing(g, broken);
     if (pools)
         invariants::CheckPools(g, broken);
-    if (GameStateName(g.iGameState)[0] == '?')
+    if (GameStateName(g.Snapshot().state)[0] == '?')
         broken.push_back("the game is in a state that does not exist");
-    if (g.Percent < 0 || g.Percent > 100)
-        broken.push_back("Percent is " + std::to_string(g.Percent));
-    if (g.tips.Time < 0 || g.tips.Time > Tips::MaxTime)
-        broken.push_back("the tips' time is " + std::to_string(g.tips.Time));
+    if (g.Snapshot().percent < 0 || g.Snapshot().percent > 100)
+        broken.push_back("Percent is " + std::to_string(g.Snapshot().percent));
+    if (Stage(g).tips.Time < 0 || Stage(g).tips.Time > Tips::MaxTime)
+        broken.push_back("the tips' time is " + std::to_string(Stage(g).tips.Time));
     if (!broken.empty())
         Fail(g, std::string(when) + ": " + broken.front());
 }
@@ -104,7 +105,7 @@ inline void PlayStopAndSave(gamedriver::GameDriver &d)
             d.Step();
         CheckRules(g, "in play");
     }
-    g.stopPending = true;
+    Stage(g).stopPending = true;
     g.SetShown(false);
     int waited = 0;
     while (!g.CanStopNow()) {
@@ -115,10 +116,10 @@ inline void PlayStopAndSave(gamedriver::GameDriver &d)
     }
     CheckRules(g, "once stopped", true);
     g.Save();
-    const bool resumable = !g.NeedNewGame;
+    const bool resumable = !g.Snapshot().needNewGame;
     Game &again = d.Create();
     again.Begin();
-    if (resumable && !again.saveResumable)
+    if (resumable && !again.Snapshot().saveResumable)
         Fail(again, "the game's own save was refused");
     CheckRules(again, "after loading the game's own save", true);
     d.DeleteGame();
@@ -148,16 +149,16 @@ inline std::vector<Pairs> PlayRealSaves()
         bool lose;
     } moments[] = {
         {0, [](Game &) { return true; }, false},
-        {3, [](Game &g) { return g.Score >= 5; }, false},
-        {1, [](Game &g) { return g.ring.CountDrops() >= 2; }, false},
-        {4, [](Game &g) { return g.Score >= 2; }, true},
+        {3, [](Game &g) { return g.Snapshot().score >= 5; }, false},
+        {1, [](Game &g) { return Stage(g).ring.CountDrops() >= 2; }, false},
+        {4, [](Game &g) { return g.Snapshot().score >= 2; }, true},
     };
     std::vector<Pairs> saves;
     for (const auto &m : moments) {
         std::remove(path.c_str());
         rnd::Reset();
         Game &g = d.StartAtLevel(m.level);
-        if (!d.PlayUntil([&] { return g.iGameState == WAIT_PLAYER && m.reached(g); }, 20000))
+        if (!d.PlayUntil([&] { return g.Snapshot().state == WAIT_PLAYER && m.reached(g); }, 20000))
             continue;
         g.Save();
         if (m.lose) {

@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     d.transitions.clear();
     Game &g = d.Create();
     g.Begin();
-    if (!g.saveResumable)
+    if (!g.Snapshot().saveResumable)
         fuzz::Fail(g, "the player's saved game did not resume under the name the settings gave");
     fuzz::PlayStopAndSave(d);
     std::remove(savePath.c_str());

@@ -29,6 +29,7 @@
 #include "support/ShellRun.h"
 
 #include "game/Game.h"
+#include "support/GameStage.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
 #include "screens/GMainWindow.h"
@@ -179,7 +180,7 @@ private:
         }
         if (!g)
             return;
-        if (!started && g->iGameState == WAIT_PLAYER) {
+        if (!started && g->Snapshot().state == WAIT_PLAYER) {
             started = true;
             start = Clock::now();
             startProcess = ReadUsage(RUSAGE_SELF);
@@ -216,7 +217,7 @@ private:
         }
         if (now - lastMove < 1000)
             return;
-        if (g->iGameState == WAIT_CLOUD || g->iGameState == WAIT_PLAYER) {
+        if (g->Snapshot().state == WAIT_CLOUD || g->Snapshot().state == WAIT_PLAYER) {
             if (!Aim(*g))
                 return;
             lastMove = now;
@@ -224,7 +225,7 @@ private:
             PushPointer(SDL_MOUSEMOTION, tapX, tapY);
             pendingTap = true;
             pendingAt = now;
-        } else if (g->iGameState == END_LEVEL_GOOD || g->iGameState == END_LEVEL_BAD) {
+        } else if (g->Snapshot().state == END_LEVEL_GOOD || g->Snapshot().state == END_LEVEL_BAD) {
             lastMove = now;
             tapX = 120;
             tapY = 150;
@@ -236,12 +237,12 @@ private:
     // A top drop the tree takes, or the cloud.
     bool Aim(const Game &g)
     {
-        if (g.iGameState == WAIT_PLAYER) {
-            const GameField &f = g.field;
+        if (g.Snapshot().state == WAIT_PLAYER) {
+            const GameField &f = Stage(g).field;
             for (int c = 0; c < f.FieldW; ++c) {
                 const int row = f.TopRow(c);
                 const Drop *d = f.At(c, row);
-                if (d && !IsBonusKind(d->colour) && g.tree.Accepts(*d)) {
+                if (d && !IsBonusKind(d->colour) && Stage(g).tree.Accepts(*d)) {
                     tapX = f.CellX(c) + GameField::CellWidth / 2;
                     tapY = GameField::CellY(row) + GameField::CellHeight / 2;
                     return true;
@@ -250,7 +251,7 @@ private:
         }
         double cx = 0;
         double cy = 0;
-        if (!g.sky.CloudPosition(cx, cy))
+        if (!Stage(g).sky.CloudPosition(cx, cy))
             return false;
         tapX = static_cast<int>(cx);
         tapY = static_cast<int>(cy);

@@ -6,6 +6,7 @@
 #include "base/Globals.h"
 #include "base/Platform.h"
 #include "game/Game.h"
+#include "support/GameStage.h"
 #include "game/GameField.h"
 #include "game/GameState.h"
 
@@ -35,28 +36,28 @@ int Stage(const std::string &name, const std::string &dir)
         Game game(host);
         host.game = &game;
         game.Begin();
-        for (int i = 0; i < 3000 && game.iGameState != WAIT_PLAYER; ++i)
+        for (int i = 0; i < 3000 && game.Snapshot().state != WAIT_PLAYER; ++i)
             host.Tick(20, 20);
-        if (game.iGameState != WAIT_PLAYER) {
+        if (game.Snapshot().state != WAIT_PLAYER) {
             std::printf("rdshots: the first level never waited for the player\n");
             return 1;
         }
         if (name == "full") {
-            game.CurrentRound = 2;
-            for (int c = 0; c < game.field.FieldW; ++c)
+            Stage(game).round = 2;
+            for (int c = 0; c < Stage(game).field.FieldW; ++c)
                 for (int row = c == 0 ? 1 : 0; row < GameField::FieldRows; ++row)
-                    if (!game.field.At(c, row))
+                    if (!Stage(game).field.At(c, row))
                         gamedriver::PutDrop(game, c, row, (c + row) % 7);
         } else {
             for (int c = 0; c < 6; ++c)
-                game.ring.Put(c, 100, 200);
+                Stage(game).ring.Put(c, 100, 200);
         }
         if (name == "win") {
             gamedriver::FillTreeSlots(game, {0, 1, 2, 3, 4, 5});
-            const int column = game.field.FieldW / 2;
-            const int row = game.field.TopRow(column);
+            const int column = Stage(game).field.FieldW / 2;
+            const int row = Stage(game).field.TopRow(column);
             gamedriver::PutDrop(game, column, row, 6);
-            tapX = game.field.CellX(column) + GameField::CellWidth / 2;
+            tapX = Stage(game).field.CellX(column) + GameField::CellWidth / 2;
             tapY = GameField::CellY(row) + GameField::CellHeight / 2;
         }
         game.Save();
