@@ -267,7 +267,6 @@ private:
     void DrawNumberBox(LClip &box, int value);
     // Redraws ringCount when the ring holds another number of colours.
     void RefreshRingCount();
-    void ShowEndScreen();
     // The won level's banner over the sky.
     void ShowLevelComplete();
     // Writes on the lost level's plaque where the level map goes next.
@@ -275,24 +274,63 @@ private:
     // Changes iGameState without entry actions.
     void SetStateDirect(int state);
 
-    // Entries with actions of their own.
-    void DropToTree(Drop *drop);
-    void SlideDrops();
-    void StartColumnRemoval();
-    void Lightning(int column, bool removal);
-    void HorizontalLightning();
-    void AddDropsFromCloud(int n);
-    void EnterPreEndLevelBad();
-    void EnterPreEndLevelGood();
-    void EnterEndLevelGood();
-    void EnterEndLevelBad();
+    // The rule machine's table (GameStates.cpp).
+    bool Refuses(int state) const;
+    // The entry actions of state, run before the state is set.
+    void RunEntry(int state);
+    void StepOnce(int ms);
+
+    // Set-up (GameSetup.cpp).
+    void EnterNewGame();
     // A lost level: one level back, or a new game from level 0.
     void LevelLost();
 
-    // Per-state tick actions.
-    void StepOnce(int ms);
+    // Adding drops (GameAdding.cpp).
+    void EnterBeginDrops();
+    void AddDropsFromCloud(int n);
     void StepAdding(int ms);
     void StepAddNeeded(int ms);
+    // Adds the wave's next drop; false when the field has no room.
+    bool AddOneDrop();
+    void LowerPercentAfterAdding();
+    void FinishCloudAdding();
+    void FinishBeginDrops();
+    void FinishRefill();
+    bool AfterAdding();
+
+    // Lightning (GameLightning.cpp).
+    void Lightning(int column, bool removal);
+    void HorizontalLightning();
+    void FinishLight();
+    void FinishLightGor();
+    void StartColumnRemoval();
+    void FinishRemoveColumn();
+
+    // Moves, the ring and the rainbow (GameMoves.cpp).
+    static bool Holds(const std::vector<int> &colours, int colour);
+    void FinishChooseNext();
+    void SlideOrChooseNext();
+    void StepWaitPlayer(int ms);
+    void EnterWaitCloud();
+    void StepWaitCloud(int ms);
+    void FinishWaitCloud();
+    void DropToTree(Drop *drop);
+    void FinishDropToTree();
+    void SlideDrops();
+    void FinishRainbow();
+    void TapCell(int column, int row);
+    void ApplyBonus(Drop *bonus);
+    void SendRingDrops();
+
+    // The end of a level (GameEndLevel.cpp).
+    void ShowEndScreen();
+    void EnterPreEndLevelBad();
+    void StepPreEndLevelBad();
+    void EnterPreEndLevelGood();
+    void StepPreEndLevelGood(int ms);
+    void EnterEndLevelGood();
+    void EnterEndLevelBad();
+    void StepEndLevel(int ms);
     bool Blink(LClip *clip, int ms);
 
     // Parts of the tick.
@@ -300,9 +338,6 @@ private:
     void StepRainCarrier(int ms, bool &stop);
     void StepFlying(int ms);
     void Hover();
-    void ApplyBonus(Drop *bonus);
-    void SendRingDrops();
-    bool AfterAdding();
     // The level visuals as at a level start (also after a load).
     void ResetLevelVisuals();
 

@@ -1,0 +1,231 @@
+// The player's moves and what follows them: choosing the next state,
+// waiting for a tap, drops flying to the tree, sliding columns, bonuses,
+// the ring's drops and the full tree's rainbow.
+
+#include "game/Game.h"
+
+#include "clips/LClip.h"
+#include "game/LevelTable.h"
+#include "pieces/Drop.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int TipHint = 2;
+constexpr int TipMovableDrop = 4;
+constexpr int TipCloud = 8;
+
+// The tree's centre, where the rain carrier takes off.
+constexpr int CarrierStartX = GameTarget::CentreX;
+constexpr int CarrierStartY = GameTarget::CentreY;
+// Ring drops wait this long before flying to the tree, each 200 ms later.
+constexpr int RingDropFirstDelay = 1500;
+constexpr int RingDropDelayStep = 200;
+constexpr int RingReplacementExtraDelay = 40;
+
+} // namespace
+
+bool Game::Holds(const std::vector<int> &colours, int colour)
+{
+    return std::find(colours.begin(), colours.end(), colour) != colours.end();
+}
+
+// A bonus on top flies first; then a colour missing from the field and
+// the ring costs a column; then the player may move, or must tap the cloud.
+void Game::FinishChooseNext()
+{
+    if (field.LaunchTopBonuses(flying)) {
+        Enter(BONUS_FLIGHT);
+        return;
+    }
+    const std::vector<int> held = ring.HeldColours();
+    for (int colour : field.MissingColours()) {
+        if (!Holds(held, colour)) {
+            missingColour = colour;
+            StartColumnRemoval();
+            return;
+        }
+    }
+    const NeededPair need = tree.NeededColours();
+    Enter(field.RefreshCovered(need.needA, need.needB) ? WAIT_PLAYER : WAIT_CLOUD);
+}
+
+void Game::SlideOrChooseNext()
+{
+    if (field.IsUnbalanced())
+        SlideDrops();
+    else
+        Enter(CHOOSE_NEXT);
+}
+
+void Game::StepWaitPlayer(int ms)
+{
+    if (!hintTimer.Advance(ms))
+        return;
+    if (Drop *d = field.HintDrop()) {
+        d->Hint();
+        int cx = 0;
+        int cy = 0;
+        d->GetCentre(cx, cy);
+        tips.Show(TipHint, cx, cy, nullptr, false);
+    }
+}
+
+void Game::EnterWaitCloud()
+{
+    if (cloudHint && shown)
+        cloudHint->SetVisible(true);
+    CounterClickOnCloudBlink.Set(500, true);
+    CounterClickOnCloudWait.Set(7000, true);
+}
+
+void Game::StepWaitCloud(int ms)
+{
+    if (CounterClickOnCloudBlink.Advance(ms) && cloudHint)
+        cloudHint->SetVisible(!cloudHint->visible);
+    if (!shown || CounterClickOnCloudWait.Advance(ms))
+        Finish();
+}
+
+void Game::FinishWaitCloud()
+{
+    if (cloudHint)
+        cloudHint->SetVisible(false);
+    AddDropsFromCloud(DropsPerCloudTap());
+}
+
+void Game::DropToTree(Drop *drop)
+{
+    if (!Enter(DROP_TO_TREE))
+        return;
+    Score = std::min(Score + 1, MaxScore);
+    RefreshNumbers(-1);
+    field.AddFadingMist(drop->DetachMist());
+    if (!tree.PlaceDrop(drop, 0))
+        delete drop;
+    field.LaunchTopBonuses(flying);
+    SendRingDrops();
+}
+
+void Game::FinishDropToTree()
+{
+    if (tree.IsFull())
+        Enter(RAINBOW);
+    else
+        SlideOrChooseNext();
+}
+
+void Game::SlideDrops()
+{
+    if (iGameState != SLIDE_DROPS && !Enter(SLIDE_DROPS))
+        return;
+    field.SlideOne();
+}
+
+// The full tree's drops are collected: the rain carrier takes their
+// satellites to the rainbow, and the field is refilled.
+void Game::FinishRainbow()
+{
+    SatelliteList kept;
+    tree.CopySatellites(kept);
+    rainCarrier->AdoptSatellites(kept);
+    // The carrier holds them now; the tree's list would only go stale.
+    tree.satellites.clear();
+    int ex = 0;
+    int ey = 0;
+    sky.RainbowEdgePoint(Percent, ex, ey);
+    rainCarrier->CarryToRainbow(CarrierStartX, CarrierStartY, ex, ey);
+    rainbowPending = true;
+    Enter(ADD_DROPS_RAINBOW);
+}
+
+int Game::Tap(int x, int y)
+{
+    if (tips.Tap(x, y))
+        return 0;
+    int column = 0;
+    int row = 0;
+    if (iGameState == WAIT_PLAYER && field.CellAt(x, y, column, row)) {
+        TapCell(column, row);
+    } else if (iGameState == WAIT_CLOUD) {
+        Finish();
+    } else if (iGameState == PRE_END_LEVEL_GOOD || iGameState == END_LEVEL_GOOD) {
+        SetStateDirect(END_LEVEL_GOOD);
+        Finish();
+    } else if (iGameState == PRE_END_LEVEL_BAD || iGameState == END_LEVEL_BAD || SetPRE_END_LEVEL_BAD_AfterLIGHT) {
+        LevelLost();
+    }
+    if (iGameState == WAIT_PLAYER && sky.IsCloudHit(x, y)) {
+        AddDropsFromCloud(DropsPerCloudTap());
+        tips.Hide(TipCloud);
+    }
+    return 0;
+}
+
+// A tap on a cell while the game waits for the player: a top drop the tree
+// accepts flies to it.
+void Game::TapCell(int column, int row)
+{
+    // The press is judged where it lands, as if the pointer had rested
+    // there first: a touch or a quick click moves and presses at once.
+    const NeededPair need = tree.NeededColours();
+    field.HoverAt(column, row, need.needA, need.needB);
+    Drop *d = field.PickDrop(column, row, badTaps);
+    if (d && tree.Accepts(*d)) {
+        badTaps = 0;
+        DropToTree(d);
+        tips.Hide(TipHint);
+        tips.Hide(TipMovableDrop);
+    }
+}
+
+void Game::ApplyBonus(Drop *bonus)
+{
+    // A level that is over takes no more bonuses.
+    if (SetPRE_END_LEVEL_BAD_AfterLIGHT || iGameState == PRE_END_LEVEL_GOOD || iGameState == END_LEVEL_GOOD ||
+        iGameState == NEXT_LEVEL || iGameState == NEW_GAME || iGameState == SHOW_MAP)
+        return;
+    switch (bonus->colour) {
+    case BonusLightKind: {
+        int x = 0;
+        int y = 0;
+        bonus->GetPoint(x, y);
+        Lightning((x - field.Field_LeftX) / GameField::CellWidth, false);
+        break;
+    }
+    case BonusDropKind:
+        AddDropsFromCloud(Level().BonusDropAdds());
+        break;
+    case BonusLightGorKind:
+        HorizontalLightning();
+        break;
+    default:
+        break;
+    }
+}
+
+void Game::SendRingDrops()
+{
+    int delay = RingDropFirstDelay;
+    const std::vector<int> held = ring.HeldColours();
+    for (int sent = 0; sent < GameTarget::SlotCount; ++sent) {
+        const NeededPair need = tree.NeededColours();
+        int colour;
+        if (Holds(held, need.needA))
+            colour = need.needA;
+        else if (Holds(held, need.needB))
+            colour = need.needB;
+        else
+            return;
+        Drop *drop = ring.Take(colour, RingReplacementExtraDelay + delay);
+        if (!drop)
+            return;
+        if (!tree.PlaceDrop(drop, delay)) {
+            delete drop;
+            return;
+        }
+        NeedRotateSkipColors = true;
+        delay += RingDropDelayStep;
+    }
+}

@@ -1,0 +1,59 @@
+// Setting up: a new game, the level map and the begin help, and moving
+// from one level to the next.
+
+#include "game/Game.h"
+
+#include "clips/LClip.h"
+#include "pieces/Drop.h"
+
+void Game::EnterNewGame()
+{
+    tips.NewGame();
+    if (savingText)
+        savingText->SetVisible(false);
+    stopPending = false;
+    DeleteClip(gameOverClip);
+    rainCarrier->SetState(Drop::Resting);
+    CurrentRound = 0;
+    Score = 0;
+}
+
+void Game::NextLevel()
+{
+    if (Enter(NEXT_LEVEL))
+        CurrentRound += 1;
+}
+
+void Game::LevelLost()
+{
+    // One level back (down by two, then up by one on entering NEXT_LEVEL);
+    // the level number changes only when the game really moves on, so a
+    // second tap before the next tick cannot take it back twice.
+    if (CurrentRound - 2 >= -1) {
+        if (Enter(NEXT_LEVEL))
+            CurrentRound -= 1;
+    } else {
+        Enter(NEW_GAME);
+    }
+}
+
+void Game::ShowMapAfterLoad()
+{
+    if (!Enter(SHOW_MAP_AFTER_LOAD))
+        return;
+    if (previousState != BEGIN_HELP && previousState != SHOW_MAP)
+        returnState = previousState;
+    if (shown && !demo)
+        host.OpenMap(CurrentRound);
+}
+
+void Game::ShowBeginHelp()
+{
+    const bool entered = Enter(BEGIN_HELP);
+    skipBeginHelp = false;
+    if (!entered)
+        return;
+    if (previousState != SHOW_MAP && previousState != SHOW_MAP_AFTER_LOAD)
+        returnState = previousState;
+    host.OpenHelp();
+}
