@@ -161,6 +161,11 @@ private:
     void DeleteClip(LClip *&which);
     void StepState(int ms);
     bool StepOnce(int ms);
+    void StepBorn(bool noWaypoints);
+    void StepFlyingToSky(bool noWaypoints);
+    void BurstIntoRainbow();
+    void StepSinking(int ms);
+    void StepFalling(int ms);
     void PhaseDone();
     int SatelliteRow() const;
 };

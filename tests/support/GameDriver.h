@@ -17,7 +17,6 @@
 #include "clips/ClipLib.h"
 #include "game/Game.h"
 #include "support/GameStage.h"
-#include "support/GameStage.h"
 #include "game/GameField.h"
 #include "game/GameHost.h"
 #include "game/LevelTable.h"

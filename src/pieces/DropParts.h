@@ -1,0 +1,75 @@
+#pragma once
+
+// What the drop's three files share (Drop.cpp: its state machine;
+// DropLooks.cpp: its clips and looks; DropPaths.cpp: the paths it flies):
+// the clip rows, depths, speeds and small helpers. Not for other pieces.
+
+#include "audio/LSound.h"
+#include "clips/LClip.h"
+#include "scene/LEngine.h"
+
+#include <cstdint>
+
+namespace dropparts {
+
+// Clip library rows besides the colour looks.
+constexpr int MistRow = 130;          // looping mist
+constexpr int MistAppearRow = 131;    // mist appearing
+constexpr int MistDissolveRow = 132;  // mist dissolving
+constexpr int BonusLightRow = 144;
+constexpr int BonusLightGorRow = 145;
+constexpr int BonusDropRow = 146;
+constexpr int RainCarrierRow = 147;
+
+// Depths; a smaller depth is drawn in front.
+constexpr int32_t MainDepth = -10;
+constexpr int32_t MistDepth = -9;
+constexpr int32_t FlightDepth = -13; // to the tree, and the rain carrier
+constexpr int32_t SkyDepth = -12;    // a bonus rising to the sky
+
+// The field's first row and row height.
+constexpr int FieldTop = 84;
+constexpr int RowHeight = 14;
+
+// Speeds, in scene sizes per time unit.
+constexpr double BornSpeed = 0.03;
+constexpr double SideSpeed = 0.015;
+constexpr double TreeSpeed = 0.055;
+constexpr double RiseSpeed = 0.006;
+constexpr double LaunchSpeed = 0.02;
+constexpr double ParkSpeed = 0.003;
+
+// Tips shown when a bonus flies to the sky.
+constexpr int TipBonusLight = 5;
+constexpr int TipBonusLightGor = 6;
+constexpr int TipBonusDrop = 7;
+
+// Safety net for the state step: a phase never changes state this often in
+// one tick.
+constexpr int MaxStatePasses = 32;
+
+inline void PlayEffect(int id)
+{
+    Sound.Play(id, 2);
+}
+
+inline Waypoint MakeWaypoint(double x, double y, double speed)
+{
+    Waypoint w;
+    w.x = x;
+    w.y = y;
+    w.speed = speed;
+    w.removeWhenDone = false;
+    return w;
+}
+
+inline void PlaceClip(LClip &clip, double x, double y, int32_t z)
+{
+    clip.x = x;
+    clip.y = y;
+    clip.SelectSubpixelCopy();
+    clip.z = z;
+}
+
+
+} // namespace dropparts
