@@ -237,7 +237,7 @@ const LevelRow &Game::Level() const
 
 void Game::ResetLevelVisuals()
 {
-    NeedRotateSkipColors = false;
+    ringNeedsRotation = false;
     // A game that is stopping stays hidden behind its saving text: a won
     // level goes on to the next one, whose initial drops fall at once.
     SetShown(!stopPending);
@@ -246,9 +246,9 @@ void Game::ResetLevelVisuals()
     DeleteClip(gameOverClip);
     rainCarrier->SetState(Drop::Resting);
     rainCarrier->ClearSatellites();
-    SetREMOVE_COLUMN = false;
+    columnRemovalLight = false;
     removeLeftColumn = rnd::Next() % 2 != 0;
-    SetPRE_END_LEVEL_BAD_AfterLIGHT = false;
+    losingLevel = false;
     badTaps = 0;
     for (LClip *clip : {lightClip, lightGorClip, continueText, demoText, levelComplete})
         if (clip)
@@ -264,8 +264,8 @@ void Game::StartLevel()
     badTaps = 0;
     CounterRotateSkipDrops.Set(60000 + rnd::Next() % 39999, true);
     ResetLevelVisuals();
-    Percent = 0;
-    Score = 0;
+    percent = 0;
+    score = 0;
     if (demo)
         CurrentRound = rnd::Next() % 5;
     CurrentRound = Levels.Limit(CurrentRound);
@@ -293,15 +293,15 @@ void Game::UpdatePercent(int direction)
 {
     const int n = field.CountDrops();
     const int base = Level().BeginDrops();
-    const int old = Percent;
+    const int old = percent;
     if (n < base && base > 0)
-        Percent = std::clamp(100 - (n * 100) / base, 0, 100);
+        percent = std::clamp(100 - (n * 100) / base, 0, 100);
     else
-        Percent = 0;
-    const int change = Percent - old;
+        percent = 0;
+    const int change = percent - old;
     const int sign = change > 0 ? 1 : (change < 0 ? -1 : 0);
     if (direction == 0 || direction == sign)
-        sky.FollowPercent(Percent);
+        sky.FollowPercent(percent);
     RefreshNumbers(n);
 }
 
@@ -315,7 +315,7 @@ void Game::RefreshNumbers(int n)
         return;
     if (levelBox)
         DrawNumberBox(*levelBox, Levels.Limit(CurrentRound) + 1);
-    DrawNumberBox(*scoreBox, Score);
+    DrawNumberBox(*scoreBox, score);
     // The drops box takes the frame for its own number of digits: a full
     // field holds more than 99 drops while the score may still be one digit.
     DrawNumberBox(*dropsBox, n);
@@ -387,7 +387,7 @@ int Game::CloudY() const
 
 void Game::Tick(int ms)
 {
-    if (iGameState == WAIT_PLAYER && tipsTimer.Advance(ms))
+    if (gameState == WAIT_PLAYER && tipsTimer.Advance(ms))
         OfferTips();
     tips.Tick(ms);
     if (ambientTimer.Advance(ms)) {
@@ -397,9 +397,9 @@ void Game::Tick(int ms)
     if (demo)
         DemoStep(ms);
     if (stopPending) {
-        if (iGameState == PRE_END_LEVEL_BAD || iGameState == END_LEVEL_BAD)
+        if (gameState == PRE_END_LEVEL_BAD || gameState == END_LEVEL_BAD)
             Enter(NEW_GAME);
-        else if (iGameState == PRE_END_LEVEL_GOOD || iGameState == END_LEVEL_GOOD)
+        else if (gameState == PRE_END_LEVEL_GOOD || gameState == END_LEVEL_GOOD)
             NextLevel();
     }
     sparks.Tick();
@@ -438,12 +438,12 @@ void Game::StepRainCarrier(int, bool &stop)
 {
     switch (rainCarrier->state) {
     case Drop::Done:
-        if (NeedRotateSkipColors) {
+        if (ringNeedsRotation) {
             ring.StartTurning();
-            NeedRotateSkipColors = false;
+            ringNeedsRotation = false;
         }
         rainCarrier->SetState(Drop::Resting);
-        if (iGameState != END_LEVEL_GOOD && ring.CountDrops() > 5) {
+        if (gameState != END_LEVEL_GOOD && ring.CountDrops() > 5) {
             EnterPreEndLevelGood();
             stop = true;
         }
@@ -558,9 +558,9 @@ void Game::OnWindowClosed(LEngine *window, int, int)
     // game (stopping) finishes those states at once and goes on while the
     // window is still up. The help shown over the map of a resumed game tells
     // the map, not the host, when it closes: its state ends with the map.
-    bool waiting = iGameState == BEGIN_HELP;
+    bool waiting = gameState == BEGIN_HELP;
     if (kind == GameHost::Window::Map)
-        waiting = waiting || iGameState == SHOW_MAP || iGameState == SHOW_MAP_AFTER_LOAD;
+        waiting = waiting || gameState == SHOW_MAP || gameState == SHOW_MAP_AFTER_LOAD;
     if (waiting)
         Finish();
 }
@@ -583,24 +583,24 @@ std::vector<const LClip *> Game::SceneClips() const
 GameSnapshot Game::Snapshot() const
 {
     GameSnapshot v;
-    v.state = iGameState;
+    v.state = gameState;
     v.previousState = previousState;
     v.returnState = returnState;
     v.round = CurrentRound;
-    v.score = Score;
-    v.percent = Percent;
-    v.beginDrops = BeginDrops;
-    v.needNewGame = NeedNewGame;
+    v.score = score;
+    v.percent = percent;
+    v.beginDrops = beginDrops;
+    v.needNewGame = needNewGame;
     v.paused = paused;
     v.shown = shown;
     v.stopPending = stopPending;
     v.skipBeginHelp = skipBeginHelp;
     v.saveResumable = saveResumable;
-    v.removalPending = SetREMOVE_COLUMN;
-    v.lossAfterLight = SetPRE_END_LEVEL_BAD_AfterLIGHT;
+    v.columnRemovalLight = columnRemovalLight;
+    v.losingLevel = losingLevel;
     v.columnsToStrike = columnsToStrike;
     v.rainbowPending = rainbowPending;
-    v.needRingRotation = NeedRotateSkipColors;
+    v.ringNeedsRotation = ringNeedsRotation;
     v.removeLeftColumn = removeLeftColumn;
     v.struckColumn = struckColumn;
     v.missingColour = missingColour;

@@ -127,6 +127,7 @@ public:
 
     // The rule values as they are now.
     GameSnapshot Snapshot() const;
+    int State() const { return gameState; }
     // The game's own clips that live in the play scene (null where absent).
     std::vector<const LClip *> SceneClips() const;
     GameParts Parts() const { return {field, tree, ring, tips, sky, sparks, flying, rainCarrier}; }
@@ -178,13 +179,13 @@ private:
     int32_t CurrentRound = 0;
     Sparks sparks;
     GameBackground sky;
-    int32_t iGameState = IDLE;
+    int32_t gameState = IDLE;
     int32_t returnState = IDLE;
     int32_t previousState = IDLE;
     GameHost &host;
     bool skipBeginHelp = false;
-    bool NeedNewGame = true;
-    int32_t Percent = 0;
+    bool needNewGame = true;
+    int32_t percent = 0;
     LClip *savingText = nullptr;    // owned by the scene
     LClip *lightClip = nullptr;     // owned
     LClip *lightGorClip = nullptr;  // owned
@@ -193,12 +194,12 @@ private:
     LClip *continueText = nullptr;  // owned by the scene; blink counter on userPointer
     LClip *demoText = nullptr;      // owned by the scene; blink counter on userPointer
     LClip *dropsLabel = nullptr;    // owned by the scene
-    int32_t BeginDrops = 0;
+    int32_t beginDrops = 0;
     std::vector<Drop *> flying;     // owned: bonuses flying to the sky
     bool stopPending = false;
     bool shown = true;
     BitmapFont scoreFont;
-    int32_t Score = 0;
+    int32_t score = 0;
     LClip *scoreFrames = nullptr;   // owned, never in the scene
     LClip *scoreBox = nullptr;      // owned
     LClip *dropsBox = nullptr;      // owned
@@ -211,8 +212,9 @@ private:
     LClip *levelComplete = nullptr; // owned by the scene: the won level's banner
     BitmapFont labelFont;
     int32_t ringCountShown = -1;    // the count ringCount shows; -1 before the first
-    bool SetREMOVE_COLUMN = false;
-    bool SetPRE_END_LEVEL_BAD_AfterLIGHT = false;
+    // Sub-states of LIGHT, as in GameSnapshot.
+    bool columnRemovalLight = false;
+    bool losingLevel = false;
     std::vector<int32_t> columnsToStrike;
     bool demo = false;
     bool demoTapPending = false;
@@ -223,7 +225,7 @@ private:
     int32_t struckColumn = 0;
     bool removeLeftColumn = true;
     int32_t missingColour = 0;
-    bool NeedRotateSkipColors = false;
+    bool ringNeedsRotation = false;
     // Whether the save file, as this game last read or wrote it, holds a game
     // that the next start would resume; true while unknown.
     bool saveResumable = true;
@@ -271,7 +273,7 @@ private:
     void ShowLevelComplete();
     // Writes on the lost level's plaque where the level map goes next.
     void LabelLevelLost();
-    // Changes iGameState without entry actions.
+    // Changes the state without entry actions.
     void SetStateDirect(int state);
 
     // The rule machine's table (GameStates.cpp).

@@ -29,10 +29,10 @@ void Game::EnterBeginDrops()
     CounterAddBonusLight.Set(level.LightPeriod(), true);
     CounterAddBonusDrops.Set(level.BonusDropPeriod(), true);
     CounterAddBonusLightGor.Set(level.LightGorPeriod(), true);
-    BeginDrops = level.BeginDrops();
+    beginDrops = level.BeginDrops();
     PlaySound(SoundNull);
     PlaySound(SoundLight2);
-    BeginWave(BeginDrops);
+    BeginWave(beginDrops);
 }
 
 void Game::AddDropsFromCloud(int n)
@@ -96,7 +96,7 @@ bool Game::AddOneDrop()
     const int y0 = CloudY();
     // No bonus among the last two rows' worth of initial drops.
     const bool bonusAllowed =
-        iGameState == BEGIN_DROPS && CounterNumberAddDrop.Count < BeginDrops - 2 * Level().FieldW();
+        gameState == BEGIN_DROPS && CounterNumberAddDrop.Count < beginDrops - 2 * Level().FieldW();
     if (bonusAllowed && CounterAddBonusLight.Advance(1))
         return field.AddDropOfColour(y0, 1, BonusLightKind);
     if (bonusAllowed && CounterAddBonusDrops.Advance(1))

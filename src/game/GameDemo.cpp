@@ -54,7 +54,7 @@ void Game::DemoStep(int ms)
 {
     // "Demo" alternates with "Click to continue" on the screens that show
     // it (and during lightning); elsewhere it blinks by itself.
-    switch (iGameState) {
+    switch (gameState) {
     case PRE_END_LEVEL_BAD:
     case PRE_END_LEVEL_GOOD:
     case END_LEVEL_GOOD:
@@ -81,12 +81,12 @@ void Game::DemoStep(int ms)
         return;
     }
 
-    if (!demoStep.Advance(ms) || (iGameState != WAIT_PLAYER && iGameState != WAIT_CLOUD))
+    if (!demoStep.Advance(ms) || (gameState != WAIT_PLAYER && gameState != WAIT_CLOUD))
         return;
     // The point is drawn in both states, so that the random numbers are the
     // same whichever state the step finds.
     std::pair<int, int> target = field.FindMovablePoint(true);
-    if (iGameState == WAIT_CLOUD) {
+    if (gameState == WAIT_CLOUD) {
         double cx = 0;
         double cy = 0;
         sky.CloudPosition(cx, cy);

@@ -33,7 +33,7 @@ void Game::EnterPreEndLevelBad()
     if (!Enter(PRE_END_LEVEL_BAD))
         return;
     ShowEndScreen();
-    SetPRE_END_LEVEL_BAD_AfterLIGHT = true;
+    losingLevel = true;
     columnsToStrike.clear();
     for (int c = 0; c < field.FieldW; ++c)
         columnsToStrike.push_back(c);
@@ -59,7 +59,7 @@ void Game::EnterPreEndLevelGood()
         return;
     // A loss that had begun is over: the level is won, and is saved as the
     // start of the next one.
-    SetPRE_END_LEVEL_BAD_AfterLIGHT = false;
+    losingLevel = false;
     columnsToStrike.clear();
     DeleteClip(gameOverClip);
     ShowEndScreen();
@@ -113,7 +113,7 @@ void Game::StepEndLevel(int ms)
         Blink(continueText, ms);
         return;
     }
-    if (iGameState == END_LEVEL_GOOD)
+    if (gameState == END_LEVEL_GOOD)
         NextLevel();
     else
         LevelLost();

@@ -61,13 +61,13 @@ void Game::HorizontalLightning()
 // bonus's.
 void Game::FinishLight()
 {
-    if (SetREMOVE_COLUMN) {
-        SetREMOVE_COLUMN = false;
+    if (columnRemovalLight) {
+        columnRemovalLight = false;
         SetStateDirect(REMOVE_COLUMN);
         Finish();
         return;
     }
-    if (SetPRE_END_LEVEL_BAD_AfterLIGHT) {
+    if (losingLevel) {
         sky.ThickenVeil();
         Enter(PRE_END_LEVEL_BAD);
         return;
@@ -94,7 +94,7 @@ void Game::StartColumnRemoval()
         return;
     struckColumn = removeLeftColumn ? 0 : field.FieldW - 1;
     Lightning(struckColumn, true);
-    SetREMOVE_COLUMN = true;
+    columnRemovalLight = true;
 }
 
 // The struck edge column goes; its missing colour enters the ring, and the

@@ -99,7 +99,7 @@ void Game::DropToTree(Drop *drop)
 {
     if (!Enter(DROP_TO_TREE))
         return;
-    Score = std::min(Score + 1, MaxScore);
+    score = std::min(score + 1, MaxScore);
     RefreshNumbers(-1);
     field.AddFadingMist(drop->DetachMist());
     if (!tree.PlaceDrop(drop, 0))
@@ -118,7 +118,7 @@ void Game::FinishDropToTree()
 
 void Game::SlideDrops()
 {
-    if (iGameState != SLIDE_DROPS && !Enter(SLIDE_DROPS))
+    if (gameState != SLIDE_DROPS && !Enter(SLIDE_DROPS))
         return;
     field.SlideOne();
 }
@@ -134,7 +134,7 @@ void Game::FinishRainbow()
     tree.satellites.clear();
     int ex = 0;
     int ey = 0;
-    sky.RainbowEdgePoint(Percent, ex, ey);
+    sky.RainbowEdgePoint(percent, ex, ey);
     rainCarrier->CarryToRainbow(CarrierStartX, CarrierStartY, ex, ey);
     rainbowPending = true;
     Enter(ADD_DROPS_RAINBOW);
@@ -146,17 +146,17 @@ int Game::Tap(int x, int y)
         return 0;
     int column = 0;
     int row = 0;
-    if (iGameState == WAIT_PLAYER && field.CellAt(x, y, column, row)) {
+    if (gameState == WAIT_PLAYER && field.CellAt(x, y, column, row)) {
         TapCell(column, row);
-    } else if (iGameState == WAIT_CLOUD) {
+    } else if (gameState == WAIT_CLOUD) {
         Finish();
-    } else if (iGameState == PRE_END_LEVEL_GOOD || iGameState == END_LEVEL_GOOD) {
+    } else if (gameState == PRE_END_LEVEL_GOOD || gameState == END_LEVEL_GOOD) {
         SetStateDirect(END_LEVEL_GOOD);
         Finish();
-    } else if (iGameState == PRE_END_LEVEL_BAD || iGameState == END_LEVEL_BAD || SetPRE_END_LEVEL_BAD_AfterLIGHT) {
+    } else if (gameState == PRE_END_LEVEL_BAD || gameState == END_LEVEL_BAD || losingLevel) {
         LevelLost();
     }
-    if (iGameState == WAIT_PLAYER && sky.IsCloudHit(x, y)) {
+    if (gameState == WAIT_PLAYER && sky.IsCloudHit(x, y)) {
         AddDropsFromCloud(DropsPerCloudTap());
         tips.Hide(TipCloud);
     }
@@ -183,8 +183,8 @@ void Game::TapCell(int column, int row)
 void Game::ApplyBonus(Drop *bonus)
 {
     // A level that is over takes no more bonuses.
-    if (SetPRE_END_LEVEL_BAD_AfterLIGHT || iGameState == PRE_END_LEVEL_GOOD || iGameState == END_LEVEL_GOOD ||
-        iGameState == NEXT_LEVEL || iGameState == NEW_GAME || iGameState == SHOW_MAP)
+    if (losingLevel || gameState == PRE_END_LEVEL_GOOD || gameState == END_LEVEL_GOOD ||
+        gameState == NEXT_LEVEL || gameState == NEW_GAME || gameState == SHOW_MAP)
         return;
     switch (bonus->colour) {
     case BonusLightKind: {
@@ -225,7 +225,7 @@ void Game::SendRingDrops()
             delete drop;
             return;
         }
-        NeedRotateSkipColors = true;
+        ringNeedsRotation = true;
         delay += RingDropDelayStep;
     }
 }

@@ -120,11 +120,11 @@ Game::SavedHeader Game::ReadHeader()
 {
     const char *p = SavePrefix;
     SavedHeader h;
-    h.state = iGameState;
+    h.state = gameState;
     h.round = CurrentRound;
-    h.percent = Percent;
-    h.beginDrops = BeginDrops;
-    h.score = Score;
+    h.percent = percent;
+    h.beginDrops = beginDrops;
+    h.score = score;
     Properties.ExchangeInt(p, "iGameState", h.state, 0);
     Properties.ExchangeInt(p, "CurrentRound", h.round, 0);
     Properties.ExchangeBool(p, "NeedNewGame", h.needNewGame, 0);
@@ -149,9 +149,9 @@ bool Game::LoadPlay(const SavedHeader &header)
 {
     const std::string prefix = SavePrefix;
     CurrentRound = header.round;
-    Percent = header.percent;
-    BeginDrops = header.beginDrops;
-    Score = header.score;
+    percent = header.percent;
+    beginDrops = header.beginDrops;
+    score = header.score;
     for (const SavedCounter &saved : SavedCounters)
         (this->*saved.counter).Load(prefix, saved.name);
 
@@ -181,7 +181,7 @@ bool Game::LoadPlay(const SavedHeader &header)
     // hidden for a stop: the sky stays on the screen.
     sky.SetShown(true);
     sky.PrepareLevel(CurrentRound);
-    sky.FollowPercent(Percent);
+    sky.FollowPercent(percent);
     tips.Load(prefix);
     RequireTipsKeys(prefix);
     if (!Properties.ok)
@@ -190,7 +190,7 @@ bool Game::LoadPlay(const SavedHeader &header)
     hintTimer.Set(HintPeriodMs, true);
     ambientTimer.Set(rnd::Next() % AmbientMaxMs, true);
     SetStateDirect(WAIT_PLAYER);
-    NeedNewGame = false;
+    needNewGame = false;
     // Shows the game (unless it is stopping) and resets the level visuals.
     ResetLevelVisuals();
     RefreshNumbers(-1);
@@ -219,16 +219,16 @@ void Game::Save()
         return;
     if (!FinishTurn()) {
         logs::Logf("Error(Game::Save):  The game did not finish its turn in %s; nothing was saved\n",
-                   GameStateName(iGameState));
+                   GameStateName(gameState));
         return;
     }
-    if (iGameState == NEW_GAME || iGameState == END_LEVEL_GOOD || iGameState == END_LEVEL_BAD)
-        NeedNewGame = true;
+    if (gameState == NEW_GAME || gameState == END_LEVEL_GOOD || gameState == END_LEVEL_BAD)
+        needNewGame = true;
     // A game that must not be resumed only needs to replace a file that would
     // be: a missing, unreadable or already refused file gives a new game as it
     // is, and a damaged one stays for the player until a game worth keeping
     // replaces it.
-    if (NeedNewGame && !saveResumable)
+    if (needNewGame && !saveResumable)
         return;
     const std::string name = SaveFileName();
     if (name.empty()) {
@@ -241,15 +241,15 @@ void Game::Save()
     const std::string prefix = SavePrefix;
     const char *p = prefix.c_str();
     Properties.ExchangeInt(p, "CurrentRound", CurrentRound, 1);
-    Properties.ExchangeBool(p, "NeedNewGame", NeedNewGame, 1);
-    Properties.ExchangeInt(p, "Percent", Percent, 1);
-    Properties.ExchangeInt(p, "BeginDrops", BeginDrops, 1);
-    Properties.ExchangeInt(p, "Score", Score, 1);
-    Properties.ExchangeBool(p, "SetREMOVE_COLUMN", SetREMOVE_COLUMN, 1);
-    Properties.ExchangeBool(p, "NeedRotateSkipColors", NeedRotateSkipColors, 1);
+    Properties.ExchangeBool(p, "NeedNewGame", needNewGame, 1);
+    Properties.ExchangeInt(p, "Percent", percent, 1);
+    Properties.ExchangeInt(p, "BeginDrops", beginDrops, 1);
+    Properties.ExchangeInt(p, "Score", score, 1);
+    Properties.ExchangeBool(p, "SetREMOVE_COLUMN", columnRemovalLight, 1);
+    Properties.ExchangeBool(p, "NeedRotateSkipColors", ringNeedsRotation, 1);
     Properties.ExchangeBool(p, "removeLeftColumn", removeLeftColumn, 1);
-    Properties.ExchangeBool(p, "SetPRE_END_LEVEL_BAD_AfterLIGHT", SetPRE_END_LEVEL_BAD_AfterLIGHT, 1);
-    Properties.ExchangeInt(p, "iGameState", iGameState, 1);
+    Properties.ExchangeBool(p, "SetPRE_END_LEVEL_BAD_AfterLIGHT", losingLevel, 1);
+    Properties.ExchangeInt(p, "iGameState", gameState, 1);
     for (const SavedCounter &saved : SavedCounters)
         (this->*saved.counter).Save(prefix, saved.name);
     field.Save(prefix);
@@ -258,7 +258,7 @@ void Game::Save()
     sky.Save(prefix);
     tips.Save(prefix);
     Properties.Close();
-    saveResumable = !NeedNewGame;
+    saveResumable = !needNewGame;
 }
 
 bool Game::CanStopNow()
@@ -268,18 +268,18 @@ bool Game::CanStopNow()
     // While a lost level's columns are struck the game is mostly in LIGHT
     // with the loss flag set; hidden, it would finish the loss and start the
     // level before within one tick. A lost level is never resumed.
-    if (iGameState == PRE_END_LEVEL_BAD || iGameState == END_LEVEL_BAD || SetPRE_END_LEVEL_BAD_AfterLIGHT) {
-        NeedNewGame = true;
+    if (gameState == PRE_END_LEVEL_BAD || gameState == END_LEVEL_BAD || losingLevel) {
+        needNewGame = true;
         return true;
     }
-    return stopPending && (iGameState == WAIT_PLAYER || iGameState == IDLE);
+    return stopPending && (gameState == WAIT_PLAYER || gameState == IDLE);
 }
 
 bool Game::FinishTurn()
 {
     // A game that is not to be resumed is saved as it is; so is one that
     // waits for the player.
-    if (NeedNewGame || iGameState == WAIT_PLAYER || iGameState == NEW_GAME)
+    if (needNewGame || gameState == WAIT_PLAYER || gameState == NEW_GAME)
         return true;
     // Otherwise the turn is finished hidden, as a quit does, so that the file
     // holds a state that a load takes: a won level gives the next one, and

@@ -15,7 +15,7 @@ void Game::EnterNewGame()
     DeleteClip(gameOverClip);
     rainCarrier->SetState(Drop::Resting);
     CurrentRound = 0;
-    Score = 0;
+    score = 0;
 }
 
 void Game::NextLevel()

@@ -26,13 +26,15 @@ struct GameSnapshot {
     bool skipBeginHelp = false;
     bool saveResumable = true;
 
-    // A column removal is due once the running lightning is over.
-    bool removalPending = false;
-    // The lost level's lightning has begun; the level ends lost after it.
-    bool lossAfterLight = false;
+    // The running lightning is the one that removes a column (saved as
+    // "SetREMOVE_COLUMN").
+    bool columnRemovalLight = false;
+    // The level is being lost: each lightning returns to PRE_END_LEVEL_BAD
+    // (saved as "SetPRE_END_LEVEL_BAD_AfterLIGHT").
+    bool losingLevel = false;
     std::vector<int32_t> columnsToStrike;
     bool rainbowPending = false;
-    bool needRingRotation = false;
+    bool ringNeedsRotation = false;
     bool removeLeftColumn = true;
     int32_t struckColumn = 0;
     int32_t missingColour = 0;

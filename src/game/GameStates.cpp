@@ -62,10 +62,10 @@ const char *GameStateName(int state)
 
 bool Game::Enter(int state)
 {
-    if (state == iGameState || Refuses(state))
+    if (state == gameState || Refuses(state))
         return false;
     RunEntry(state);
-    previousState = iGameState;
+    previousState = gameState;
     SetStateDirect(state);
 
     // The map is opened once the state is set, so that a host that closes
@@ -83,7 +83,7 @@ bool Game::Refuses(int state) const
     case LIGHT_GOR:
     case LIGHT:
     case ADD_DROPS_CLOUD:
-        return IsLightOrCloud(iGameState);
+        return IsLightOrCloud(gameState);
     default:
         return false;
     }
@@ -110,8 +110,8 @@ void Game::RunEntry(int state)
 
 void Game::SetStateDirect(int state)
 {
-    const int old = iGameState;
-    iGameState = state;
+    const int old = gameState;
+    gameState = state;
     if (onStateChange && old != state)
         onStateChange(old, state);
 }
@@ -121,7 +121,7 @@ void Game::SetStateDirect(int state)
 
 void Game::Finish()
 {
-    switch (iGameState) {
+    switch (gameState) {
     case CHOOSE_NEXT: FinishChooseNext(); break;
     case SHOW_MAP: Enter(START_LEVEL); break;
     case SHOW_MAP_AFTER_LOAD:
@@ -129,7 +129,7 @@ void Game::Finish()
     case NEW_GAME:
     case NEXT_LEVEL: Enter(SHOW_MAP); break;
     case START_LEVEL:
-        NeedNewGame = false;
+        needNewGame = false;
         Enter(BEGIN_DROPS);
         break;
     case PRE_END_LEVEL_BAD: EnterEndLevelBad(); break;
@@ -162,16 +162,16 @@ void Game::Finish()
 void Game::StepState(int ms)
 {
     for (int pass = 0; pass < MaxPassesPerTick; ++pass) {
-        const int before = iGameState;
+        const int before = gameState;
         StepOnce(ms);
-        if (iGameState == before)
+        if (gameState == before)
             return;
     }
 }
 
 void Game::StepOnce(int ms)
 {
-    switch (iGameState) {
+    switch (gameState) {
     case CHOOSE_NEXT:
     case NEW_GAME:
     case START_LEVEL:

@@ -34,7 +34,7 @@ protected:
     Game &SavedPlayerGame(int level)
     {
         Game &g = d().StartAtLevel(level);
-        EXPECT_TRUE(d().PlayUntil([&] { return g.Snapshot().score >= 3 && g.Snapshot().state == WAIT_PLAYER; }, LevelTicks));
+        EXPECT_TRUE(d().PlayUntil([&] { return g.Snapshot().score >= 3 && g.State() == WAIT_PLAYER; }, LevelTicks));
         g.Save();
         return g;
     }
@@ -42,8 +42,8 @@ protected:
     // Runs the demonstration until it waits for its own next move.
     void RunDemoUntilWaiting(Game &g)
     {
-        ASSERT_TRUE(d().RunUntil([&] { return g.Snapshot().state == WAIT_PLAYER && !g.Snapshot().demoTapPending; }, 3000))
-            << GameStateName(g.Snapshot().state);
+        ASSERT_TRUE(d().RunUntil([&] { return g.State() == WAIT_PLAYER && !g.Snapshot().demoTapPending; }, 3000))
+            << GameStateName(g.State());
     }
 
     savefiles::KeyedCipher cipher;
@@ -63,7 +63,7 @@ TEST_F(DemoTest, StartsANewGameOnARandomEarlyLevelWithoutMapOrTips)
     EXPECT_EQ(Stage(g).demoPointer->y, 120);
     EXPECT_EQ(g.Snapshot().demoStep.SignalVal, 3000);
     EXPECT_TRUE(g.Snapshot().demoStep.loop);
-    EXPECT_EQ(g.Snapshot().state, NEW_GAME);
+    EXPECT_EQ(g.State(), NEW_GAME);
     EXPECT_FALSE(Stage(g).tips.Show(9, 245, 221, nullptr, true)) << "no tips during the demonstration";
 
     std::set<int> levels;
@@ -72,7 +72,7 @@ TEST_F(DemoTest, StartsANewGameOnARandomEarlyLevelWithoutMapOrTips)
         if (run > 0)
             g.StartDemonstration();
         d().Step();
-        ASSERT_TRUE(d().Entered(START_LEVEL, first)) << GameStateName(g.Snapshot().state);
+        ASSERT_TRUE(d().Entered(START_LEVEL, first)) << GameStateName(g.State());
         EXPECT_GE(g.Snapshot().round, 0);
         EXPECT_LE(g.Snapshot().round, 4);
         EXPECT_EQ(Stage(g).field.FieldW, Levels.Row(g.Snapshot().round).FieldW());
@@ -102,7 +102,7 @@ TEST_F(DemoTest, StylusMovesEveryThreeSecondsAndTapsDropsTheTreeAccepts)
     const int wantMoves = 12;
     while (static_cast<int>(moves.size()) < wantMoves && d().ticks < 20000) {
         const int scoreBefore = g.Snapshot().score;
-        const int stateBefore = g.Snapshot().state;
+        const int stateBefore = g.State();
         d().Step();
         if (Stage(g).demoText->visible != textVisible) {
             textVisible = Stage(g).demoText->visible;
@@ -198,12 +198,12 @@ TEST_F(DemoTest, PlayersTapStopsItAndResumesTheSavedGame)
     EXPECT_FALSE(Stage(g).demoText->visible);
     EXPECT_FALSE(g.Snapshot().demoTapPending) << "the demonstration's tap is never delivered";
     EXPECT_TRUE(Stage(g).flying.empty());
-    ASSERT_EQ(g.Snapshot().state, SHOW_MAP_AFTER_LOAD);
+    ASSERT_EQ(g.State(), SHOW_MAP_AFTER_LOAD);
     EXPECT_EQ(d().host->mapRequests, std::vector<int>{3});
     EXPECT_EQ(BoardOf(g), saved);
 
     d().Step();
-    EXPECT_EQ(g.Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(g.State(), WAIT_PLAYER);
     d().Run(400);
     EXPECT_EQ(BoardOf(g), saved) << "nothing plays by itself any more";
     EXPECT_TRUE(Stage(g).tips.Show(9, 245, 221, nullptr, true)) << "tips are back";
@@ -216,7 +216,7 @@ TEST_F(DemoTest, PlayersTapWithoutASavedGameStartsANewGame)
     RunDemoUntilWaiting(g);
     d().Tap(100, 200);
     EXPECT_FALSE(g.Snapshot().demo);
-    EXPECT_EQ(g.Snapshot().state, NEW_GAME);
+    EXPECT_EQ(g.State(), NEW_GAME);
     EXPECT_EQ(g.Snapshot().round, 0);
     EXPECT_EQ(g.Snapshot().score, 0);
 }
@@ -232,7 +232,7 @@ TEST_F(DemoTest, NeverWritesTheSaveFile)
     while (d().ticks < 3000) {
         d().Step();
         if (d().ticks % 250 == 0) {
-            EXPECT_TRUE(g.CanStopNow()) << GameStateName(g.Snapshot().state);
+            EXPECT_TRUE(g.CanStopNow()) << GameStateName(g.State());
             g.Save();
             EXPECT_FALSE(g.Load()) << "nothing is loaded during the demonstration";
             EXPECT_TRUE(g.Snapshot().demo);

@@ -75,7 +75,7 @@ TEST_F(StateTest, LightsAndCloudAdditionsRefuseEachOther)
         for (int to : busy) {
             Stage(game).Put(from);
             EXPECT_FALSE(game->Enter(to)) << GameStateName(from) << " -> " << GameStateName(to);
-            EXPECT_EQ(game->Snapshot().state, from);
+            EXPECT_EQ(game->State(), from);
         }
         Stage(game).Put(CHOOSE_NEXT);
         EXPECT_TRUE(game->Enter(from));
@@ -87,12 +87,12 @@ TEST_F(StateTest, BeginHelpIsSkippedOnceWhenTheSettingSaysSo)
     Stage(game).skipBeginHelp = true;
     Stage(game).Put(NEW_GAME);
     game->ShowBeginHelp();
-    EXPECT_EQ(game->Snapshot().state, NEW_GAME);
+    EXPECT_EQ(game->State(), NEW_GAME);
     EXPECT_EQ(driver.host->helpRequests, 0);
     EXPECT_FALSE(game->Snapshot().skipBeginHelp);
 
     game->ShowBeginHelp();
-    EXPECT_EQ(game->Snapshot().state, BEGIN_HELP);
+    EXPECT_EQ(game->State(), BEGIN_HELP);
     EXPECT_EQ(game->Snapshot().returnState, NEW_GAME);
     EXPECT_EQ(driver.host->helpRequests, 1);
     EXPECT_TRUE(driver.host->paused);
@@ -101,7 +101,7 @@ TEST_F(StateTest, BeginHelpIsSkippedOnceWhenTheSettingSaysSo)
     Globals.DontShowBeginHelp = false;
     ASSERT_TRUE(driver.host->CloseTopWindow());
     EXPECT_TRUE(Globals.DontShowBeginHelp) << "the check box is taken over";
-    EXPECT_EQ(game->Snapshot().state, NEW_GAME);
+    EXPECT_EQ(game->State(), NEW_GAME);
     EXPECT_FALSE(driver.host->paused);
 }
 
@@ -110,9 +110,9 @@ TEST_F(StateTest, OtherWindowsClosingChangeNothing)
     Stage(game).Put(SHOW_MAP);
     LEngine other(nullptr, 0, 0, 10, 10, true);
     game->OnWindowClosed(&other, -1, 0);
-    EXPECT_EQ(game->Snapshot().state, SHOW_MAP);
+    EXPECT_EQ(game->State(), SHOW_MAP);
     game->OnWindowClosed(&driver.host->mapWindow, -1, 0);
-    EXPECT_EQ(game->Snapshot().state, START_LEVEL);
+    EXPECT_EQ(game->State(), START_LEVEL);
 }
 
 TEST_F(StateTest, AddingStatesArmTheirCounters)
@@ -174,13 +174,13 @@ TEST_F(StateTest, ChooseNextDecidesWhatFollows)
     PutDrop(*game, 4, 6, BonusLightGorKind);
     Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
-    EXPECT_EQ(game->Snapshot().state, BONUS_FLIGHT);
+    EXPECT_EQ(game->State(), BONUS_FLIGHT);
     EXPECT_EQ(Stage(game).flying.size(), 1u);
 
     // Empty tree: any top drop will do.
     Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
-    EXPECT_EQ(game->Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(game->State(), WAIT_PLAYER);
 
     // The tree needs 2 or 4, which no top drop has.
     Level(0);
@@ -189,7 +189,7 @@ TEST_F(StateTest, ChooseNextDecidesWhatFollows)
     FillTreeSlots(*game, {3});
     Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
-    EXPECT_EQ(game->Snapshot().state, WAIT_CLOUD);
+    EXPECT_EQ(game->State(), WAIT_CLOUD);
     EXPECT_TRUE(Stage(game).cloudHint->visible);
 
     // A colour missing from the field and the ring costs a column.
@@ -198,9 +198,9 @@ TEST_F(StateTest, ChooseNextDecidesWhatFollows)
     Stage(game).removeLeftColumn = false;
     Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
-    EXPECT_EQ(game->Snapshot().state, LIGHT);
+    EXPECT_EQ(game->State(), LIGHT);
     EXPECT_EQ(game->Snapshot().previousState, REMOVE_COLUMN);
-    EXPECT_TRUE(game->Snapshot().removalPending);
+    EXPECT_TRUE(game->Snapshot().columnRemovalLight);
     EXPECT_EQ(game->Snapshot().missingColour, 3);
     EXPECT_EQ(game->Snapshot().struckColumn, 10);
     ASSERT_NE(Stage(game).field.At(10, 9), nullptr);
@@ -212,7 +212,7 @@ TEST_F(StateTest, ChooseNextDecidesWhatFollows)
     Stage(game).ring.Put(3, 0, 0);
     Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
-    EXPECT_EQ(game->Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(game->State(), WAIT_PLAYER);
 }
 
 TEST_F(StateTest, MissingColourCostsAnEdgeColumnAndEntersTheRing)
@@ -230,8 +230,8 @@ TEST_F(StateTest, MissingColourCostsAnEdgeColumnAndEntersTheRing)
         Stage(game).Put(CHOOSE_NEXT);
         game->Finish();
         ASSERT_EQ(game->Snapshot().struckColumn, c.struck);
-        ASSERT_TRUE(driver.RunUntil([&] { return game->Snapshot().state != LIGHT; }, 200));
-        EXPECT_EQ(game->Snapshot().state, ADD_DROPS_COLUMN);
+        ASSERT_TRUE(driver.RunUntil([&] { return game->State() != LIGHT; }, 200));
+        EXPECT_EQ(game->State(), ADD_DROPS_COLUMN);
         EXPECT_EQ(Stage(game).field.FieldW, 10);
         EXPECT_EQ(Stage(game).field.Field_LeftX, c.leftXAfter);
         EXPECT_EQ(Stage(game).field.At(c.left ? 0 : 9, 9), survivor);
@@ -239,7 +239,7 @@ TEST_F(StateTest, MissingColourCostsAnEdgeColumnAndEntersTheRing)
         EXPECT_EQ(Stage(game).ring.Slot(3)->state, Drop::Launched);
         EXPECT_NE(game->Snapshot().removeLeftColumn, c.left) << "the sides alternate";
         EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 17) << "20 scaled by one colour held";
-        EXPECT_FALSE(game->Snapshot().removalPending);
+        EXPECT_FALSE(game->Snapshot().columnRemovalLight);
     }
 }
 
@@ -251,10 +251,10 @@ TEST_F(StateTest, RingColourFliesOnToTheTreeWhenNeeded)
     Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
     const size_t first = driver.transitions.size();
-    ASSERT_TRUE(driver.RunUntil([&] { return game->Snapshot().state != LIGHT; }, 200));
+    ASSERT_TRUE(driver.RunUntil([&] { return game->State() != LIGHT; }, 200));
     EXPECT_TRUE(driver.Saw(REMOVE_COLUMN, DROP_TO_TREE, first));
     EXPECT_FALSE(driver.Entered(ADD_DROPS_COLUMN, first));
-    EXPECT_TRUE(game->Snapshot().needRingRotation);
+    EXPECT_TRUE(game->Snapshot().ringNeedsRotation);
     // Both ring colours went: 1 first (the lower end), then 3.
     for (int c : {1, 3}) {
         const Drop *d = Stage(game).tree.Slot(c);
@@ -321,11 +321,11 @@ TEST_F(StateTest, InitialDropsCarryBonusesOnlyOutsideTheLastTwoRows)
         const int w0 = Stage(game).field.FieldW;
         Stage(game).Put(START_LEVEL);
         game->Finish();
-        ASSERT_EQ(game->Snapshot().state, BEGIN_DROPS);
+        ASSERT_EQ(game->State(), BEGIN_DROPS);
         std::vector<Drop *> seen;
         std::vector<int> colours;
         std::vector<bool> onBonus;
-        while (game->Snapshot().state == BEGIN_DROPS) {
+        while (game->State() == BEGIN_DROPS) {
             driver.Step();
             for (int i = 0; i < static_cast<int>(Stage(game).field.cells.size()); ++i) {
                 Drop *d = Stage(game).field.cells[static_cast<size_t>(i)];
@@ -366,9 +366,9 @@ TEST_F(StateTest, NeededDropsKeepComingUntilAMoveExists)
         rnd::Reset(seed);
         Stage(game).Put(ADD_DROPS_RAINBOW);
         ASSERT_TRUE(game->Enter(ADD_NEEDED_DROP));
-        for (int i = 0; i < 400 && game->Snapshot().state == ADD_NEEDED_DROP; ++i)
+        for (int i = 0; i < 400 && game->State() == ADD_NEEDED_DROP; ++i)
             game->StepState(100);
-        EXPECT_NE(game->Snapshot().state, ADD_NEEDED_DROP) << "seed " << seed;
+        EXPECT_NE(game->State(), ADD_NEEDED_DROP) << "seed " << seed;
     }
 }
 
@@ -378,7 +378,7 @@ TEST_F(StateTest, BonusesTakeEffectInTheSky)
     Stage(game).Put(BONUS_FLIGHT);
     InSkyBonus(BonusLightKind, 15 + 18 * 4 + 3);
     game->Tick(20);
-    EXPECT_EQ(game->Snapshot().state, LIGHT);
+    EXPECT_EQ(game->State(), LIGHT);
     EXPECT_TRUE(Stage(game).flying.empty());
     EXPECT_EQ(Stage(game).field.At(4, 7)->state, Drop::Vanishing);
     EXPECT_EQ(Stage(game).field.At(3, 7)->state, Drop::Idle);
@@ -387,7 +387,7 @@ TEST_F(StateTest, BonusesTakeEffectInTheSky)
     InSkyBonus(BonusLightGorKind, 50);
     InSkyBonus(BonusDropKind, 50);
     game->Tick(20);
-    EXPECT_EQ(game->Snapshot().state, LIGHT);
+    EXPECT_EQ(game->State(), LIGHT);
     EXPECT_TRUE(Stage(game).flying.empty());
 
     Level(3);
@@ -395,13 +395,13 @@ TEST_F(StateTest, BonusesTakeEffectInTheSky)
     Stage(game).Put(BONUS_FLIGHT);
     InSkyBonus(BonusDropKind, 50);
     game->Tick(20);
-    EXPECT_EQ(game->Snapshot().state, ADD_DROPS_CLOUD);
+    EXPECT_EQ(game->State(), ADD_DROPS_CLOUD);
     EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 4);
 
     Stage(game).Put(BONUS_FLIGHT);
     InSkyBonus(BonusLightGorKind, 50);
     game->Tick(20);
-    EXPECT_EQ(game->Snapshot().state, LIGHT_GOR);
+    EXPECT_EQ(game->State(), LIGHT_GOR);
     EXPECT_EQ(Stage(game).field.At(0, 9)->state, Drop::Sinking);
 }
 
@@ -413,10 +413,10 @@ TEST_F(StateTest, BonusArrivingAfterTheLevelIsWonHasNoEffect)
     Stage(game).rainCarrier->state = Drop::Done;
     Stage(game).Put(BONUS_FLIGHT);
     game->Tick(20);
-    ASSERT_EQ(game->Snapshot().state, PRE_END_LEVEL_GOOD);
+    ASSERT_EQ(game->State(), PRE_END_LEVEL_GOOD);
     InSkyBonus(BonusLightKind, 60);
     game->Tick(20);
-    EXPECT_EQ(game->Snapshot().state, PRE_END_LEVEL_GOOD);
+    EXPECT_EQ(game->State(), PRE_END_LEVEL_GOOD);
     EXPECT_TRUE(Stage(game).flying.empty());
 }
 
@@ -427,24 +427,24 @@ TEST_F(StateTest, RainCarrierWinsWithSixRingColoursButOnlyOnce)
         Stage(game).ring.Put(c, 0, 0);
     Stage(game).Put(WAIT_PLAYER);
     Stage(game).rainCarrier->state = Drop::Done;
-    Stage(game).needRingRotation = true;
+    Stage(game).ringNeedsRotation = true;
     game->Tick(20);
-    EXPECT_EQ(game->Snapshot().state, WAIT_PLAYER) << "five colours are not enough";
+    EXPECT_EQ(game->State(), WAIT_PLAYER) << "five colours are not enough";
     EXPECT_EQ(Stage(game).rainCarrier->state, Drop::Resting);
-    EXPECT_FALSE(game->Snapshot().needRingRotation);
+    EXPECT_FALSE(game->Snapshot().ringNeedsRotation);
     EXPECT_EQ(Stage(game).ring.state, SkipColors::Turning);
 
     Stage(game).ring.Put(5, 0, 0);
     Stage(game).rainCarrier->state = Drop::Done;
     game->Tick(20);
-    EXPECT_EQ(game->Snapshot().state, PRE_END_LEVEL_GOOD);
+    EXPECT_EQ(game->State(), PRE_END_LEVEL_GOOD);
     EXPECT_TRUE(Stage(game).continueText->visible);
     EXPECT_FALSE(Stage(game).dropsBox->visible);
 
     Stage(game).Put(END_LEVEL_GOOD);
     Stage(game).rainCarrier->state = Drop::Done;
     game->Tick(20);
-    EXPECT_EQ(game->Snapshot().state, END_LEVEL_GOOD);
+    EXPECT_EQ(game->State(), END_LEVEL_GOOD);
 }
 
 TEST_F(StateTest, TapsOnTheEndScreensMoveTheLevel)
@@ -469,7 +469,7 @@ TEST_F(StateTest, TapsOnTheEndScreensMoveTheLevel)
         Stage(game).score = 7;
         Stage(game).Put(c.state);
         game->Tap(5, 5);
-        EXPECT_EQ(game->Snapshot().state, c.nextState) << GameStateName(c.state) << " at " << c.round;
+        EXPECT_EQ(game->State(), c.nextState) << GameStateName(c.state) << " at " << c.round;
         EXPECT_EQ(game->Snapshot().round, c.nextRound) << GameStateName(c.state) << " at " << c.round;
         EXPECT_EQ(game->Snapshot().score, c.nextState == NEW_GAME ? 0 : 7);
     }
@@ -480,7 +480,7 @@ TEST_F(StateTest, SecondTapOnALostLevelGoesBackOnlyOnce)
     for (int round : {3, 0}) {
         Stage(game).round = round;
         Stage(game).Put(END_LEVEL_BAD);
-        Stage(game).lossAfterLight = true;
+        Stage(game).losingLevel = true;
         game->Tap(5, 5);
         game->Tap(6, 6);
         EXPECT_EQ(game->Snapshot().round, std::max(round - 1, 0));
@@ -499,19 +499,19 @@ TEST_F(StateTest, WaitingForTheCloudEndsWithAnyTapOrAfterSevenSeconds)
     Stage(game).Put(CHOOSE_NEXT);
     ASSERT_TRUE(game->Enter(WAIT_CLOUD));
     game->Tap(5, 5);
-    EXPECT_EQ(game->Snapshot().state, ADD_DROPS_CLOUD);
+    EXPECT_EQ(game->State(), ADD_DROPS_CLOUD);
     EXPECT_FALSE(Stage(game).cloudHint->visible);
     EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 1);
 
     Stage(game).Put(CHOOSE_NEXT);
     ASSERT_TRUE(game->Enter(WAIT_CLOUD));
     int ms = 0;
-    while (game->Snapshot().state == WAIT_CLOUD && ms < 10000) {
+    while (game->State() == WAIT_CLOUD && ms < 10000) {
         game->StepState(20);
         ms += 20;
     }
     EXPECT_EQ(ms, 7000);
-    EXPECT_EQ(game->Snapshot().state, ADD_DROPS_CLOUD);
+    EXPECT_EQ(game->State(), ADD_DROPS_CLOUD);
 }
 
 TEST_F(StateTest, CloudTapWhileWaitingAddsDrops)
@@ -522,7 +522,7 @@ TEST_F(StateTest, CloudTapWhileWaitingAddsDrops)
     int y = 0;
     ASSERT_TRUE(driver.CloudPoint(x, y));
     game->Tap(x, y);
-    EXPECT_EQ(game->Snapshot().state, ADD_DROPS_CLOUD);
+    EXPECT_EQ(game->State(), ADD_DROPS_CLOUD);
     EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 1);
 }
 
@@ -532,7 +532,7 @@ TEST_F(StateTest, PlayerMoveScoresAndSendsTheDropToTheTree)
     Stage(game).Put(WAIT_PLAYER);
     Stage(game).badTaps = 5;
     driver.TapCell(2, 8);
-    EXPECT_EQ(game->Snapshot().state, DROP_TO_TREE);
+    EXPECT_EQ(game->State(), DROP_TO_TREE);
     EXPECT_EQ(game->Snapshot().score, 1);
     EXPECT_EQ(game->Snapshot().badTaps, 0);
     ASSERT_NE(Stage(game).tree.Slot(4), nullptr);
@@ -546,13 +546,13 @@ TEST_F(StateTest, EndScreensWaitThirtySecondsUnlessHidden)
     Stage(game).round = 2;
     Stage(game).Put(PRE_END_LEVEL_GOOD);
     game->Finish();
-    ASSERT_EQ(game->Snapshot().state, END_LEVEL_GOOD);
+    ASSERT_EQ(game->State(), END_LEVEL_GOOD);
     game->StepState(29980);
-    EXPECT_EQ(game->Snapshot().state, END_LEVEL_GOOD);
+    EXPECT_EQ(game->State(), END_LEVEL_GOOD);
     game->StepState(20);
     EXPECT_EQ(game->Snapshot().round, 3);
     EXPECT_EQ(game->Snapshot().previousState, NEXT_LEVEL) << "then the map";
-    EXPECT_EQ(game->Snapshot().state, SHOW_MAP);
+    EXPECT_EQ(game->State(), SHOW_MAP);
     EXPECT_EQ(driver.host->mapRequests.back(), 3);
 
     driver.host->CloseTopWindow();
@@ -560,17 +560,17 @@ TEST_F(StateTest, EndScreensWaitThirtySecondsUnlessHidden)
     Stage(game).field.full = true;
     Stage(game).Put(BEGIN_DROPS);
     game->Finish();
-    ASSERT_EQ(game->Snapshot().state, PRE_END_LEVEL_BAD);
+    ASSERT_EQ(game->State(), PRE_END_LEVEL_BAD);
     Stage(game).Put(PRE_END_LEVEL_BAD);
     Stage(game).columnsToStrike.clear();
     game->Finish();
-    ASSERT_EQ(game->Snapshot().state, END_LEVEL_BAD);
+    ASSERT_EQ(game->State(), END_LEVEL_BAD);
     ASSERT_NE(Stage(game).gameOverClip, nullptr);
     const size_t maps = driver.host->mapRequests.size();
     game->SetShown(false);
     game->StepState(20);
     EXPECT_EQ(game->Snapshot().round, 1);
-    EXPECT_EQ(game->Snapshot().state, BEGIN_DROPS) << "hidden: no map, straight on";
+    EXPECT_EQ(game->State(), BEGIN_DROPS) << "hidden: no map, straight on";
     EXPECT_EQ(driver.host->mapRequests.size(), maps);
 }
 
@@ -582,7 +582,7 @@ TEST_F(StateTest, StoppingOnAnEndScreenMovesOnAtOnce)
     game->SetShown(false);
     game->Tick(20);
     EXPECT_EQ(game->Snapshot().round, 3);
-    EXPECT_NE(game->Snapshot().state, END_LEVEL_GOOD);
+    EXPECT_NE(game->State(), END_LEVEL_GOOD);
 
     Stage(game).Put(PRE_END_LEVEL_BAD);
     Stage(game).stopPending = true;
@@ -643,10 +643,10 @@ TEST_F(StateTest, OnlyTheWaveThatFindsNoRoomLosesTheLevel)
                     StackColumn(*game, c, {0, 1, 2, 3, 4, 5, 6, 0, 1, 2});
             Stage(game).field.full = true; // left by an earlier refill
             w.start();
-            ASSERT_EQ(game->Snapshot().state, w.state) << w.wave;
-            EXPECT_TRUE(driver.RunUntil([&] { return game->Snapshot().state != w.state; }, 1000)) << w.wave;
-            EXPECT_EQ(game->Snapshot().lossAfterLight, !room)
-                << w.wave << (room ? " with room" : " without") << " went on to " << GameStateName(game->Snapshot().state);
+            ASSERT_EQ(game->State(), w.state) << w.wave;
+            EXPECT_TRUE(driver.RunUntil([&] { return game->State() != w.state; }, 1000)) << w.wave;
+            EXPECT_EQ(game->Snapshot().losingLevel, !room)
+                << w.wave << (room ? " with room" : " without") << " went on to " << GameStateName(game->State());
         }
     }
 }
@@ -657,11 +657,11 @@ TEST_F(StateTest, LostLevelStrikesEveryColumnThenShowsTheGameOver)
     Stage(game).field.full = true;
     Stage(game).Put(ADD_DROPS_CLOUD);
     game->Finish();
-    ASSERT_EQ(game->Snapshot().state, PRE_END_LEVEL_BAD);
+    ASSERT_EQ(game->State(), PRE_END_LEVEL_BAD);
     std::vector<int> order = game->Snapshot().columnsToStrike;
     std::sort(order.begin(), order.end());
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_TRUE(game->Snapshot().lossAfterLight);
+    EXPECT_TRUE(game->Snapshot().losingLevel);
     const int veil = Stage(game).sky.veilAlpha;
     const size_t first = driver.transitions.size();
     ASSERT_TRUE(driver.RunUntilState(END_LEVEL_BAD, 3000));
@@ -688,10 +688,10 @@ TEST(GameHostWindows, HostThatClosesItsWindowsAtOnceStillStartsTheLevel)
     driver.autoClose = false;
     Game &game = driver.Start();
     EXPECT_EQ(driver.host->helpRequests, 1);
-    EXPECT_EQ(game.Snapshot().state, NEW_GAME) << "back where the help was asked for";
+    EXPECT_EQ(game.State(), NEW_GAME) << "back where the help was asked for";
     driver.Step();
     EXPECT_EQ(driver.host->mapRequests, std::vector<int>{0});
-    EXPECT_EQ(game.Snapshot().state, BEGIN_DROPS);
+    EXPECT_EQ(game.State(), BEGIN_DROPS);
     EXPECT_FALSE(driver.host->paused);
     EXPECT_FALSE(game.Snapshot().needNewGame);
 }

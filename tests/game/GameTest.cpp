@@ -40,7 +40,7 @@ TEST_F(GameObjectTest, ConstructionSetsUpThePlayScreen)
     Game &game = driver.Create();
     EXPECT_EQ(CurrentPlay, &game);
     EXPECT_EQ(game.GameSparks(), &Stage(game).sparks);
-    EXPECT_EQ(game.Snapshot().state, IDLE);
+    EXPECT_EQ(game.State(), IDLE);
     EXPECT_TRUE(game.Snapshot().needNewGame);
     EXPECT_TRUE(game.Snapshot().removeLeftColumn);
     EXPECT_TRUE(game.Snapshot().shown);

@@ -20,7 +20,7 @@ constexpr long LevelTicks = 60000;
 
 bool Waiting(const Game &g)
 {
-    return g.Snapshot().state == WAIT_PLAYER || g.Snapshot().state == WAIT_CLOUD;
+    return g.State() == WAIT_PLAYER || g.State() == WAIT_CLOUD;
 }
 
 // Plays only by tapping the cloud until pred holds.
@@ -74,8 +74,8 @@ TEST(HeadlessGame, BotWinsTheFirstLevel)
         }
     });
 
-    ASSERT_TRUE(d.PlayUntil([&] { return g.Snapshot().state == END_LEVEL_GOOD; }, LevelTicks))
-        << "state " << GameStateName(g.Snapshot().state) << " after " << d.ticks << " ticks";
+    ASSERT_TRUE(d.PlayUntil([&] { return g.State() == END_LEVEL_GOOD; }, LevelTicks))
+        << "state " << GameStateName(g.State()) << " after " << d.ticks << " ticks";
     EXPECT_FALSE(d.Entered(PRE_END_LEVEL_BAD));
     EXPECT_TRUE(d.Saw(PRE_END_LEVEL_GOOD, END_LEVEL_GOOD));
     EXPECT_GE(ringAtWin, 6);
@@ -106,7 +106,7 @@ TEST(HeadlessGame, BotWinsTheFirstLevel)
     d.autoClose = true;
     d.Step();
     EXPECT_EQ(g.Parts().field.FieldW, Levels.Row(1).FieldW());
-    EXPECT_EQ(g.Snapshot().state, BEGIN_DROPS);
+    EXPECT_EQ(g.State(), BEGIN_DROPS);
     EXPECT_FALSE(Stage(g).levelComplete->visible);
     d.Step();
     EXPECT_EQ(g.Snapshot().ringCountShown, 0);
@@ -122,9 +122,9 @@ TEST(HeadlessGame, BotWinsALevelOfEveryRow)
         ASSERT_TRUE(d.ready);
         Game &g = d.StartAtLevel(level);
         const bool ended = d.PlayUntil(
-            [&] { return g.Snapshot().state == END_LEVEL_GOOD || g.Snapshot().state == END_LEVEL_BAD; }, LevelTicks);
-        ASSERT_TRUE(ended) << "state " << GameStateName(g.Snapshot().state) << " after " << d.ticks << " ticks";
-        EXPECT_EQ(g.Snapshot().state, END_LEVEL_GOOD) << "after " << d.ticks << " ticks";
+            [&] { return g.State() == END_LEVEL_GOOD || g.State() == END_LEVEL_BAD; }, LevelTicks);
+        ASSERT_TRUE(ended) << "state " << GameStateName(g.State()) << " after " << d.ticks << " ticks";
+        EXPECT_EQ(g.State(), END_LEVEL_GOOD) << "after " << d.ticks << " ticks";
         EXPECT_TRUE(g.Parts().field.IsEmpty()) << "the remaining drops rose into the rainbow";
         EXPECT_EQ(g.Snapshot().percent, 100);
     }
@@ -179,7 +179,7 @@ TEST(HeadlessGame, CloudOnlyPlayerLosesTheLevel)
             if (to == PRE_END_LEVEL_BAD && widthAtLoss < 0)
                 widthAtLoss = g.Parts().field.FieldW;
         });
-        ASSERT_TRUE(TapOnlyTheCloud(d, [&] { return g.Snapshot().lossAfterLight; }, LevelTicks));
+        ASSERT_TRUE(TapOnlyTheCloud(d, [&] { return g.Snapshot().losingLevel; }, LevelTicks));
         EXPECT_TRUE(g.Parts().field.full);
         EXPECT_FALSE(Stage(g).dropsBox->visible);
         ASSERT_TRUE(d.RunUntilState(END_LEVEL_BAD, 5000));
@@ -197,7 +197,7 @@ TEST(HeadlessGame, CloudOnlyPlayerLosesTheLevel)
         d.autoClose = false;
         const size_t maps = d.host->mapRequests.size();
         d.Tap(120, 120);
-        EXPECT_EQ(g.Snapshot().state, c.nextState);
+        EXPECT_EQ(g.State(), c.nextState);
         d.Step();
         ASSERT_EQ(d.host->mapRequests.size(), maps + 1);
         EXPECT_EQ(d.host->mapRequests.back(), c.nextMap);
@@ -245,7 +245,7 @@ TEST(HeadlessGame, BonusesReachTheSkyAndTakeEffect)
     });
     const bool all = d.PlayUntil(
         [&] {
-            if (g.Snapshot().state == END_LEVEL_GOOD || g.Snapshot().state == END_LEVEL_BAD) {
+            if (g.State() == END_LEVEL_GOOD || g.State() == END_LEVEL_BAD) {
                 // Level 3 again (a lost level would go back to 2).
                 Stage(g).round = 2;
                 g.NextLevel();
@@ -264,7 +264,7 @@ TEST(HeadlessGame, FirstLevelsHaveNoBonusOfTheKindsTheyLack)
     GameDriver d;
     ASSERT_TRUE(d.ready);
     Game &g = d.StartAtLevel(0);
-    ASSERT_TRUE(d.PlayUntil([&] { return g.Snapshot().score >= 40 || g.Snapshot().state == END_LEVEL_GOOD; }, LevelTicks));
+    ASSERT_TRUE(d.PlayUntil([&] { return g.Snapshot().score >= 40 || g.State() == END_LEVEL_GOOD; }, LevelTicks));
     EXPECT_FALSE(d.Entered(BONUS_FLIGHT));
     EXPECT_FALSE(d.Entered(LIGHT_GOR));
 }
@@ -297,9 +297,9 @@ TEST(HeadlessGame, StoppedGameFinishesItsTurnWithinAFewTicks)
         RequestStop(g);
         const long stoppedAt = d.ticks;
         ASSERT_TRUE(d.RunUntil([&] { return g.CanStopNow(); }, 100))
-            << c.moment << ": still " << GameStateName(g.Snapshot().state);
+            << c.moment << ": still " << GameStateName(g.State());
         EXPECT_LE(d.ticks - stoppedAt, 60) << c.moment;
-        EXPECT_EQ(g.Snapshot().state, WAIT_PLAYER) << c.moment;
+        EXPECT_EQ(g.State(), WAIT_PLAYER) << c.moment;
         EXPECT_FALSE(g.Parts().field.AnyBorn());
         EXPECT_TRUE(g.Parts().field.AllSettled());
         EXPECT_TRUE(g.Snapshot().stopPending);
@@ -337,7 +337,7 @@ Outcome PlayScriptedSession()
     Game &g = d.StartAtLevel(1);
     // The bot's moves, and a cloud tap at fixed ticks.
     while (d.ticks < 6000) {
-        if (d.ticks % 900 < 20 && g.Snapshot().state == WAIT_PLAYER)
+        if (d.ticks % 900 < 20 && g.State() == WAIT_PLAYER)
             d.TapCloud();
         if (!d.BotMove())
             d.Step();
@@ -351,7 +351,7 @@ Outcome PlayScriptedSession()
     o.ring = g.Parts().ring.HeldColours();
     o.percent = g.Snapshot().percent;
     o.score = g.Snapshot().score;
-    o.state = g.Snapshot().state;
+    o.state = g.State();
     o.round = g.Snapshot().round;
     o.transitions = d.transitions.size();
     return o;

@@ -60,11 +60,11 @@ TEST(PlayRegression, ClosingAHelpWindowLeftOverFromAStopEndsNoOtherState)
     ASSERT_TRUE(d.host->AnyWindowOpen());
     d.autoClose = false;
     d.Step();
-    ASSERT_EQ(g.Snapshot().state, RAINBOW);
+    ASSERT_EQ(g.State(), RAINBOW);
     const GameTarget::TreeState treeState = static_cast<GameTarget::TreeState>(g.Parts().tree.state);
     const int carrierState = g.Parts().rainCarrier->state;
     ASSERT_TRUE(d.host->CloseTopWindow());
-    EXPECT_EQ(g.Snapshot().state, RAINBOW) << "the rainbow ended before the tree had collected its drops";
+    EXPECT_EQ(g.State(), RAINBOW) << "the rainbow ended before the tree had collected its drops";
     EXPECT_EQ(g.Parts().tree.state, treeState);
     EXPECT_EQ(g.Parts().rainCarrier->state, carrierState);
     std::vector<std::string> broken;
@@ -86,14 +86,14 @@ TEST(PlayRegression, ResumedGameGoesOnOnceTheHelpOverItsMapAndTheMapAreClosed)
     Game &g = d.Create();
     g.Begin();
     ASSERT_EQ(d.host->open.size(), 2u);
-    ASSERT_EQ(g.Snapshot().state, BEGIN_HELP);
+    ASSERT_EQ(g.State(), BEGIN_HELP);
     // The help closes over the map, which is told and not the host; then
     // the map closes.
     d.host->open.pop_back();
     ASSERT_TRUE(d.host->CloseTopWindow());
     ASSERT_FALSE(d.host->AnyWindowOpen());
     d.Run(5);
-    EXPECT_EQ(g.Snapshot().state, WAIT_PLAYER) << GameStateName(g.Snapshot().state);
+    EXPECT_EQ(g.State(), WAIT_PLAYER) << GameStateName(g.State());
 }
 
 TEST(PlayRegression, SatellitesKeptForARainbowThatNeverCameGoBackToThePool)
@@ -140,20 +140,20 @@ TEST(PlayRegression, CloudTapAfterARefillThatOverflowedLosesNothing)
         gamedriver::StackColumn(g, c, column);
     }
     ASSERT_TRUE(g.Enter(ADD_DROPS_RAINBOW));
-    ASSERT_TRUE(d.RunUntilState(WAIT_PLAYER, 500)) << GameStateName(g.Snapshot().state);
+    ASSERT_TRUE(d.RunUntilState(WAIT_PLAYER, 500)) << GameStateName(g.State());
     ASSERT_TRUE(g.Parts().field.full) << "the refill found no room";
 
     const std::pair<int, int> cell = d.AcceptedTopDrop();
     ASSERT_GE(cell.first, 0);
     d.TapCell(cell.first, cell.second);
-    ASSERT_TRUE(d.RunUntilState(WAIT_PLAYER, 500)) << GameStateName(g.Snapshot().state);
+    ASSERT_TRUE(d.RunUntilState(WAIT_PLAYER, 500)) << GameStateName(g.State());
     ASSERT_EQ(Stage(g).field.CountDrops(), Stage(g).field.FieldW * GameField::FieldRows - 1);
     ASSERT_TRUE(d.TapCloud());
-    ASSERT_EQ(g.Snapshot().state, ADD_DROPS_CLOUD);
-    ASSERT_TRUE(d.RunUntil([&] { return g.Snapshot().state != ADD_DROPS_CLOUD; }, 500));
+    ASSERT_EQ(g.State(), ADD_DROPS_CLOUD);
+    ASSERT_TRUE(d.RunUntil([&] { return g.State() != ADD_DROPS_CLOUD; }, 500));
     EXPECT_EQ(Stage(g).field.CountDrops(), Stage(g).field.FieldW * GameField::FieldRows);
-    EXPECT_FALSE(g.Snapshot().lossAfterLight) << GameStateName(g.Snapshot().state);
-    EXPECT_NE(g.Snapshot().state, PRE_END_LEVEL_BAD);
+    EXPECT_FALSE(g.Snapshot().losingLevel) << GameStateName(g.State());
+    EXPECT_NE(g.State(), PRE_END_LEVEL_BAD);
 }
 
 }

@@ -75,7 +75,7 @@ protected:
     Game &Waiting(int level)
     {
         Game &g = d().StartAtLevel(level);
-        EXPECT_TRUE(d().RunUntilState(WAIT_PLAYER, 3000)) << GameStateName(g.Snapshot().state);
+        EXPECT_TRUE(d().RunUntilState(WAIT_PLAYER, 3000)) << GameStateName(g.State());
         return g;
     }
 
@@ -83,7 +83,7 @@ protected:
     Game &Played(int level, int moves)
     {
         Game &g = Waiting(level);
-        EXPECT_TRUE(d().PlayUntil([&] { return g.Snapshot().score >= moves && g.Snapshot().state == WAIT_PLAYER; }, LevelTicks));
+        EXPECT_TRUE(d().PlayUntil([&] { return g.Snapshot().score >= moves && g.State() == WAIT_PLAYER; }, LevelTicks));
         return g;
     }
 
@@ -180,32 +180,32 @@ TEST_F(SavedGameTest, ResumedGameShowsTheMapThenGoesOnWithTheSameFieldTreeRingAn
     Game &g = Waiting(1);
     ASSERT_TRUE(d().PlayUntil(
         [&] { return g.Snapshot().percent > 0 && g.Parts().ring.CountDrops() > 0 && g.Parts().tree.CountDrops() > 0 &&
-                     g.Snapshot().state == WAIT_PLAYER; },
+                     g.State() == WAIT_PLAYER; },
         LevelTicks));
     const Snapshot before = Take(g);
     // Read and written, but a load resets them with the level visuals.
-    Stage(g).needRingRotation = true;
-    Stage(g).lossAfterLight = true;
+    Stage(g).ringNeedsRotation = true;
+    Stage(g).losingLevel = true;
     g.Save();
     EXPECT_EQ(savefiles::Value(SavedPairs(), "Game.NeedRotateSkipColors"), "1");
 
     Game &r = Restart();
-    ASSERT_EQ(r.Snapshot().state, SHOW_MAP_AFTER_LOAD);
+    ASSERT_EQ(r.State(), SHOW_MAP_AFTER_LOAD);
     ASSERT_EQ(d().host->mapRequests, std::vector<int>{1});
     EXPECT_EQ(Take(r), before);
     EXPECT_FALSE(r.Snapshot().needNewGame);
-    EXPECT_FALSE(r.Snapshot().needRingRotation);
-    EXPECT_FALSE(r.Snapshot().lossAfterLight);
-    EXPECT_FALSE(r.Snapshot().removalPending);
+    EXPECT_FALSE(r.Snapshot().ringNeedsRotation);
+    EXPECT_FALSE(r.Snapshot().losingLevel);
+    EXPECT_FALSE(r.Snapshot().columnRemovalLight);
     // The sky is rebuilt for the level and Percent.
     EXPECT_EQ(Stage(r).sky.cloudPercent, before.board.percent);
     EXPECT_EQ(Stage(r).sky.rainbowTarget, before.board.percent);
     EXPECT_TRUE(r.Snapshot().shown);
 
     d().host->CloseTopWindow();
-    EXPECT_EQ(r.Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(r.State(), WAIT_PLAYER);
     d().Run(5);
-    EXPECT_EQ(r.Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(r.State(), WAIT_PLAYER);
     EXPECT_EQ(Take(r), before);
     // The resumed game plays on.
     const int score = r.Snapshot().score;
@@ -240,7 +240,7 @@ TEST_F(SavedGameTest, GamesThatMustNotBeResumedStartANewGameNextTime)
         EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), std::to_string(c.savedState)) << c.moment;
 
         Game &r = Restart();
-        EXPECT_EQ(r.Snapshot().state, NEW_GAME) << c.moment;
+        EXPECT_EQ(r.State(), NEW_GAME) << c.moment;
         EXPECT_EQ(r.Snapshot().round, 0) << c.moment;
         EXPECT_EQ(r.Snapshot().score, 0) << c.moment;
         d().Step();
@@ -264,13 +264,13 @@ TEST_F(SavedGameTest, SaveInTheMiddleOfATurnFinishesTheTurnFirst)
     for (const auto &c : cases) {
         Game &g = Waiting(3);
         c.reach(g);
-        ASSERT_NE(g.Snapshot().state, WAIT_PLAYER) << c.moment;
+        ASSERT_NE(g.State(), WAIT_PLAYER) << c.moment;
         g.Save();
         const savefiles::Pairs pairs = SavedPairs();
         EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18") << c.moment;
         EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "0") << c.moment;
         EXPECT_EQ(savefiles::Value(pairs, "Game.CurrentRound"), std::to_string(c.level)) << c.moment;
-        EXPECT_EQ(Restart().Snapshot().state, SHOW_MAP_AFTER_LOAD) << c.moment;
+        EXPECT_EQ(Restart().State(), SHOW_MAP_AFTER_LOAD) << c.moment;
         EXPECT_EQ(d().host->mapRequests, std::vector<int>{c.level}) << c.moment;
     }
 }
@@ -293,19 +293,19 @@ TEST_F(SavedGameTest, LevelWonWhileALossHadBegunResumesAtTheNextLevel)
     Stage(g).Put(ADD_DROPS_CLOUD);
     g.Finish();
     d().Step();
-    ASSERT_EQ(g.Snapshot().state, LIGHT);
-    ASSERT_TRUE(g.Snapshot().lossAfterLight);
+    ASSERT_EQ(g.State(), LIGHT);
+    ASSERT_TRUE(g.Snapshot().losingLevel);
     Stage(g).rainCarrier->state = Drop::Done;
     d().Step();
-    ASSERT_EQ(g.Snapshot().state, PRE_END_LEVEL_GOOD);
-    EXPECT_FALSE(g.Snapshot().lossAfterLight) << "the loss is over";
+    ASSERT_EQ(g.State(), PRE_END_LEVEL_GOOD);
+    EXPECT_FALSE(g.Snapshot().losingLevel) << "the loss is over";
 
     ASSERT_TRUE(Quit(g));
     const savefiles::Pairs pairs = SavedPairs();
     EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "0");
     EXPECT_EQ(savefiles::Value(pairs, "Game.CurrentRound"), "3");
     EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18");
-    EXPECT_EQ(Restart().Snapshot().state, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(Restart().State(), SHOW_MAP_AFTER_LOAD);
     EXPECT_EQ(d().host->mapRequests, std::vector<int>{3});
 }
 
@@ -322,7 +322,7 @@ TEST_F(SavedGameTest, GameStoppedBeforeItsFirstLevelIsNotResumed)
     ASSERT_TRUE(fresh.CanStopNow());
     fresh.Save();
     EXPECT_EQ(savefiles::Value(SavedPairs(), "Game.NeedNewGame"), "1");
-    EXPECT_EQ(Restart().Snapshot().state, NEW_GAME);
+    EXPECT_EQ(Restart().State(), NEW_GAME);
 }
 
 TEST_F(SavedGameTest, LevelNumberIsLimitedToTheTableOnLoad)
@@ -346,12 +346,12 @@ TEST_F(SavedGameTest, LevelNumberIsLimitedToTheTableOnLoad)
         std::string log;
         Game &r = RestartLogged(log);
         if (!c.resumed) {
-            EXPECT_EQ(r.Snapshot().state, NEW_GAME) << c.stored;
+            EXPECT_EQ(r.State(), NEW_GAME) << c.stored;
             EXPECT_NE(log.find("holds a field of " + std::to_string(savedWidth) + " columns"), std::string::npos)
                 << log;
             continue;
         }
-        ASSERT_EQ(r.Snapshot().state, SHOW_MAP_AFTER_LOAD) << c.stored;
+        ASSERT_EQ(r.State(), SHOW_MAP_AFTER_LOAD) << c.stored;
         EXPECT_EQ(r.Snapshot().round, c.level) << c.stored;
         EXPECT_EQ(d().host->mapRequests, std::vector<int>{c.level}) << c.stored;
         EXPECT_EQ(Stage(r).field.FieldW, savedWidth) << "the grid keeps its saved width";
@@ -378,12 +378,12 @@ TEST_F(SavedGameTest, FileLackingAnyKeyAskedForStartsANewGame)
         ASSERT_GT(savefiles::RemoveKeys(pairs, prefix), 0u) << prefix;
         ASSERT_TRUE(savefiles::WritePairs(savefiles::PathOf(Player), pairs));
         Game &r = Restart();
-        EXPECT_EQ(r.Snapshot().state, NEW_GAME) << prefix;
+        EXPECT_EQ(r.State(), NEW_GAME) << prefix;
         EXPECT_EQ(r.Snapshot().round, 0) << prefix;
     }
     // And the complete file still loads.
     ASSERT_TRUE(savefiles::WritePairs(savefiles::PathOf(Player), complete));
-    EXPECT_EQ(Restart().Snapshot().state, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(Restart().State(), SHOW_MAP_AFTER_LOAD);
 }
 
 TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
@@ -448,7 +448,7 @@ TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
         ASSERT_TRUE(savefiles::WriteBytes(path, c.bytes));
         std::string log;
         Game &g = RestartLogged(log);
-        ASSERT_EQ(g.Snapshot().state, NEW_GAME) << c.damage;
+        ASSERT_EQ(g.State(), NEW_GAME) << c.damage;
         // Logged, and kept aside before anything can overwrite it.
         EXPECT_EQ(log.find("Error(Game::Load):  " + path + " "), 0u) << c.damage << ": " << log;
         EXPECT_NE(log.find("; kept as " + kept + "; a new game starts\n"), std::string::npos) << log;
@@ -459,7 +459,7 @@ TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
         g.Save();
         EXPECT_FALSE(savefiles::Exists(path)) << c.damage << ": saved while starting anew";
         d().Step();
-        ASSERT_EQ(g.Snapshot().state, SHOW_MAP);
+        ASSERT_EQ(g.State(), SHOW_MAP);
         g.Save();
         EXPECT_FALSE(savefiles::Exists(path)) << c.damage << ": saved with the map up";
 
@@ -480,7 +480,7 @@ TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
     g.Save();
     EXPECT_EQ(savefiles::Value(SavedPairs(), "Game.NeedNewGame"), "0");
     EXPECT_EQ(savefiles::ReadBytes(kept), flipped);
-    EXPECT_EQ(Restart().Snapshot().state, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(Restart().State(), SHOW_MAP_AFTER_LOAD);
 }
 
 TEST_F(SavedGameTest, PlayerNamesThatCannotNameAFileSaveNothing)
@@ -503,7 +503,7 @@ TEST_F(SavedGameTest, PlayerNamesThatCannotNameAFileSaveNothing)
         g.Save();
         EXPECT_EQ(listing(folder), here) << "name [" << name << "]";
         EXPECT_EQ(listing(folder + ".."), above) << "name [" << name << "]";
-        EXPECT_EQ(Restart().Snapshot().state, NEW_GAME) << "name [" << name << "]";
+        EXPECT_EQ(Restart().State(), NEW_GAME) << "name [" << name << "]";
     }
 
     // Dots alone are no way out: the title comes first.
@@ -511,13 +511,13 @@ TEST_F(SavedGameTest, PlayerNamesThatCannotNameAFileSaveNothing)
     Game &g = Waiting(1);
     g.Save();
     EXPECT_TRUE(savefiles::Exists(folder + build::AppTitle + "_...sav"));
-    EXPECT_EQ(Restart().Snapshot().state, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(Restart().State(), SHOW_MAP_AFTER_LOAD);
 
     // The longest name the settings take names a saved game as well.
     Globals.PlayerName = std::string(MaxPlayerNameLength, 'n');
     Waiting(1).Save();
     EXPECT_TRUE(savefiles::Exists(savefiles::PathOf(Globals.PlayerName)));
-    EXPECT_EQ(Restart().Snapshot().state, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(Restart().State(), SHOW_MAP_AFTER_LOAD);
 }
 
 TEST_F(SavedGameTest, TwoPlayersKeepTwoGames)
@@ -534,7 +534,7 @@ TEST_F(SavedGameTest, TwoPlayersKeepTwoGames)
         EXPECT_TRUE(savefiles::Exists(savefiles::PathOf(p.name))) << p.name;
         Globals.PlayerName = p.name;
         Game &g = Restart();
-        EXPECT_EQ(g.Snapshot().state, SHOW_MAP_AFTER_LOAD) << p.name;
+        EXPECT_EQ(g.State(), SHOW_MAP_AFTER_LOAD) << p.name;
         EXPECT_EQ(d().host->mapRequests, std::vector<int>{p.level}) << p.name;
     }
 }
@@ -702,7 +702,7 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
         Game &r = RestartLogged(log);
 
         if (c.outcome == Damaged) {
-            EXPECT_EQ(r.Snapshot().state, NEW_GAME);
+            EXPECT_EQ(r.State(), NEW_GAME);
             EXPECT_EQ(log.find("Error(Game::Load):  " + path + " " + c.logged), 0u)
                 << "the line begins with the file and the fault: " << log;
             EXPECT_NE(log.find("; kept as " + path + ".damaged; a new game starts\n"), std::string::npos) << log;
@@ -711,16 +711,16 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
             continue;
         }
 
-        ASSERT_EQ(r.Snapshot().state, SHOW_MAP_AFTER_LOAD) << log;
+        ASSERT_EQ(r.State(), SHOW_MAP_AFTER_LOAD) << log;
         EXPECT_EQ(log, "");
         c.check(r);
         d().host->CloseTopWindow();
-        ASSERT_EQ(r.Snapshot().state, WAIT_PLAYER);
+        ASSERT_EQ(r.State(), WAIT_PLAYER);
         // Play goes on and stops as usual, and its save loads again.
         d().PlayUntil([] { return false; }, 300);
-        ASSERT_TRUE(Quit(r)) << "the game froze in " << GameStateName(r.Snapshot().state);
+        ASSERT_TRUE(Quit(r)) << "the game froze in " << GameStateName(r.State());
         Game &again = Restart();
-        EXPECT_TRUE(again.Snapshot().state == SHOW_MAP_AFTER_LOAD || again.Snapshot().state == NEW_GAME);
+        EXPECT_TRUE(again.State() == SHOW_MAP_AFTER_LOAD || again.State() == NEW_GAME);
         EXPECT_FALSE(savefiles::Exists(path + ".damaged")) << "the game's own save is never damaged";
     }
 }

@@ -97,8 +97,8 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return CurrentScene == window->mapWindow.get(); }, 10));
         Click(*window->mapWindow, window->mapWindow->okButton);
         ASSERT_EQ(CurrentScene, window.get());
-        ASSERT_TRUE(StepUntil([&] { return TheGame().Snapshot().state == WAIT_PLAYER; }, 3000))
-            << GameStateName(TheGame().Snapshot().state);
+        ASSERT_TRUE(StepUntil([&] { return TheGame().State() == WAIT_PLAYER; }, 3000))
+            << GameStateName(TheGame().State());
     }
 
 };
@@ -160,12 +160,12 @@ TEST_F(MainWindowTest, ANewGameShowsTheMapOfTheFirstLevelAndOkStartsIt)
     Step();
     ASSERT_EQ(CurrentScene, window->mapWindow.get());
     EXPECT_TRUE(window->Paused());
-    EXPECT_EQ(TheGame().Snapshot().state, SHOW_MAP);
+    EXPECT_EQ(TheGame().State(), SHOW_MAP);
     EXPECT_EQ(window->mapWindow->markers[0]->userValue, -1) << "level 1 is the current sun";
-    const int state = TheGame().Snapshot().state;
+    const int state = TheGame().State();
     Step();
     Step();
-    EXPECT_EQ(TheGame().Snapshot().state, state) << "the game stands still behind the map";
+    EXPECT_EQ(TheGame().State(), state) << "the game stands still behind the map";
 
     PlayFirstLevel();
     EXPECT_FALSE(window->Paused());
@@ -214,15 +214,15 @@ TEST_F(QuickTapTest, EveryQuickTapOnASendableDropSendsIt)
 {
     PlayFirstLevel();
     for (int sent = 1; sent <= 5; ++sent) {
-        ASSERT_TRUE(StepUntil([&] { return TheGame().Snapshot().state == WAIT_PLAYER; }, 3000)) << "tap " << sent;
+        ASSERT_TRUE(StepUntil([&] { return TheGame().State() == WAIT_PLAYER; }, 3000)) << "tap " << sent;
         PointerAway();
-        ASSERT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
+        ASSERT_EQ(TheGame().State(), WAIT_PLAYER);
         int x = 0;
         int y = 0;
         ASSERT_TRUE(FindDrop(false, x, y)) << "tap " << sent;
         QuickTap(x, y);
         EXPECT_EQ(TheGame().Snapshot().score, sent) << "tap " << sent << " at " << x << "," << y;
-        EXPECT_EQ(TheGame().Snapshot().state, DROP_TO_TREE) << "tap " << sent;
+        EXPECT_EQ(TheGame().State(), DROP_TO_TREE) << "tap " << sent;
     }
 }
 
@@ -237,7 +237,7 @@ TEST_F(QuickTapTest, AQuickTapOnACoveredDropIsARefusedTap)
         QuickTap(x, y);
         EXPECT_EQ(TheGame().Snapshot().score, 0);
         EXPECT_EQ(TheGame().Snapshot().badTaps, taps) << "judged at the press, as after hovering";
-        EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
+        EXPECT_EQ(TheGame().State(), WAIT_PLAYER);
     }
 }
 
@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, SpacePausesAnyKeyResumesAndTheGameStandsStill)
     ReleaseAt(100, 200);
     EXPECT_FALSE(window->Paused());
     EXPECT_EQ(TheGame().Snapshot().badTaps, badTaps);
-    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().State(), WAIT_PLAYER);
 
     // So does the right button.
     Key(keys::Space);
@@ -310,11 +310,11 @@ TEST_F(MainWindowTest, TheNewGameQuestionStartsAgainOnYesOnly)
     Click(*window->messageWindow, window->messageWindow->noButton);
     EXPECT_EQ(CurrentScene, window.get());
     EXPECT_FALSE(window->Paused());
-    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().State(), WAIT_PLAYER);
 
     Click(*window, window->newGameButton);
     Click(*window->messageWindow, window->messageWindow->yesButton);
-    EXPECT_EQ(TheGame().Snapshot().state, NEW_GAME);
+    EXPECT_EQ(TheGame().State(), NEW_GAME);
     Step();
     EXPECT_EQ(CurrentScene, window->mapWindow.get()) << "the new game opens with the map";
 }
@@ -461,7 +461,7 @@ TEST_F(MainWindowTest, HelpOpensFromTheButtonAndF1AfterTheStartSkippedIt)
     EXPECT_EQ(CurrentScene, window.get());
     EXPECT_FALSE(window->Paused());
     EXPECT_FALSE(Globals.DontShowBeginHelp);
-    ASSERT_TRUE(StepUntil([&] { return TheGame().Snapshot().state == WAIT_PLAYER; }, 10));
+    ASSERT_TRUE(StepUntil([&] { return TheGame().State() == WAIT_PLAYER; }, 10));
 
     Key(keys::F1);
     ASSERT_EQ(CurrentScene, window->helpWindow.get());
@@ -492,7 +492,7 @@ TEST_F(MainWindowTest, QuitDuringTheInitialDropsWaitsForTheTurnToFinish)
     Step();
     Click(*window->mapWindow, window->mapWindow->okButton);
     Step();
-    ASSERT_NE(TheGame().Snapshot().state, WAIT_PLAYER);
+    ASSERT_NE(TheGame().State(), WAIT_PLAYER);
     Click(*window, window->quitButton);
     ASSERT_TRUE(StepUntil([&] { return CurrentScene == nullptr; }, 200));
     EXPECT_EQ(window->CurrentGame(), nullptr);

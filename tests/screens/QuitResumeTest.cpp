@@ -96,8 +96,8 @@ protected:
         ASSERT_TRUE(StepUntil([&] { return CurrentScene == window->mapWindow.get(); }, 10));
         Stage(TheGame()).round = level;
         CurrentScene->OnKeyDown(keys::Enter, 0);
-        ASSERT_TRUE(StepUntil([&] { return TheGame().Snapshot().state == WAIT_PLAYER; }, 3000))
-            << GameStateName(TheGame().Snapshot().state);
+        ASSERT_TRUE(StepUntil([&] { return TheGame().State() == WAIT_PLAYER; }, 3000))
+            << GameStateName(TheGame().State());
     }
 
     void TapCloud()
@@ -113,11 +113,11 @@ protected:
     bool BotMove()
     {
         Game &g = TheGame();
-        if (g.Snapshot().state == WAIT_CLOUD) {
+        if (g.State() == WAIT_CLOUD) {
             TapCloud();
             return true;
         }
-        if (g.Snapshot().state != WAIT_PLAYER)
+        if (g.State() != WAIT_PLAYER)
             return false;
         for (int c = 0; c < Stage(g).field.FieldW; ++c) {
             const int row = Stage(g).field.TopRow(c);
@@ -153,11 +153,11 @@ protected:
         for (int i = 0; i < StopTicks && CurrentScene; ++i) {
             Step();
             if (Game *g = window->CurrentGame()) {
-                ASSERT_FALSE(g->Snapshot().shown) << "the turn finishes hidden, in " << GameStateName(g->Snapshot().state);
-                ASSERT_TRUE(Stage(g).savingText->visible) << GameStateName(g->Snapshot().state);
+                ASSERT_FALSE(g->Snapshot().shown) << "the turn finishes hidden, in " << GameStateName(g->State());
+                ASSERT_TRUE(Stage(g).savingText->visible) << GameStateName(g->State());
             }
         }
-        ASSERT_EQ(CurrentScene, nullptr) << "still " << GameStateName(TheGame().Snapshot().state);
+        ASSERT_EQ(CurrentScene, nullptr) << "still " << GameStateName(TheGame().State());
         EXPECT_EQ(window->CurrentGame(), nullptr);
         window.reset();
     }
@@ -179,7 +179,7 @@ TEST_F(QuitResumeTest, QuitWhileWaitingResumesTheSameGameAfterTheMap)
     OpenWindow();
     StartLevel(2);
     Game &g = TheGame();
-    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().percent > 0 && Stage(g).ring.CountDrops() > 0 && g.Snapshot().state == WAIT_PLAYER; },
+    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().percent > 0 && Stage(g).ring.CountDrops() > 0 && g.State() == WAIT_PLAYER; },
                           LevelTicks));
     const Board before = BoardOf(g);
     Quit();
@@ -191,13 +191,13 @@ TEST_F(QuitResumeTest, QuitWhileWaitingResumesTheSameGameAfterTheMap)
 
     OpenWindow();
     ASSERT_EQ(CurrentScene, window->mapWindow.get()) << "the map of the saved level comes first";
-    EXPECT_EQ(TheGame().Snapshot().state, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(TheGame().State(), SHOW_MAP_AFTER_LOAD);
     CloseMap(2);
-    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().State(), WAIT_PLAYER);
     EXPECT_EQ(BoardOf(TheGame()), before);
     EXPECT_EQ(Stage(TheGame()).sky.cloudPercent, before.percent) << "the sky follows the loaded Percent";
     Step();
-    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().State(), WAIT_PLAYER);
     EXPECT_TRUE(TheGame().Snapshot().shown);
     EXPECT_FALSE(Stage(TheGame()).savingText->visible);
 }
@@ -209,7 +209,7 @@ TEST_F(QuitResumeTest, HelpOverTheResumedMapKeepsItsCheckBoxAndTheGameGoesOn)
     OpenWindow();
     StartLevel(1);
     Game &g = TheGame();
-    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().percent > 0 && g.Snapshot().state == WAIT_PLAYER; }, LevelTicks));
+    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().percent > 0 && g.State() == WAIT_PLAYER; }, LevelTicks));
     const Board before = BoardOf(g);
     Quit();
 
@@ -225,8 +225,8 @@ TEST_F(QuitResumeTest, HelpOverTheResumedMapKeepsItsCheckBoxAndTheGameGoesOn)
 
     ASSERT_EQ(CurrentScene, window->mapWindow.get());
     CloseMap(1);
-    ASSERT_TRUE(StepUntil([&] { return TheGame().Snapshot().state == WAIT_PLAYER; }, 10))
-        << GameStateName(TheGame().Snapshot().state);
+    ASSERT_TRUE(StepUntil([&] { return TheGame().State() == WAIT_PLAYER; }, 10))
+        << GameStateName(TheGame().State());
     EXPECT_EQ(BoardOf(TheGame()), before);
     EXPECT_FALSE(window->Paused());
 }
@@ -238,7 +238,7 @@ TEST_F(QuitResumeTest, QuitWhileDropsAreAddedFinishesThemHiddenBeforeSaving)
     Step();
     Step();
     Game &g = TheGame();
-    ASSERT_EQ(g.Snapshot().state, BEGIN_DROPS);
+    ASSERT_EQ(g.State(), BEGIN_DROPS);
     ASSERT_LT(Stage(g).field.CountDrops(), g.Snapshot().beginDrops);
     const int beginDrops = g.Snapshot().beginDrops;
     Quit();
@@ -254,7 +254,7 @@ TEST_F(QuitResumeTest, QuitWhileDropsAreAddedFinishesThemHiddenBeforeSaving)
 
     OpenWindow();
     CloseMap(0);
-    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().State(), WAIT_PLAYER);
     EXPECT_EQ(Stage(TheGame()).field.CountDrops(), saved);
     EXPECT_GT(saved, beginDrops / 2);
 }
@@ -270,14 +270,14 @@ TEST_F(QuitResumeTest, QuitWhileALevelIsLostStartsANewGameAtTheFirstLevel)
 
     // Only the cloud is tapped until the field overflows.
     Game &g = TheGame();
-    for (int i = 0; i < LevelTicks && !g.Snapshot().lossAfterLight; ++i) {
-        if (g.Snapshot().state == WAIT_PLAYER || g.Snapshot().state == WAIT_CLOUD)
+    for (int i = 0; i < LevelTicks && !g.Snapshot().losingLevel; ++i) {
+        if (g.State() == WAIT_PLAYER || g.State() == WAIT_CLOUD)
             TapCloud();
         Step();
     }
-    ASSERT_TRUE(g.Snapshot().lossAfterLight) << "the level was lost";
+    ASSERT_TRUE(g.Snapshot().losingLevel) << "the level was lost";
     // Lightning strikes the columns one after another.
-    ASSERT_TRUE(StepUntil([&] { return g.Snapshot().state == LIGHT; }, 10));
+    ASSERT_TRUE(StepUntil([&] { return g.State() == LIGHT; }, 10));
     Step();
     Quit();
     const savefiles::Pairs pairs = SavedPairs();
@@ -295,8 +295,8 @@ TEST_F(QuitResumeTest, QuitWhileAWonLevelIsClearedResumesAtTheNextLevel)
     OpenWindow();
     CloseMap(0);
     Game &g = TheGame();
-    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().state == PRE_END_LEVEL_GOOD; }, LevelTicks))
-        << GameStateName(g.Snapshot().state);
+    ASSERT_TRUE(PlayUntil([&] { return g.State() == PRE_END_LEVEL_GOOD; }, LevelTicks))
+        << GameStateName(g.State());
     Quit();
 
     const savefiles::Pairs pairs = SavedPairs();
@@ -308,7 +308,7 @@ TEST_F(QuitResumeTest, QuitWhileAWonLevelIsClearedResumesAtTheNextLevel)
 
     OpenWindow();
     CloseMap(1);
-    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().State(), WAIT_PLAYER);
     EXPECT_EQ(TheGame().Snapshot().round, 1);
     EXPECT_EQ(std::to_string(Stage(TheGame()).field.FieldW), savefiles::Value(pairs, "Game.GameField.FieldW"));
     EXPECT_GT(Stage(TheGame()).field.CountDrops(), 0);
@@ -336,7 +336,7 @@ TEST_F(QuitResumeTest, TwoPlayerNamesKeepTwoGames)
         OpenWindow();
         CloseMap(p.level);
         EXPECT_EQ(TheGame().Snapshot().round, p.level) << p.name;
-        EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER) << p.name;
+        EXPECT_EQ(TheGame().State(), WAIT_PLAYER) << p.name;
     }
 }
 
@@ -345,7 +345,7 @@ TEST_F(QuitResumeTest, DemoSavesThePlayersGameAndATapBringsItBack)
     OpenWindow();
     StartLevel(2);
     Game &g = TheGame();
-    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().score >= 3 && g.Snapshot().state == WAIT_PLAYER; }, LevelTicks));
+    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().score >= 3 && g.State() == WAIT_PLAYER; }, LevelTicks));
     const Board before = BoardOf(g);
 
     Click(window->demoButton);
@@ -358,7 +358,7 @@ TEST_F(QuitResumeTest, DemoSavesThePlayersGameAndATapBringsItBack)
     EXPECT_EQ(savefiles::Value(pairs, "Game.Score"), std::to_string(before.score));
 
     // The stylus plays: drops reach the tree without the player.
-    ASSERT_TRUE(StepUntil([&] { return g.Snapshot().state == WAIT_PLAYER; }, 3000));
+    ASSERT_TRUE(StepUntil([&] { return g.State() == WAIT_PLAYER; }, 3000));
     ASSERT_TRUE(StepUntil([&] { return g.Snapshot().score > 0; }, 1000)) << "the demonstration sent no drop";
     EXPECT_FALSE(Stage(g).savingText->visible);
 
@@ -366,7 +366,7 @@ TEST_F(QuitResumeTest, DemoSavesThePlayersGameAndATapBringsItBack)
     EXPECT_FALSE(g.Snapshot().demo);
     EXPECT_FALSE(Stage(g).demoPointer->visible);
     CloseMap(2);
-    EXPECT_EQ(g.Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(g.State(), WAIT_PLAYER);
     EXPECT_EQ(BoardOf(g), before);
 }
 
@@ -390,7 +390,7 @@ TEST_F(QuitResumeTest, QuitDuringTheDemoLeavesTheSavedGameUntouched)
 
     OpenWindow();
     CloseMap(2);
-    EXPECT_EQ(TheGame().Snapshot().state, WAIT_PLAYER);
+    EXPECT_EQ(TheGame().State(), WAIT_PLAYER);
 }
 
 TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndIsKeptAside)
@@ -402,7 +402,7 @@ TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndIsKeptAside)
     OpenWindow();
     Step();
     ASSERT_EQ(CurrentScene, window->mapWindow.get());
-    EXPECT_EQ(TheGame().Snapshot().state, SHOW_MAP);
+    EXPECT_EQ(TheGame().State(), SHOW_MAP);
     EXPECT_EQ(TheGame().Snapshot().round, 0);
     EXPECT_EQ(savefiles::ReadBytes(path + ".damaged"), damaged);
     // The window goes while the new game's map is up: nothing worth saving.
@@ -415,7 +415,7 @@ TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndIsKeptAside)
     EXPECT_TRUE(savefiles::Exists(path));
     EXPECT_EQ(savefiles::ReadBytes(path + ".damaged"), damaged);
     OpenWindow();
-    EXPECT_EQ(TheGame().Snapshot().state, SHOW_MAP_AFTER_LOAD);
+    EXPECT_EQ(TheGame().State(), SHOW_MAP_AFTER_LOAD);
 }
 
 // Alt+F4 reaches the main window as a close from outside; it must stop the
@@ -426,7 +426,7 @@ TEST_F(QuitResumeTest, CloseFromOutsideFinishesTheTurnBeforeSaving)
     CloseMap(0);
     Step();
     Step();
-    ASSERT_EQ(TheGame().Snapshot().state, BEGIN_DROPS);
+    ASSERT_EQ(TheGame().State(), BEGIN_DROPS);
 
     CurrentScene->Close(0, 0);
     ASSERT_EQ(CurrentScene, window.get()) << "the window waits for the turn";

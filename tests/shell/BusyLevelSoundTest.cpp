@@ -158,16 +158,16 @@ public:
                 s.Key(keys::Enter);
             return;
         }
-        if (g->Snapshot().state == END_LEVEL_GOOD || g->Snapshot().state == END_LEVEL_BAD) {
+        if (g->State() == END_LEVEL_GOOD || g->State() == END_LEVEL_BAD) {
             if (s.passes % 25 == 0)
                 Tap(s, 120, 150);
             return;
         }
-        if (g->Snapshot().state == WAIT_CLOUD) {
+        if (g->State() == WAIT_CLOUD) {
             TapCloud(s, *g);
             return;
         }
-        if (g->Snapshot().state != WAIT_PLAYER)
+        if (g->State() != WAIT_PLAYER)
             return;
         if (!pointAt.empty()) {
             s.Move(pointAt.back().first, pointAt.back().second);

@@ -54,7 +54,7 @@ TEST(StopRequest, ACloseRequestWhileADropFliesAndTheGameIsPausedEndsTheProgram)
                     s.Key(keys::Enter);
                 return;
             }
-            if (g->Snapshot().state != WAIT_PLAYER)
+            if (g->State() != WAIT_PLAYER)
                 return;
             for (int c = 0; c < Stage(g).field.FieldW; ++c) {
                 const int row = Stage(g).field.TopRow(c);
@@ -71,7 +71,7 @@ TEST(StopRequest, ACloseRequestWhileADropFliesAndTheGameIsPausedEndsTheProgram)
         case Step::Aimed:
             s.Down(aimX, aimY);
             s.Up(aimX, aimY);
-            if (g->Snapshot().state == DROP_TO_TREE) {
+            if (g->State() == DROP_TO_TREE) {
                 flew = true;
                 s.Key(keys::Space);
                 pausedWhileFlying = w->Paused();
@@ -119,7 +119,7 @@ public:
                     s.Key(keys::Enter);
                 return;
             }
-            if (g->Snapshot().state != WAIT_PLAYER)
+            if (g->State() != WAIT_PLAYER)
                 return;
             ready = true;
         }

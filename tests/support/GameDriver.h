@@ -315,7 +315,7 @@ public:
 
     bool RunUntilState(int state, long maxSteps)
     {
-        return RunUntil([this, state] { return game->Snapshot().state == state; }, maxSteps);
+        return RunUntil([this, state] { return game->State() == state; }, maxSteps);
     }
 
     void Run(long steps)
@@ -388,9 +388,9 @@ public:
     // is one, the cloud otherwise. Returns true when it tapped.
     bool BotMove()
     {
-        if (game->Snapshot().state == WAIT_CLOUD)
+        if (game->State() == WAIT_CLOUD)
             return TapCloud();
-        if (game->Snapshot().state != WAIT_PLAYER)
+        if (game->State() != WAIT_PLAYER)
             return false;
         const std::pair<int, int> cell = AcceptedTopDrop();
         if (cell.first >= 0) {

@@ -351,8 +351,8 @@ inline std::vector<std::string> Check(const GMainWindow &window, const ClipSet &
         CheckTree(*g, broken);
         CheckRing(*g, broken);
         CheckPools(*g, broken);
-        if (GameStateName(g->Snapshot().state)[0] == '?')
-            broken.push_back("the game is in state " + std::to_string(g->Snapshot().state) + ", which does not exist");
+        if (GameStateName(g->State())[0] == '?')
+            broken.push_back("the game is in state " + std::to_string(g->State()) + ", which does not exist");
         if (g->Snapshot().percent < 0 || g->Snapshot().percent > 100)
             broken.push_back("Percent is " + std::to_string(g->Snapshot().percent));
     }
@@ -376,7 +376,7 @@ inline std::string Describe(const GMainWindow &window)
         out << "no game\n";
         return out.str();
     }
-    out << "game: " << GameStateName(g->Snapshot().state) << " (return " << GameStateName(g->Snapshot().returnState)
+    out << "game: " << GameStateName(g->State()) << " (return " << GameStateName(g->Snapshot().returnState)
         << ", previous " << GameStateName(g->Snapshot().previousState) << "), level " << g->Snapshot().round << ", score "
         << g->Snapshot().score << ", percent " << g->Snapshot().percent << (g->Snapshot().shown ? "" : ", hidden")
         << (g->Snapshot().stopPending ? ", stopping" : "") << (g->Snapshot().demo ? ", demonstration" : "") << ", speed "

@@ -30,10 +30,10 @@ public:
           rainCarrier(g.rainCarrier),
           flying(g.flying),
           round(g.CurrentRound),
-          score(g.Score),
-          percent(g.Percent),
-          beginDrops(g.BeginDrops),
-          needNewGame(g.NeedNewGame),
+          score(g.score),
+          percent(g.percent),
+          beginDrops(g.beginDrops),
+          needNewGame(g.needNewGame),
           previousState(g.previousState),
           returnState(g.returnState),
           paused(g.paused),
@@ -41,11 +41,11 @@ public:
           stopPending(g.stopPending),
           skipBeginHelp(g.skipBeginHelp),
           saveResumable(g.saveResumable),
-          removalPending(g.SetREMOVE_COLUMN),
-          lossAfterLight(g.SetPRE_END_LEVEL_BAD_AfterLIGHT),
+          columnRemovalLight(g.columnRemovalLight),
+          losingLevel(g.losingLevel),
           columnsToStrike(g.columnsToStrike),
           rainbowPending(g.rainbowPending),
-          needRingRotation(g.NeedRotateSkipColors),
+          ringNeedsRotation(g.ringNeedsRotation),
           removeLeftColumn(g.removeLeftColumn),
           struckColumn(g.struckColumn),
           missingColour(g.missingColour),
@@ -100,7 +100,7 @@ public:
     // Sets the state without entry actions; see above.
     GameStage &Put(int state)
     {
-        game.iGameState = state;
+        game.gameState = state;
         return *this;
     }
 
@@ -129,11 +129,11 @@ public:
     bool &stopPending;
     bool &skipBeginHelp;
     bool &saveResumable;
-    bool &removalPending;
-    bool &lossAfterLight;
+    bool &columnRemovalLight;
+    bool &losingLevel;
     std::vector<int32_t> &columnsToStrike;
     bool &rainbowPending;
-    bool &needRingRotation;
+    bool &ringNeedsRotation;
     bool &removeLeftColumn;
     int32_t &struckColumn;
     int32_t &missingColour;

@@ -265,7 +265,7 @@ public:
     // A player who taps at once whatever the tree takes, else the cloud.
     void BotMove()
     {
-        const int state = game->Snapshot().state;
+        const int state = game->State();
         if (state != WAIT_PLAYER && state != WAIT_CLOUD)
             return;
         int x = -1;
@@ -289,7 +289,7 @@ public:
 
     bool LevelOver() const
     {
-        const int state = game->Snapshot().state;
+        const int state = game->State();
         return state == END_LEVEL_GOOD || state == END_LEVEL_BAD || state == PRE_END_LEVEL_GOOD ||
                state == PRE_END_LEVEL_BAD;
     }
@@ -459,7 +459,7 @@ void BM_FrameCalm(benchmark::State &state)
         return;
     }
     Session s(0);
-    for (int i = 0; i < 2000 && s.game->Snapshot().state != WAIT_PLAYER; ++i)
+    for (int i = 0; i < 2000 && s.game->State() != WAIT_PLAYER; ++i)
         s.Untimed();
     for (int i = 0; i < WarmUpTicks; ++i)
         s.Untimed();
@@ -474,7 +474,7 @@ void BM_FrameCalm(benchmark::State &state)
         ++t.frames;
     }
     Report(state, t, s.wrongFrames);
-    state.SetLabel(GameStateName(s.game->Snapshot().state));
+    state.SetLabel(GameStateName(s.game->State()));
 }
 BENCHMARK(BM_FrameCalm)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -69,8 +69,8 @@ inline gamedriver::GameDriver &Driver()
 [[noreturn]] inline void Fail(const Game &g, const std::string &what)
 {
     std::fprintf(stderr, "fuzz: %s\nstate %s, level %d, percent %d, score %d, field %d columns from x %d\n",
-                 what.c_str(), GameStateName(g.Snapshot().state), g.Snapshot().round, g.Snapshot().percent, g.Snapshot().score, Stage(g).field.FieldW,
-                 Stage(g).field.Field_LeftX);
+                 what.c_str(), GameStateName(g.State()), g.Snapshot().round, g.Snapshot().percent, g.Snapshot().score, g.Parts().field.FieldW,
+                 g.Parts().field.Field_LeftX);
     std::abort();
 }
 
@@ -84,12 +84,12 @@ inline void CheckRules(const Game &g, const char *when, bool pools = false)
     invariants::CheckRing(g, broken);
     if (pools)
         invariants::CheckPools(g, broken);
-    if (GameStateName(g.Snapshot().state)[0] == '?')
+    if (GameStateName(g.State())[0] == '?')
         broken.push_back("the game is in a state that does not exist");
     if (g.Snapshot().percent < 0 || g.Snapshot().percent > 100)
         broken.push_back("Percent is " + std::to_string(g.Snapshot().percent));
-    if (Stage(g).tips.Time < 0 || Stage(g).tips.Time > Tips::MaxTime)
-        broken.push_back("the tips' time is " + std::to_string(Stage(g).tips.Time));
+    if (g.Parts().tips.Time < 0 || g.Parts().tips.Time > Tips::MaxTime)
+        broken.push_back("the tips' time is " + std::to_string(g.Parts().tips.Time));
     if (!broken.empty())
         Fail(g, std::string(when) + ": " + broken.front());
 }
@@ -150,7 +150,7 @@ inline std::vector<Pairs> PlayRealSaves()
     } moments[] = {
         {0, [](Game &) { return true; }, false},
         {3, [](Game &g) { return g.Snapshot().score >= 5; }, false},
-        {1, [](Game &g) { return Stage(g).ring.CountDrops() >= 2; }, false},
+        {1, [](Game &g) { return g.Parts().ring.CountDrops() >= 2; }, false},
         {4, [](Game &g) { return g.Snapshot().score >= 2; }, true},
     };
     std::vector<Pairs> saves;
@@ -158,7 +158,7 @@ inline std::vector<Pairs> PlayRealSaves()
         std::remove(path.c_str());
         rnd::Reset();
         Game &g = d.StartAtLevel(m.level);
-        if (!d.PlayUntil([&] { return g.Snapshot().state == WAIT_PLAYER && m.reached(g); }, 20000))
+        if (!d.PlayUntil([&] { return g.State() == WAIT_PLAYER && m.reached(g); }, 20000))
             continue;
         g.Save();
         if (m.lose) {

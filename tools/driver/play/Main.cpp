@@ -180,7 +180,7 @@ private:
         }
         if (!g)
             return;
-        if (!started && g->Snapshot().state == WAIT_PLAYER) {
+        if (!started && g->State() == WAIT_PLAYER) {
             started = true;
             start = Clock::now();
             startProcess = ReadUsage(RUSAGE_SELF);
@@ -217,7 +217,7 @@ private:
         }
         if (now - lastMove < 1000)
             return;
-        if (g->Snapshot().state == WAIT_CLOUD || g->Snapshot().state == WAIT_PLAYER) {
+        if (g->State() == WAIT_CLOUD || g->State() == WAIT_PLAYER) {
             if (!Aim(*g))
                 return;
             lastMove = now;
@@ -225,7 +225,7 @@ private:
             PushPointer(SDL_MOUSEMOTION, tapX, tapY);
             pendingTap = true;
             pendingAt = now;
-        } else if (g->Snapshot().state == END_LEVEL_GOOD || g->Snapshot().state == END_LEVEL_BAD) {
+        } else if (g->State() == END_LEVEL_GOOD || g->State() == END_LEVEL_BAD) {
             lastMove = now;
             tapX = 120;
             tapY = 150;
@@ -237,12 +237,12 @@ private:
     // A top drop the tree takes, or the cloud.
     bool Aim(const Game &g)
     {
-        if (g.Snapshot().state == WAIT_PLAYER) {
-            const GameField &f = Stage(g).field;
+        if (g.State() == WAIT_PLAYER) {
+            const GameField &f = g.Parts().field;
             for (int c = 0; c < f.FieldW; ++c) {
                 const int row = f.TopRow(c);
                 const Drop *d = f.At(c, row);
-                if (d && !IsBonusKind(d->colour) && Stage(g).tree.Accepts(*d)) {
+                if (d && !IsBonusKind(d->colour) && g.Parts().tree.Accepts(*d)) {
                     tapX = f.CellX(c) + GameField::CellWidth / 2;
                     tapY = GameField::CellY(row) + GameField::CellHeight / 2;
                     return true;
@@ -251,7 +251,7 @@ private:
         }
         double cx = 0;
         double cy = 0;
-        if (!Stage(g).sky.CloudPosition(cx, cy))
+        if (!g.Parts().sky.CloudPosition(cx, cy))
             return false;
         tapX = static_cast<int>(cx);
         tapY = static_cast<int>(cy);

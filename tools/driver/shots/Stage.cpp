@@ -36,9 +36,9 @@ int Stage(const std::string &name, const std::string &dir)
         Game game(host);
         host.game = &game;
         game.Begin();
-        for (int i = 0; i < 3000 && game.Snapshot().state != WAIT_PLAYER; ++i)
+        for (int i = 0; i < 3000 && game.State() != WAIT_PLAYER; ++i)
             host.Tick(20, 20);
-        if (game.Snapshot().state != WAIT_PLAYER) {
+        if (game.State() != WAIT_PLAYER) {
             std::printf("rdshots: the first level never waited for the player\n");
             return 1;
         }

@@ -365,9 +365,9 @@ private:
             break;
         case Phase::Cloud:
             busyUntil = s.passes + Random(3, 15);
-            if (g && (g->Snapshot().state == WAIT_PLAYER || g->Snapshot().state == WAIT_CLOUD) && Chance(0.6))
+            if (g && (g->State() == WAIT_PLAYER || g->State() == WAIT_CLOUD) && Chance(0.6))
                 CloudTap();
-            else if (g && (g->Snapshot().state == END_LEVEL_BAD || g->Snapshot().state == END_LEVEL_GOOD) && Chance(0.02))
+            else if (g && (g->State() == END_LEVEL_BAD || g->State() == END_LEVEL_GOOD) && Chance(0.02))
                 RandomTap();
             break;
         case Phase::Idle:
@@ -386,7 +386,7 @@ private:
         Game *g = s.CurrentGame();
         double cx = 0;
         double cy = 0;
-        if (!g || !Stage(g).sky.CloudPosition(cx, cy))
+        if (!g || !g->Parts().sky.CloudPosition(cx, cy))
             return;
         ++tally.cloudTaps;
         Tap(static_cast<int>(cx) + Random(-3, 3), static_cast<int>(cy) + Random(-3, 3));
@@ -400,24 +400,24 @@ private:
         if (!g)
             return;
         busyUntil = s.passes + Random(2, 12);
-        if (g->Snapshot().state == WAIT_CLOUD) {
+        if (g->State() == WAIT_CLOUD) {
             CloudTap();
             return;
         }
-        if (g->Snapshot().state == END_LEVEL_GOOD || g->Snapshot().state == END_LEVEL_BAD ||
-            g->Snapshot().state == PRE_END_LEVEL_GOOD) {
+        if (g->State() == END_LEVEL_GOOD || g->State() == END_LEVEL_BAD ||
+            g->State() == PRE_END_LEVEL_GOOD) {
             if (Chance(0.05))
                 Tap(Random(20, 200), Random(100, 200));
             return;
         }
-        if (g->Snapshot().state != WAIT_PLAYER)
+        if (g->State() != WAIT_PLAYER)
             return;
-        const GameField &f = Stage(g).field;
+        const GameField &f = g->Parts().field;
         std::vector<std::pair<int, int>> fits;
         for (int c = 0; c < f.FieldW; ++c) {
             const int row = f.TopRow(c);
             const Drop *d = f.At(c, row);
-            if (d && !IsBonusKind(d->colour) && Stage(g).tree.Accepts(*d))
+            if (d && !IsBonusKind(d->colour) && g->Parts().tree.Accepts(*d))
                 fits.push_back({c, row});
         }
         if (fits.empty()) {
@@ -556,28 +556,28 @@ private:
         }
         if (g != lastGame) {
             lastGame = g;
-            lastState = g->Snapshot().state;
+            lastState = g->State();
             stateSince = s.passes;
         }
-        if (g->Snapshot().state != lastState) {
-            if (g->Snapshot().state == PRE_END_LEVEL_GOOD && !g->Snapshot().demo)
+        if (g->State() != lastState) {
+            if (g->State() == PRE_END_LEVEL_GOOD && !g->Snapshot().demo)
                 ++tally.levelsWon;
-            lastState = g->Snapshot().state;
+            lastState = g->State();
             stateSince = s.passes;
         }
-        if (g->Snapshot().lossAfterLight && !losing && !g->Snapshot().demo)
+        if (g->Snapshot().losingLevel && !losing && !g->Snapshot().demo)
             ++tally.levelsLost;
-        losing = g->Snapshot().lossAfterLight;
+        losing = g->Snapshot().losingLevel;
         if (!g->Snapshot().demo)
             tally.highestLevel = std::max(tally.highestLevel, g->Snapshot().round);
         GMainWindow *w = s.Window();
-        const bool waiting = g->Snapshot().state == WAIT_PLAYER || g->Snapshot().state == WAIT_CLOUD ||
-                             g->Snapshot().state == SHOW_MAP || g->Snapshot().state == SHOW_MAP_AFTER_LOAD ||
-                             g->Snapshot().state == BEGIN_HELP || g->Snapshot().state == IDLE;
+        const bool waiting = g->State() == WAIT_PLAYER || g->State() == WAIT_CLOUD ||
+                             g->State() == SHOW_MAP || g->State() == SHOW_MAP_AFTER_LOAD ||
+                             g->State() == BEGIN_HELP || g->State() == IDLE;
         if (w && (w->Paused() || CurrentScene != w))
             stateSince = s.passes;
         if (!waiting && s.passes - stateSince > 20000)
-            Fail({std::string("the game has stayed in ") + GameStateName(g->Snapshot().state) + " for 20000 ticks"});
+            Fail({std::string("the game has stayed in ") + GameStateName(g->State()) + " for 20000 ticks"});
         if (w && (w->quitRequested || w->demoRequested)) {
             if (stopSince < 0)
                 stopSince = s.passes;
@@ -593,14 +593,14 @@ private:
     void Trace() const
     {
         const Game *g = s.CurrentGame();
-        std::fprintf(problems, "tick %ld %s:", s.passes, g ? GameStateName(g->Snapshot().state) : "-");
+        std::fprintf(problems, "tick %ld %s:", s.passes, g ? GameStateName(g->State()) : "-");
         if (g) {
-            std::fprintf(problems, " tree %d/%d carrier %d/%zu lent %d shown %d", Stage(g).tree.state, Stage(g).tree.CountDrops(),
-                         Stage(g).rainCarrier->state, Stage(g).rainCarrier->satellites.list.size(), SatellitesPool.LentCount(),
+            std::fprintf(problems, " tree %d/%d carrier %d/%zu lent %d shown %d", g->Parts().tree.state, g->Parts().tree.CountDrops(),
+                         g->Parts().rainCarrier->state, g->Parts().rainCarrier->satellites.list.size(), SatellitesPool.LentCount(),
                          g->Snapshot().shown ? 1 : 0);
-            for (int c = 0; c < Stage(g).field.FieldW; ++c)
+            for (int c = 0; c < g->Parts().field.FieldW; ++c)
                 for (int r = 0; r < GameField::FieldRows; ++r)
-                    if (const Drop *d = Stage(g).field.At(c, r))
+                    if (const Drop *d = g->Parts().field.At(c, r))
                         if (d->clip && (static_cast<int>(d->clip->y) != GameField::CellY(r) || !d->clip->waypoints.empty()))
                             std::fprintf(problems, " [%d,%d c%d s%d y%.1f wp%zu]", c, r, d->colour, d->state, d->clip->y,
                                          d->clip->waypoints.size());
@@ -635,7 +635,7 @@ private:
     {
         const Game *g = s.CurrentGame();
         std::fprintf(report, "rdsoak: tick %ld, run %d, %s, level %d, %ld won, %ld lost\n", s.passes, s.runs + 1,
-                    g ? GameStateName(g->Snapshot().state) : "no game", g ? g->Snapshot().round + 1 : 0, tally.levelsWon,
+                    g ? GameStateName(g->State()) : "no game", g ? g->Snapshot().round + 1 : 0, tally.levelsWon,
                     tally.levelsLost);
         std::fflush(report);
     }
