@@ -135,7 +135,6 @@ public:
     void ObserveStates(std::function<void(int, int)> observer) { onStateChange = std::move(observer); }
 
     // PlayContext: what the pieces ask of the running game.
-    BandQuad BandPoints(int x) const override;
     bool ShowTip(int id, int x, int y, bool force) override;
     bool HideTip(int id) override;
     Sparks *GameSparks() override;

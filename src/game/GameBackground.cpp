@@ -198,16 +198,6 @@ int GameBackground::BandMiddle(int x) const
     return (band::Upper(column) + band::Lower(column)) / 2;
 }
 
-BandQuad GameBackground::BandPoints(int x) const
-{
-    BandQuad q;
-    q[0] = {x - 20, band::Upper(x - 20)};
-    q[1] = {x - 20, band::Lower(x - 20)};
-    q[2] = {x + 20, band::Upper(x + 20)};
-    q[3] = {x + 20, band::Lower(x + 20)};
-    return q;
-}
-
 bool GameBackground::RainbowEdgePoint(int percent, int &x, int &y) const
 {
     if (!rainbowClip)

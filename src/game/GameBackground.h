@@ -1,7 +1,6 @@
 #pragma once
 
 #include "pieces/Counter.h"
-#include "pieces/PlayContext.h"
 
 #include <SDL/SDL.h>
 
@@ -52,8 +51,6 @@ public:
     bool IsCloudHit(double px, double py) const;
     // The y halfway between the band's edges at screen column x.
     int BandMiddle(int x) const;
-    // The band's edges at x - 20 and x + 20, x taken as the picture column.
-    BandQuad BandPoints(int x) const;
     // Where a rainbow of percent ends on the left, on the band's middle;
     // false (x and y untouched) without a rainbow picture.
     bool RainbowEdgePoint(int percent, int &x, int &y) const;

@@ -67,11 +67,6 @@ GameSnapshot Game::Snapshot() const
 // ---------------------------------------------------------------------------
 // What the pieces and the field ask of the game
 
-BandQuad Game::BandPoints(int x) const
-{
-    return sky.BandPoints(x);
-}
-
 bool Game::ShowTip(int id, int x, int y, bool force)
 {
     return tips.Show(id, x, y, nullptr, force);

@@ -9,6 +9,7 @@
 #include "clips/Surface.h"
 #include "pieces/DropParts.h"
 #include "pieces/PlayContext.h"
+#include "pieces/RainbowBand.h"
 
 using namespace dropparts;
 
@@ -249,7 +250,7 @@ void Drop::BurstIntoRainbow()
     const int c = clip ? static_cast<int>(clip->x) + clip->frameWidth / 2 : 0;
     state = Bursting;
     if (CurrentPlay) {
-        BandQuad points = CurrentPlay->BandPoints(c);
+        BandQuad points = band::Quad(c);
         satellites.IntoRainbow(points);
     } else {
         satellites.Burst();

@@ -8,6 +8,7 @@
 #include "clips/Surface.h"
 #include "pieces/DropParts.h"
 #include "pieces/PlayContext.h"
+#include "pieces/RainbowBand.h"
 
 #include <deque>
 
@@ -17,7 +18,7 @@ int Drop::Curve(int x) const
 {
     if (!CurrentPlay)
         return clip ? static_cast<int>(clip->y) : 0;
-    const BandQuad p = CurrentPlay->BandPoints(x);
+    const BandQuad p = band::Quad(x);
     const int u1 = p[0].y;
     const int l1 = p[1].y;
     const int u2 = p[2].y;

@@ -31,4 +31,14 @@ int Edge(const EdgePoint *points, int x)
     return prev->y;
 }
 
+BandQuad Quad(int x)
+{
+    BandQuad q;
+    q[0] = {x - 20, Upper(x - 20)};
+    q[1] = {x - 20, Lower(x - 20)};
+    q[2] = {x + 20, Upper(x + 20)};
+    q[3] = {x + 20, Lower(x + 20)};
+    return q;
+}
+
 }

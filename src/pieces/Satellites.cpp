@@ -5,6 +5,7 @@
 #include "base/StartupTables.h"
 #include "clips/LClip.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayContext.h"
 #include "pieces/Sparks.h"
 #include "scene/LEngine.h"
 

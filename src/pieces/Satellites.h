@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pieces/Counter.h"
-#include "pieces/PlayContext.h"
+#include "pieces/RainbowBand.h"
 #include "pieces/SatellitePool.h"
 
 #include <cstdint>

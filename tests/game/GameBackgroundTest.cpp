@@ -182,7 +182,7 @@ TEST_F(SkyTest, BandGeometry)
     EXPECT_EQ((band::Upper(150) + band::Lower(150)) / 2, sky->BandMiddle(148));
     EXPECT_EQ(25, sky->BandMiddle(148));
 
-    const BandQuad q = sky->BandPoints(100);
+    const BandQuad q = band::Quad(100);
     EXPECT_EQ(80, q[0].x);
     EXPECT_EQ(0, q[0].y);
     EXPECT_EQ(80, q[1].x);

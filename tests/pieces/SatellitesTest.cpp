@@ -191,7 +191,7 @@ TEST_F(SatellitesTest, SpinThenSplitTurns37StepsThenLinesUp)
 TEST_F(SatellitesTest, IntoRainbowSendsEachBallToItsHueInTheBand)
 {
     Drop &drop = IdleDrop(5, 120, 1);
-    BandQuad points = play.BandPoints(140);
+    BandQuad points = band::Quad(140);
     const BandQuad original = points;
     ASSERT_TRUE(drop.satellites.IntoRainbow(points));
     EXPECT_FALSE(drop.satellites.IntoRainbow(points));
@@ -213,7 +213,7 @@ TEST_F(SatellitesTest, IntoRainbowSendsEachBallToItsHueInTheBand)
     }
 
     DropSatellites empty(scene);
-    BandQuad q = play.BandPoints(100);
+    BandQuad q = band::Quad(100);
     EXPECT_TRUE(empty.IntoRainbow(q)) << "may start from Off";
     EXPECT_TRUE(empty.list.empty());
 }

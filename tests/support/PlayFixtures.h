@@ -151,16 +151,6 @@ public:
         bool force;
     };
 
-    BandQuad BandPoints(int x) const override
-    {
-        BandQuad q;
-        q[0] = {x - 20, band::Upper(x - 20)};
-        q[1] = {x - 20, band::Lower(x - 20)};
-        q[2] = {x + 20, band::Upper(x + 20)};
-        q[3] = {x + 20, band::Lower(x + 20)};
-        return q;
-    }
-
     bool ShowTip(int id, int x, int y, bool force) override
     {
         shown.push_back({id, x, y, force});
