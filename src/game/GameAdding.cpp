@@ -9,7 +9,10 @@
 #include "base/Random.h"
 #include "clips/LClip.h"
 #include "game/LevelTable.h"
+#include "pieces/BonusTable.h"
 #include "pieces/Drop.h"
+
+#include <cstring>
 
 namespace {
 
@@ -26,9 +29,8 @@ int ChooseNeeded(const NeededPair &need)
 void Game::EnterBeginDrops()
 {
     const LevelRow &level = Level();
-    CounterAddBonusLight.Set(level.LightPeriod(), true);
-    CounterAddBonusDrops.Set(level.BonusDropPeriod(), true);
-    CounterAddBonusLightGor.Set(level.LightGorPeriod(), true);
+    for (const BonusRow &bonus : BonusTable)
+        BonusCounter(bonus).Set(level.Column(bonus.levelColumn), true);
     beginDrops = level.BeginDrops();
     PlaySound(SoundNull);
     PlaySound(SoundLight2);
@@ -97,12 +99,10 @@ bool Game::AddOneDrop()
     // No bonus among the last two rows' worth of initial drops.
     const bool bonusAllowed =
         gameState == BEGIN_DROPS && CounterNumberAddDrop.Count < beginDrops - 2 * Level().FieldW();
-    if (bonusAllowed && CounterAddBonusLight.Advance(1))
-        return field.AddDropOfColour(y0, 1, BonusLightKind);
-    if (bonusAllowed && CounterAddBonusDrops.Advance(1))
-        return field.AddDropOfColour(y0, 1, BonusDropKind);
-    if (bonusAllowed && CounterAddBonusLightGor.Advance(1))
-        return field.AddDropOfColour(y0, 1, BonusLightGorKind);
+    if (bonusAllowed)
+        for (const BonusRow &bonus : BonusTable)
+            if (BonusCounter(bonus).Advance(1))
+                return field.AddDropOfColour(y0, 1, bonus.kind);
     int colour = -1;
     if (CounterAddDrop.Count == 0) {
         const NeededPair need = tree.NeededColours();
@@ -163,6 +163,14 @@ bool Game::AfterAdding()
         field.full = false;
     }
     return false;
+}
+
+Counter &Game::BonusCounter(const BonusRow &bonus)
+{
+    for (const SavedCounter &saved : SavedCounters)
+        if (std::strcmp(saved.name, bonus.counterKey) == 0)
+            return this->*saved.counter;
+    return CounterAddBonusLight;
 }
 
 int Game::DropsPerCloudTap()

@@ -18,6 +18,7 @@ struct LevelRow {
     int RainbowAdds() const { return w[8]; }        // drops added after a rainbow, before scaling
     int ColumnAdds() const { return w[9]; }         // drops added after a removed column, before scaling
     int BeginDrops() const { return w[0] * w[1]; }  // initial drops; also the base of Percent
+    int Column(int k) const { return w[k]; }
 };
 
 // The levels compiled into the program, indexed by the level number.

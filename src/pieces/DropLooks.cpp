@@ -6,6 +6,7 @@
 #include "base/Random.h"
 #include "clips/ClipLib.h"
 #include "clips/Surface.h"
+#include "pieces/BonusTable.h"
 #include "pieces/DropParts.h"
 #include "pieces/PlayContext.h"
 
@@ -135,12 +136,7 @@ void Drop::SetBonusLook()
     double y = 0;
     GetPosition(x, y);
     DeleteClip(clip);
-    int row = BonusLightRow;
-    if (colour == BonusDropKind)
-        row = BonusDropRow;
-    else if (colour == BonusLightGorKind)
-        row = BonusLightGorRow;
-    clip = ClipLibrary.Load(row, false);
+    clip = ClipLibrary.Load(BonusOf(colour).clipRow, false);
     if (!clip)
         return;
     PlaceClip(*clip, x, y, MainDepth);

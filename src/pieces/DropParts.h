@@ -16,9 +16,6 @@ namespace dropparts {
 constexpr int MistRow = 130;          // looping mist
 constexpr int MistAppearRow = 131;    // mist appearing
 constexpr int MistDissolveRow = 132;  // mist dissolving
-constexpr int BonusLightRow = 144;
-constexpr int BonusLightGorRow = 145;
-constexpr int BonusDropRow = 146;
 constexpr int RainCarrierRow = 147;
 
 // Depths; a smaller depth is drawn in front.
@@ -38,11 +35,6 @@ constexpr double TreeSpeed = 0.055;
 constexpr double RiseSpeed = 0.006;
 constexpr double LaunchSpeed = 0.02;
 constexpr double ParkSpeed = 0.003;
-
-// Tips shown when a bonus flies to the sky.
-constexpr int TipBonusLight = 5;
-constexpr int TipBonusLightGor = 6;
-constexpr int TipBonusDrop = 7;
 
 // Safety net for the state step: a phase never changes state this often in
 // one tick.

@@ -6,6 +6,7 @@
 #include "base/Random.h"
 #include "clips/ClipLib.h"
 #include "clips/Surface.h"
+#include "pieces/BonusTable.h"
 #include "pieces/DropParts.h"
 #include "pieces/PlayContext.h"
 #include "pieces/RainbowBand.h"
@@ -150,12 +151,7 @@ bool Drop::FlyToSky(const Waypoint &target)
         int cy = 0;
         GetCentre(cx, cy);
         if (CurrentPlay) {
-            int tip = TipBonusLight;
-            if (colour == BonusDropKind)
-                tip = TipBonusDrop;
-            else if (colour == BonusLightGorKind)
-                tip = TipBonusLightGor;
-            CurrentPlay->ShowTip(tip, cx, cy - 100, false);
+            CurrentPlay->ShowTip(BonusOf(colour).tip, cx, cy - 100, false);
         }
         startY = static_cast<int>(clip->y);
         // A flight to its own height never rises far enough to fade.
