@@ -85,6 +85,8 @@ function(rd_web_tests)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   foreach(layer storage game)
     file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
+    # The page has no FIFOs, devices or child processes to try files with.
+    list(FILTER tsrcs EXCLUDE REGEX "/SpecialFilesTest\\.cpp$")
     add_executable(test_${layer} ${tsrcs} ${CMAKE_SOURCE_DIR}/tests/support/HeadlessDrivers.cpp)
     target_include_directories(test_${layer} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(test_${layer} PRIVATE rd_${layer} gtest_main gmock)

@@ -168,10 +168,9 @@ std::vector<Element> ScreenElements(const std::string &screen)
 // its bottom rows shows a drop resting there, in one of the seven colours,
 // covered or on top. Each look is drawn once at the first cell's place and
 // moved to the others.
-int CheckField(const Picture &shot)
+int CheckField(const Picture &shot, int columns)
 {
     const LevelRow &level = Levels.Row(0);
-    const int columns = level.FieldW();
     const int rows = level.InitialRows();
     const int left = (GameField::FieldAreaW - GameField::CellWidth * columns) / 2;
     const int ox = left;
@@ -313,8 +312,11 @@ int Check(const std::string &screen, const char *path)
                     e.name.c_str(), differ, opaque, share * 100, e.allowed * 100);
     }
     if (screen == "play" || screen == "ring") {
-        failures += CheckField(shot);
-        failures += CheckBottomRow(shot, Levels.Row(0).FieldW());
+        // The staged ring's six colours took a column each, three from
+        // either side.
+        const int columns = Levels.Row(0).FieldW() - (screen == "ring" ? 6 : 0);
+        failures += CheckField(shot, columns);
+        failures += CheckBottomRow(shot, columns);
     }
     if (screen == "ring")
         failures += CheckRing(shot);

@@ -49,8 +49,12 @@ int Stage(const std::string &name, const std::string &dir)
                     if (!Stage(game).field.At(c, row))
                         gamedriver::PutDrop(game, c, row, (c + row) % 7);
         } else {
-            for (int c = 0; c < 6; ++c)
+            // Each colour in the ring took a column away, as in play: from
+            // the left and the right in turn.
+            for (int c = 0; c < 6; ++c) {
                 Stage(game).ring.Put(c, 100, 200);
+                Stage(game).field.RemoveEdgeColumn(c % 2 == 0);
+            }
         }
         if (name == "win") {
             gamedriver::FillTreeSlots(game, {0, 1, 2, 3, 4, 5});
