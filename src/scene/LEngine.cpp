@@ -1,5 +1,7 @@
 // The scene itself: its geometry, the bookkeeping of its clip lists, and
-// showing and closing it over another scene.
+// showing and closing it over another scene. Its input, the motion of its
+// clips and its frame are in LEngineInput.cpp, LEngineMotion.cpp,
+// LEngineDraw.cpp and Compositor.cpp.
 #include "scene/LEngine.h"
 
 #include "scene/LClipControl.h"

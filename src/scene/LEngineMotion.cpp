@@ -78,11 +78,13 @@ void LEngine::Update(int elapsedMs, int)
             DiscardAt(it, clip);
             continue;
         }
-        const Step step = FollowPath(it, elapsedMs, scaleX, scaleY, guard);
-        if (step == Step::Stop)
-            return;
-        if (step == Step::Skip)
-            continue;
+        if (!clip->waypoints.empty()) {
+            const Step step = FollowPath(it, elapsedMs, scaleX, scaleY, guard);
+            if (step == Step::Stop)
+                return;
+            if (step == Step::Skip)
+                continue;
+        }
         clip->Tick(elapsedMs);
         if (guard.gone)
             return;
@@ -109,11 +111,10 @@ LEngine::Step LEngine::AfterCall(ClipEntry it, const LClip *clip, const Guard &g
     return *it != clip ? Step::Skip : Step::Go;
 }
 
+// One step along a path: the clip has waypoints.
 LEngine::Step LEngine::FollowPath(ClipEntry it, int elapsedMs, double scaleX, double scaleY, const Guard &guard)
 {
     LClip *clip = *it;
-    if (clip->waypoints.empty())
-        return Step::Go;
     Waypoint &front = clip->waypoints.front();
     bool done = false;
     if (front.speed == 0) {
