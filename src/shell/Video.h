@@ -1,11 +1,12 @@
 #pragma once
 
+#include "pieces/PlayArea.h"
 #include "shell/DisplayGeometry.h"
 
 #include <SDL/SDL.h>
 
-constexpr int ScreenWidth = 320;
-constexpr int ScreenHeight = 240;
+constexpr int ScreenWidth = playarea::ScreenW;
+constexpr int ScreenHeight = playarea::ScreenH;
 
 // The game's 320x240 screen in the display's pixel format; root scenes draw
 // into it. Once InitVideoMode has run it is a surface of its own that keeps
