@@ -48,6 +48,9 @@ namespace {
 
 using namespace shots;
 
+// Over the frame below the buttons, where nothing reacts.
+constexpr int AwayX = 250;
+constexpr int AwayY = 235;
 // The options dialog centred in the play area.
 constexpr GMainWindow::Layout Places = GMainWindow::Places;
 constexpr int OptionsX = Places.fieldArea.x + (Places.fieldArea.w - Places.optionsW) / 2;
@@ -320,8 +323,7 @@ int Point(const std::string &name)
     if (name == "options-cancel")
         return RowCentre(ClipRow::OptionsCancel, OptionsX, OptionsY) ? 0 : 1;
     if (name == "away") {
-        // Over the frame below the buttons, where nothing reacts.
-        std::printf("%d %d\n", 250, 235);
+        std::printf("%d %d\n", AwayX, AwayY);
         return 0;
     }
     std::printf("rdshots: no point called %s\n", name.c_str());

@@ -335,7 +335,7 @@ private:
                 else if (how == 1)
                     RandomTap();
                 else if (WindowCurrent())
-                    s.Dispatch({0, "rdown", Random(0, 319), Random(0, 239)});
+                    s.Dispatch({0, "rdown", Random(0, playarea::ScreenW - 1), Random(0, playarea::ScreenH - 1)});
             });
             return;
         }
