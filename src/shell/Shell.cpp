@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int KeyRepeatDelayMs = 500;
-constexpr int RowSmallFont = 0;
 constexpr int NoSoundNoticeY = 10;
 const char *const NoSoundCaption = " (no sound device)";
 const char *const NoSoundNotice = "No sound device: playing silently";
@@ -58,7 +57,7 @@ void SetWindowIcon()
 void NoteMissingSound(LEngine *firstScreen)
 {
     SetCaptionNote(NoSoundCaption);
-    const LClip *smallFont = ClipLibrary.Get(RowSmallFont);
+    const LClip *smallFont = ClipLibrary.Get(ClipRow::SmallFont);
     if (!firstScreen || !firstScreen->surface || !smallFont)
         return;
     BitmapFont font;

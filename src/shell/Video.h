@@ -1,12 +1,13 @@
 #pragma once
 
+#include "pieces/PlayArea.h"
 #include "shell/DisplayGeometry.h"
 #include "shell/ProgramState.h"
 
 #include <SDL/SDL.h>
 
-constexpr int ScreenWidth = 320;
-constexpr int ScreenHeight = 240;
+constexpr int ScreenWidth = playarea::ScreenW;
+constexpr int ScreenHeight = playarea::ScreenH;
 
 // Names the variable through which a player forces the scale factor.
 constexpr const char *ScaleVariable = "RAINBOWDROPS_SCALE";
