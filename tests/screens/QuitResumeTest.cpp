@@ -15,10 +15,11 @@
 #include "base/StartupTables.h"
 #include "clips/ClipLib.h"
 #include "game/Game.h"
-#include "support/GameStage.h"
 #include "game/GameState.h"
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
+#include "support/GameStage.h"
 #include "pieces/SatellitePool.h"
 #include "scene/LClipButton.h"
 #include "scene/LClipCheckBox.h"
@@ -123,8 +124,8 @@ protected:
             const int row = Stage(g).field.TopRow(c);
             const Drop *d = Stage(g).field.At(c, row);
             if (d && !IsBonusKind(d->colour) && Stage(g).tree.Accepts(*d)) {
-                TapAt(Stage(g).field.CellX(c) + GameField::CellWidth / 2,
-                      GameField::CellY(row) + GameField::CellHeight / 2);
+                TapAt(Stage(g).field.CellX(c) + playarea::CellWidth / 2,
+                      playarea::CellY(row) + playarea::CellHeight / 2);
                 return true;
             }
         }

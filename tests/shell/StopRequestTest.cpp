@@ -5,9 +5,10 @@
 #include "support/ShellRun.h"
 
 #include "game/Game.h"
-#include "support/GameStage.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
+#include "support/GameStage.h"
 #include "scene/LClipButton.h"
 #include "screens/GWndMessage.h"
 #include "screens/ScreenKeys.h"
@@ -60,8 +61,8 @@ TEST(StopRequest, ACloseRequestWhileADropFliesAndTheGameIsPausedEndsTheProgram)
                 const int row = Stage(g).field.TopRow(c);
                 const Drop *d = Stage(g).field.At(c, row);
                 if (d && !IsBonusKind(d->colour) && Stage(g).tree.Accepts(*d)) {
-                    aimX = Stage(g).field.CellX(c) + GameField::CellWidth / 2;
-                    aimY = GameField::CellY(row) + GameField::CellHeight / 2;
+                    aimX = Stage(g).field.CellX(c) + playarea::CellWidth / 2;
+                    aimY = playarea::CellY(row) + playarea::CellHeight / 2;
                     s.Move(aimX, aimY);
                     step = Step::Aimed;
                     return;

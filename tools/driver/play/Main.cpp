@@ -29,9 +29,10 @@
 #include "support/ShellRun.h"
 
 #include "game/Game.h"
-#include "support/GameStage.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
+#include "support/GameStage.h"
 #include "screens/GMainWindow.h"
 #include "shell/Shell.h"
 
@@ -243,8 +244,8 @@ private:
                 const int row = f.TopRow(c);
                 const Drop *d = f.At(c, row);
                 if (d && !IsBonusKind(d->colour) && g.Parts().tree.Accepts(*d)) {
-                    tapX = f.CellX(c) + GameField::CellWidth / 2;
-                    tapY = GameField::CellY(row) + GameField::CellHeight / 2;
+                    tapX = f.CellX(c) + playarea::CellWidth / 2;
+                    tapY = playarea::CellY(row) + playarea::CellHeight / 2;
                     return true;
                 }
             }

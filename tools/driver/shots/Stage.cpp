@@ -6,9 +6,10 @@
 #include "base/Globals.h"
 #include "base/Platform.h"
 #include "game/Game.h"
-#include "support/GameStage.h"
 #include "game/GameField.h"
 #include "game/GameState.h"
+#include "pieces/PlayArea.h"
+#include "support/GameStage.h"
 
 #include <SDL/SDL.h>
 
@@ -45,7 +46,7 @@ int Stage(const std::string &name, const std::string &dir)
         if (name == "full") {
             Stage(game).round = 2;
             for (int c = 0; c < Stage(game).field.FieldW; ++c)
-                for (int row = c == 0 ? 1 : 0; row < GameField::FieldRows; ++row)
+                for (int row = c == 0 ? 1 : 0; row < playarea::FieldRows; ++row)
                     if (!Stage(game).field.At(c, row))
                         gamedriver::PutDrop(game, c, row, (c + row) % 7);
         } else {
@@ -61,8 +62,8 @@ int Stage(const std::string &name, const std::string &dir)
             const int column = Stage(game).field.FieldW / 2;
             const int row = Stage(game).field.TopRow(column);
             gamedriver::PutDrop(game, column, row, 6);
-            tapX = Stage(game).field.CellX(column) + GameField::CellWidth / 2;
-            tapY = GameField::CellY(row) + GameField::CellHeight / 2;
+            tapX = Stage(game).field.CellX(column) + playarea::CellWidth / 2;
+            tapY = playarea::CellY(row) + playarea::CellHeight / 2;
         }
         game.Save();
         host.game = nullptr;
