@@ -86,6 +86,8 @@ function(rd_web_tests)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_BINARY_DIR}/tests/support)
   foreach(layer storage game)
     file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
+    # The page has no FIFOs, devices or child processes to try files with.
+    list(FILTER tsrcs EXCLUDE REGEX "/SpecialFilesTest\\.cpp$")
     add_executable(test_${layer} ${tsrcs})
     target_include_directories(test_${layer} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(test_${layer} PRIVATE rd_${layer} rd_harness rd_headless_tests gtest_main gmock)

@@ -69,7 +69,7 @@ void LMusic::PlayTrack(int index, int mode)
         return;
     int count = static_cast<int>(tracks.size());
     if (index == -1)
-        index = count > 0 ? rnd::Next() % count : 0;
+        index = count > 0 ? rnd::NextAside() % count : 0;
     if (!on || index < 0 || index >= count)
         return;
     // Without an open mixer nothing can play.

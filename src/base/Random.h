@@ -8,7 +8,13 @@ namespace rnd {
 constexpr int RandMax = 32767;
 
 int Next();
+// Resets the game's sequence to seed and the aside sequence to seed 1.
 void Reset(unsigned seed = 1);
+
+// Draws for choices that must leave the game's sequence alone, such as the
+// music's next track, whose moment follows the sound device's clock: the
+// same generator with a state of its own, also started from seed 1.
+int NextAside();
 
 // lo + Next() * max(hi - lo, 0) / 32767, in doubles.
 double Uniform(double lo, double hi);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clips/ClipRows.h"
+
 #include <SDL/SDL.h>
 
 #include <cstdint>
@@ -28,6 +30,7 @@ public:
     bool FromSurface(SDL_Surface *strip, const char *order);
     // Loads the clip library row as the font's own clip and builds over it.
     bool FromRow(int row, const char *order);
+    bool FromRow(ClipRow row, const char *order) { return FromRow(Index(row), order); }
 
     // The glyphs a strip's marker row holds, counted up to wanted.
     static int CountGlyphs(SDL_Surface *strip, int wanted);

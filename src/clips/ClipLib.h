@@ -43,6 +43,8 @@ public:
     // The cached prototype of a kept row, or null when it is not (yet)
     // cached. It stays the library's; callers only read it.
     const LClip *Get(int row) const;
+    LClip *Load(ClipRow row, bool deep) { return Load(Index(row), deep); }
+    const LClip *Get(ClipRow row) const { return Get(Index(row)); }
     // Destroys every prototype.
     void Clear();
 
@@ -51,6 +53,7 @@ public:
                   int fitCount = 0);
     int RowCount() const { return rowCount; }
     const ClipDesc &Row(int row) const { return table[row]; }
+    const ClipDesc &Row(ClipRow row) const { return table[Index(row)]; }
 
     // Replaces the fatal-error hook; null restores the default. Returns the
     // previous hook.

@@ -5,6 +5,11 @@ namespace {
 constexpr uint32_t P = ClipDesc::Preload;
 constexpr uint32_t KP = ClipDesc::KeepAlphaMask | ClipDesc::Preload;
 
+constexpr int32_t Row(ClipRow row)
+{
+    return Index(row);
+}
+
 }
 
 // Fields in order: File, Mask, Frames, Flags (P = Preload, KP = KeepAlphaMask
@@ -251,23 +256,23 @@ const ClipDesc ClipTable[ClipRowCount] = {
 // sizes are those the screens' geometry is built on; the fonts hold the
 // glyph orders they are read with (printable ASCII, or the ten digits).
 const ClipFit ClipFits[ClipFitCount] = {
-    {  0,   0,   0,   0, 95}, // small font
-    {  1,   1, 320, 240,  0}, // intro background
-    {  8,  59, 320, 240,  0}, // sky pictures b1 .. b52
-    { 92,  92, 160, 200,  0}, // options background
-    {116, 116, 320, 240,  0}, // help background
-    {118, 118, 320, 240,  0}, // map background
-    {126, 126,   0,   0, 95}, // window font
-    {127, 127, 160, 100,  0}, // message background
-    {133, 133,  18, 124,  0}, // vertical lightning
-    {137, 137,   0,   0, 10}, // score font
-    {138, 138,  48,  14,  0}, // number boxes of the bar
-    {143, 143,   7,   7,  0}, // small balls
-    {144, 146,  24,  24,  0}, // bonus drops
-    {148, 148, 286, 130,  0}, // rainbow
-    {158, 206,  18,  16,  0}, // colour drops, every look
-    {218, 218,   0,   0, 95}, // tips font
-    {221, 221,   0,   0, 95}, // label font
-    {225, 231,  18,  16,  0}, // the ring's drops
-    {232, 232,  20,  11,  0}, // the ring's count box
+    {Row(ClipRow::SmallFont),         Row(ClipRow::SmallFont),              0,   0, 95},
+    {Row(ClipRow::IntroBackground),   Row(ClipRow::IntroBackground),      320, 240,  0},
+    {Row(ClipRow::SkyFirst),          Row(ClipRow::SkyLast),              320, 240,  0},
+    {Row(ClipRow::OptionsBackground), Row(ClipRow::OptionsBackground),    160, 200,  0},
+    {Row(ClipRow::HelpBackground),    Row(ClipRow::HelpBackground),       320, 240,  0},
+    {Row(ClipRow::MapBackground),     Row(ClipRow::MapBackground),        320, 240,  0},
+    {Row(ClipRow::WindowFont),        Row(ClipRow::WindowFont),             0,   0, 95},
+    {Row(ClipRow::MessageBackground), Row(ClipRow::MessageBackground),    160, 100,  0},
+    {Row(ClipRow::Light),             Row(ClipRow::Light),                 18, 124,  0},
+    {Row(ClipRow::ScoreFont),         Row(ClipRow::ScoreFont),              0,   0, 10},
+    {Row(ClipRow::ScoreFrames),       Row(ClipRow::ScoreFrames),           48,  14,  0},
+    {Row(ClipRow::SmallBalls),        Row(ClipRow::SmallBalls),             7,   7,  0},
+    {Row(ClipRow::BonusLight),        Row(ClipRow::BonusDrop),             24,  24,  0},
+    {Row(ClipRow::Rainbow),           Row(ClipRow::Rainbow),              286, 130,  0},
+    {Row(ClipRow::DropBornFirst),     Row(ClipRow::DropActiveBadFirst) + ColourRowCount - 1, 18, 16, 0}, // all looks
+    {Row(ClipRow::TipFont),           Row(ClipRow::TipFont),                0,   0, 95},
+    {Row(ClipRow::LabelFont),         Row(ClipRow::LabelFont),              0,   0, 95},
+    {Row(ClipRow::RingDropFirst),     Row(ClipRow::RingDropFirst) + ColourRowCount - 1, 18, 16, 0},
+    {Row(ClipRow::RingCount),         Row(ClipRow::RingCount),             20,  11,  0},
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clips/ClipRows.h"
+
 #include <cstdint>
 
 // One row of the clip table: an image of the archive and how a clip made
@@ -43,10 +45,11 @@ struct ClipFit {
 
 // Rows in the table.
 constexpr int ClipRowCount = 233;
+static_assert(Index(ClipRow::Count) == ClipRowCount, "ClipRow names the rows of ClipTable");
 // Rows examined by ClipLib::Init before the first frame is shown.
 constexpr int ClipPreloadCount = 15;
 
-// Every image of the game; code names images only by row index.
+// Every image of the game; code names images by ClipRow.
 extern const ClipDesc ClipTable[ClipRowCount];
 
 // The fixed sizes and font strips of ClipTable, by row ranges.

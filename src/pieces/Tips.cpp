@@ -62,13 +62,14 @@ void ScanInts(const std::string &text, int *values, int count)
 // wins. A box beside its arrow that does not fit goes above or below.
 std::vector<TipSide> SidesFor(int kind, int x, int y)
 {
-    const TipSide vertical[2] = {y < 120 ? TipSide::Below : TipSide::Above, y < 120 ? TipSide::Above : TipSide::Below};
+    const TipSide vertical[2] = {y < playarea::AreaCentreY ? TipSide::Below : TipSide::Above,
+                                 y < playarea::AreaCentreY ? TipSide::Above : TipSide::Below};
     switch (kind) {
     case 0: return {vertical[0], vertical[1]};
     case 1: return {TipSide::Above, TipSide::Below};
     case 2: return {TipSide::Below, TipSide::Above};
     case 3:
-        if (x < 120)
+        if (x < playarea::AreaCentreX)
             return {TipSide::Right, TipSide::Left, vertical[0], vertical[1]};
         return {TipSide::Left, TipSide::Right, vertical[0], vertical[1]};
     case 4: return {TipSide::Right, TipSide::Left, vertical[0], vertical[1]};
@@ -78,17 +79,17 @@ std::vector<TipSide> SidesFor(int kind, int x, int y)
 }
 
 // The arrow that points from a box on this side at the point.
-int ArrowRowFor(TipSide side)
+ClipRow ArrowRowFor(TipSide side)
 {
     switch (side) {
-    case TipSide::Below: return Tips::ArrowUpRow;
-    case TipSide::Above: return Tips::ArrowDownRow;
-    case TipSide::Right: return Tips::ArrowLeftRow;
-    default: return Tips::ArrowRightRow;
+    case TipSide::Below: return ClipRow::TipArrowUp;
+    case TipSide::Above: return ClipRow::TipArrowDown;
+    case TipSide::Right: return ClipRow::TipArrowLeft;
+    default: return ClipRow::TipArrowRight;
     }
 }
 
-void ArrowSize(int row, int &w, int &h)
+void ArrowSize(ClipRow row, int &w, int &h)
 {
     w = h = 0;
     if (const LClip *prototype = ClipLibrary.Get(row)) {
@@ -106,7 +107,7 @@ void ArrowSize(int row, int &w, int &h)
 Tips::Tips(LEngine *scene, const TipRecord *table, int count)
     : scene(scene), records(table, table + (count > 0 ? count : 0))
 {
-    if (const LClip *strip = ClipLibrary.Get(FontRow))
+    if (const LClip *strip = ClipLibrary.Get(ClipRow::TipFont))
         font.FromSurface(strip->Surface(), GlyphOrderAscii);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "clips/BitmapFont.h"
+#include "clips/ClipRows.h"
+#include "pieces/PlayArea.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +26,38 @@ struct TipRecord {
     int32_t lastShown;   // Time of the last showing; NeverShown if none
 };
 
+// The tips by what they say; the value is the tip's id and its index in
+// TipTable.
+enum class TipId : int {
+    Reserved = 0, // never asked for; exists on odd levels only
+    PulsingCloud = 1,
+    SendableDrop = 2,
+    RainbowCollected = 3,
+    UpperLayerOnly = 4,
+    BonusLight = 5,
+    BonusLightGor = 6,
+    BonusDrop = 7,
+    CloudAddsDrops = 8,
+    DropsInField = 9,
+    LevelGoal = 10,
+    Covered = 11,
+    MissingColour = 12,
+    PauseKey = 13,
+    HelpKey = 14,
+    TipsInOptions = 15,
+    Purpose = 16,
+    Blank = 17, // no text of its own
+    PlayCurrentLevel = 18,
+    Count = 19
+};
+
+constexpr int Index(TipId id)
+{
+    return static_cast<int>(id);
+}
+
 constexpr int TipCount = 19;
+static_assert(Index(TipId::Count) == TipCount, "TipId names the records of TipTable");
 constexpr int32_t NeverShown = -9999999;
 // A tip point meaning "centred on the play area".
 constexpr int TipNoPoint = -999999;
@@ -49,21 +82,15 @@ struct ShownTip {
 // (forced or of rank 0) takes the place of the one on screen; otherwise at
 // least 17 s between tips and 100 s between showings of the same tip. A tip
 // stays 7 s and then fades while drifting up, or fades at once when tapped.
+// Every box lies inside the play area.
 class Tips {
 public:
-    // Clip library rows.
-    static constexpr int ArrowLeftRow = 214;
-    static constexpr int ArrowRightRow = 215;
-    static constexpr int ArrowUpRow = 216;
-    static constexpr int ArrowDownRow = 217;
-    static constexpr int FontRow = 218;
-    static constexpr int BackgroundRow = 219;
-
-    // The play area (the field's side of the screen): every box lies inside.
-    static constexpr int AreaX = 6;
-    static constexpr int AreaY = 0;
-    static constexpr int AreaW = 228;
-    static constexpr int AreaH = 240;
+    static constexpr ClipRow BackgroundRow = ClipRow::TipBackground;
+    // The play area every box lies inside.
+    static constexpr int AreaX = playarea::AreaX;
+    static constexpr int AreaY = playarea::AreaY;
+    static constexpr int AreaW = playarea::AreaW;
+    static constexpr int AreaH = playarea::AreaH;
 
     // Time stays below this; the time stamps move back with it (Tick).
     static constexpr int32_t MaxTime = 1000000000;
@@ -84,11 +111,14 @@ public:
     // Points tip id at (x, y) (TipNoPoint twice: centred on the play area).
     // text, when given, replaces the table's; force skips the limits.
     bool Show(int id, int x, int y, const char *text, bool force);
+    bool Show(TipId id, int x, int y, const char *text, bool force) { return Show(Index(id), x, y, text, force); }
     bool Hide(int id);
+    bool Hide(TipId id) { return Hide(Index(id)); }
     void HideAll();
     // Starts the fade of the first shown, not yet fading box under the point.
     bool Tap(int x, int y);
     bool CanShow(int id, bool force) const;
+    bool CanShow(TipId id, bool force) const { return CanShow(Index(id), force); }
 
     void NewGame();
     void StartLevel(int level);
@@ -105,6 +135,7 @@ public:
     void SetDemo(bool on) { demo = on; }
 
     const TipRecord *Record(int id) const;
+    const TipRecord *Record(TipId id) const { return Record(Index(id)); }
     const std::vector<ShownTip> &OnScreen() const { return shownTips; }
 
     int32_t textWidth = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clips/ClipRows.h"
 #include "scene/LClipControl.h"
 
 class LEngine;
@@ -26,3 +27,7 @@ private:
 // position and depth. sound -1 = silent. Added to scene as a control when a
 // scene is given; the scene then owns it.
 LClipButton *MakeButton(int row, int sound, LEngine *scene, bool pixelExact);
+inline LClipButton *MakeButton(ClipRow row, int sound, LEngine *scene, bool pixelExact)
+{
+    return MakeButton(Index(row), sound, scene, pixelExact);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clips/ClipRows.h"
 #include "scene/LClipControl.h"
 
 class LEngine;
@@ -28,3 +29,7 @@ private:
 // A check box from the clip library's picture for row, unchecked; otherwise
 // as MakeButton.
 LClipCheckBox *MakeCheckBox(int row, int sound, LEngine *scene, bool pixelExact);
+inline LClipCheckBox *MakeCheckBox(ClipRow row, int sound, LEngine *scene, bool pixelExact)
+{
+    return MakeCheckBox(Index(row), sound, scene, pixelExact);
+}

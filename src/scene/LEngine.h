@@ -145,6 +145,17 @@ private:
     bool IsDoomed(const LClip *clip) const;
     template <class Offer> LClipControl *LastVisibleTaker(Offer offer);
     void Sweep();
+
+    // Motion (LEngineMotion.cpp). What a clip's step leaves to do after a
+    // call into outside code: go on with the clip, skip it (the code took it
+    // out), or stop the walk (the code deleted the scene).
+    enum class Step { Go, Skip, Stop };
+    bool MoveMovers(double scaleX, double scaleY, const Guard &guard);
+    Step AfterCall(ClipEntry it, const LClip *clip, const Guard &guard);
+    Step FollowPath(ClipEntry it, int elapsedMs, double scaleX, double scaleY, const Guard &guard);
+    Step ReachWaypoint(ClipEntry it, const Guard &guard);
+
+    // Drawing (LEngineDraw.cpp).
     void SortClips();
     // The rectangles of the clips that changed since they were last drawn,
     // in merge order, a first guess of the cost of repainting them onto
@@ -156,7 +167,7 @@ private:
     // for those inside it.
     void CoverWhole(const std::vector<DirtyRect> &unmerged);
 
-    // Planning and painting the rectangles of a frame (LEngine.cpp).
+    // Planning and painting the rectangles of a frame (Compositor.h).
     class Compositor;
 
     // Where each visible clip is drawn this frame, in draw order; filled by

@@ -16,35 +16,9 @@
 
 namespace {
 
-// The frame around the play area and behind the buttons, drawn as clips at
-// their rows' places.
-constexpr int FrameRows[] = {61, 62, 63, 64, 65, 66};
-
-constexpr int RowPauseText = 220;
-constexpr int RowWindowFont = 126;
-
-constexpr int RowLogo = 74;
-constexpr int RowLogoBelow = 75;
-constexpr int RowNewGame = 67;
-constexpr int RowOptions = 71;
-constexpr int RowDemo = 69;
-constexpr int RowHelp = 73;
-constexpr int RowQuit = 72;
-
-constexpr int RowOptionsOk = 95;
-constexpr int RowOptionsCancel = 96;
-constexpr int RowYes = 111;
-constexpr int RowNo = 112;
-constexpr int RowNewGameHeader = 110;
-
 // Steps of the hidden game per frame while quitting: the longest turn ends
 // within about ten frames.
 constexpr int QuitStepsPerFrame = 16;
-
-constexpr int OptionsW = 160;
-constexpr int OptionsH = 200;
-constexpr int MessageW = 160;
-constexpr int MessageH = 100;
 
 }
 
@@ -53,10 +27,10 @@ const char GMainWindow::NewGameQuestion[] = "Start new game?";
 GMainWindow::GMainWindow(SDL_Surface *screen, int x, int y, int w, int h)
     : LEngine(screen, x, y, w, h, false)
 {
-    for (int row : FrameRows)
+    for (ClipRow row : FramePieces)
         AddClip(ClipLibrary.Load(row, false));
 
-    pauseText = ClipLibrary.Load(RowPauseText, false);
+    pauseText = ClipLibrary.Load(ClipRow::PauseText, false);
     if (pauseText) {
         AddClip(pauseText);
         pauseText->SetVisible(false);
@@ -65,28 +39,28 @@ GMainWindow::GMainWindow(SDL_Surface *screen, int x, int y, int w, int h)
     // The cached strip; a font of its own when the intro was closed before
     // the library reached the row.
     windowFont = std::make_unique<BitmapFont>();
-    if (const LClip *strip = ClipLibrary.Get(RowWindowFont))
+    if (const LClip *strip = ClipLibrary.Get(ClipRow::WindowFont))
         windowFont->FromSurface(strip->Surface(), GlyphOrderAscii);
     else
-        windowFont->FromRow(RowWindowFont, GlyphOrderAscii);
+        windowFont->FromRow(ClipRow::WindowFont, GlyphOrderAscii);
 
-    optionsWindow = std::make_unique<GWndOptions>(screen, windowFont.get(), 0, 0, OptionsW, OptionsH, RowOptionsOk,
-                                                  RowOptionsCancel);
-    optionsWindow->CentreOn(&FieldArea);
+    optionsWindow = std::make_unique<GWndOptions>(screen, windowFont.get(), 0, 0, Places.optionsW, Places.optionsH,
+                                                  ClipRow::OptionsOk, ClipRow::OptionsCancel);
+    optionsWindow->CentreOn(&Places.fieldArea);
     helpWindow = std::make_unique<GWndHelp>(screen, 0, 0, w, h);
     mapWindow = std::make_unique<GWndMap>(screen, 0, 0, w, h);
-    messageWindow = std::make_unique<GWndMessage>(screen, windowFont.get(), MessageW, MessageH);
+    messageWindow = std::make_unique<GWndMessage>(screen, windowFont.get(), Places.messageW, Places.messageH);
     helpWindow->CentreOn(nullptr);
     mapWindow->CentreOn(nullptr);
     messageWindow->CentreOn(nullptr);
 
-    logoButton = MakeButton(RowLogo, SoundClick, this, false);
-    logoButton2 = MakeButton(RowLogoBelow, SoundClick, this, false);
-    newGameButton = MakeButton(RowNewGame, SoundClick, this, false);
-    optionsButton = MakeButton(RowOptions, SoundClick, this, false);
-    demoButton = MakeButton(RowDemo, SoundClick, this, false);
-    helpButton = MakeButton(RowHelp, SoundClick, this, false);
-    quitButton = MakeButton(RowQuit, SoundClick, this, false);
+    logoButton = MakeButton(ClipRow::LogoButton, SoundClick, this, false);
+    logoButton2 = MakeButton(ClipRow::LogoBelowButton, SoundClick, this, false);
+    newGameButton = MakeButton(ClipRow::NewGameButton, SoundClick, this, false);
+    optionsButton = MakeButton(ClipRow::OptionsButton, SoundClick, this, false);
+    demoButton = MakeButton(ClipRow::DemoButton, SoundClick, this, false);
+    helpButton = MakeButton(ClipRow::HelpButton, SoundClick, this, false);
+    quitButton = MakeButton(ClipRow::QuitButton, SoundClick, this, false);
     MarkNeedsSort();
 }
 
@@ -158,7 +132,8 @@ void GMainWindow::OpenOptions()
 void GMainWindow::AskNewGame()
 {
     SetPaused(true);
-    messageWindow->Ask(&CurrentScene, RowYes, RowNo, RowNewGameHeader, NewGameQuestion, nullptr);
+    messageWindow->Ask(&CurrentScene, ClipRow::NewGameYes, ClipRow::NewGameNo, ClipRow::NewGameHeader,
+                       NewGameQuestion, nullptr);
 }
 
 void GMainWindow::StopGame()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/GameHost.h"
+#include "pieces/PlayArea.h"
 #include "scene/LEngine.h"
 
 #include <cstdint>
@@ -21,9 +22,17 @@ class LClipButton;
 // quitting or switching to the demonstration.
 class GMainWindow : public LEngine, public GameHost {
 public:
-    // The part of the screen the game plays in; the options dialog is
-    // centred in it.
-    static constexpr SDL_Rect FieldArea = {6, 0, 228, 240};
+    // Where the window places what it opens; the frame and the buttons
+    // stand at their clip rows' places.
+    struct Layout {
+        SDL_Rect fieldArea; // the game's part of the screen; the options dialog is centred on it
+        int optionsW;       // the options dialog
+        int optionsH;
+        int messageW;       // the message window, centred on the screen
+        int messageH;
+    };
+    static constexpr Layout Places = {{playarea::AreaX, playarea::AreaY, playarea::AreaW, playarea::AreaH},
+                                      160, 200, 160, 100};
     // The question of the new-game button; told apart by identity when the
     // message window closes.
     static const char NewGameQuestion[];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clips/ClipRows.h"
+
 class LClip;
 class LClipButton;
 class LEngine;
@@ -11,7 +13,7 @@ public:
     // left and right: margins of the track the handle stays within; yOffset:
     // the handle's height relative to the track; maximum: the value at the
     // right end.
-    GVolume(LEngine *scene, int trackRow, int handleRow, int left, int right, int yOffset, int maximum);
+    GVolume(LEngine *scene, ClipRow trackRow, ClipRow handleRow, int left, int right, int yOffset, int maximum);
     virtual ~GVolume();
     GVolume(const GVolume &) = delete;
     GVolume &operator=(const GVolume &) = delete;

@@ -12,19 +12,18 @@
 
 namespace {
 
-constexpr int RowSmallFont = 0;
-constexpr int RowHelpBackground = 116;
-constexpr int RowDontShowBox = 115;
-constexpr int RowHelpOk = 117;
-constexpr int VersionY = 230;
+// Where the help window writes on its picture, in its own pixels.
+constexpr struct {
+    int versionY; // the centred version line
+} Layout = {230};
 
 }
 
 GWndHelp::GWndHelp(SDL_Surface *screen, int x, int y, int w, int h)
     : LEngine(screen, x, y, w, h, false)
 {
-    okButton = MakeButton(RowHelpOk, SoundClick, this, false);
-    dontShowBox = MakeCheckBox(RowDontShowBox, SoundClick, this, false);
+    okButton = MakeButton(ClipRow::HelpOk, SoundClick, this, false);
+    dontShowBox = MakeCheckBox(ClipRow::HelpDontShowBox, SoundClick, this, false);
 }
 
 void GWndHelp::SyncDontShow(bool &value, int direction)
@@ -40,15 +39,15 @@ void GWndHelp::SyncDontShow(bool &value, int direction)
 void GWndHelp::Show(LEngine **newHolder)
 {
     LEngine::Show(newHolder);
-    StampClip(ClipLibrary.Load(RowHelpBackground, false));
+    StampClip(ClipLibrary.Load(ClipRow::HelpBackground, false));
 
-    const LClip *smallFont = ClipLibrary.Get(RowSmallFont);
+    const LClip *smallFont = ClipLibrary.Get(ClipRow::SmallFont);
     if (!smallFont || !surface)
         return;
     BitmapFont font;
     if (font.FromSurface(smallFont->Surface(), GlyphOrderAscii)) {
         const std::string version = "V. " + Globals.ver;
-        font.DrawCentered(surface, VersionY, version.c_str(), 0);
+        font.DrawCentered(surface, Layout.versionY, version.c_str(), 0);
     }
 }
 

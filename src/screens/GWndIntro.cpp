@@ -4,15 +4,13 @@
 
 namespace {
 
-constexpr int RowIntroBackground = 1;
-constexpr int RowLogo = 3;
-constexpr int RowBrandText = 4;
-constexpr int RowIntroText = 6;
-constexpr int RowIntroDrop = 7;
+// Where the intro's drop hangs from the leaf and where it lands.
+constexpr struct {
+    double dropStartX;
+    double dropStartY;
+    double dropGroundY;
+} Layout = {79, 81, 200};
 
-constexpr double DropStartX = 79;
-constexpr double DropStartY = 81;
-constexpr double DropGroundY = 200;
 constexpr int DropDelayMs = 200;
 constexpr int IdleDelayMs = 250;
 constexpr int IdleStep = 13;    // the wobble loop while the drop waits to fall
@@ -26,16 +24,16 @@ constexpr double ArrivesAtOnce = 1e9;
 GWndIntro::GWndIntro(SDL_Surface *screen, int x, int y, int w, int h)
     : LEngine(screen, x, y, w, h, false)
 {
-    AddClip(ClipLibrary.Load(RowIntroText, false));
-    if (LClip *logo = ClipLibrary.Load(RowLogo, false)) {
+    AddClip(ClipLibrary.Load(ClipRow::IntroText, false));
+    if (LClip *logo = ClipLibrary.Load(ClipRow::IntroLogo, false)) {
         logo->playState = 2; // its first frame only
         AddClip(logo);
     }
-    AddClip(ClipLibrary.Load(RowBrandText, false));
-    drop = ClipLibrary.Load(RowIntroDrop, false);
+    AddClip(ClipLibrary.Load(ClipRow::IntroBrandText, false));
+    drop = ClipLibrary.Load(ClipRow::IntroDrop, false);
     if (drop) {
         drop->playState = 0;
-        drop->SetPosition(DropStartX, DropStartY);
+        drop->SetPosition(Layout.dropStartX, Layout.dropStartY);
         drop->SetDelay(DropDelayMs);
         AddClip(drop);
     }
@@ -45,7 +43,7 @@ GWndIntro::GWndIntro(SDL_Surface *screen, int x, int y, int w, int h)
 void GWndIntro::Show(LEngine **newHolder)
 {
     LEngine::Show(newHolder);
-    StampClip(ClipLibrary.Load(RowIntroBackground, false));
+    StampClip(ClipLibrary.Load(ClipRow::IntroBackground, false));
     elapsed = 0;
 }
 
@@ -71,14 +69,14 @@ void GWndIntro::Update(int elapsedMs, int frameMs)
         drop->SetStep(IdleStep);
         Waypoint fall;
         fall.x = drop->x;
-        fall.y = DropGroundY;
+        fall.y = Layout.dropGroundY;
         fall.speed = FallSpeed(lastPercent);
         drop->QueueWaypoint(fall, true, KeepDepth);
     }
 
     lastPercent = ClipLibrary.LoadNext();
 
-    if (drop && drop->position < LandingStep && drop->y >= DropGroundY) {
+    if (drop && drop->position < LandingStep && drop->y >= Layout.dropGroundY) {
         drop->playState = 0;
         drop->SetStep(LandingStep);
     }

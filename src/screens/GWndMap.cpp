@@ -11,13 +11,6 @@
 
 namespace {
 
-constexpr int RowMapBackground = 118;
-constexpr int RowSunPlayed = 119;
-constexpr int RowSunCurrent = 120;
-constexpr int RowRainFirst = 121; // 121 .. 123: three stages of rain
-constexpr int RowStorm = 124;
-constexpr int RowMapOk = 125;
-
 constexpr int LevelsPerRainStage = 17;
 constexpr int TwinkleMs = 2000;
 constexpr int MaxQuietTwinkles = 2; // a new twinkle starts while at most this many run
@@ -25,11 +18,12 @@ constexpr int CurrentDelayMs = 400;
 constexpr int CurrentMarker = -1;
 
 // The title plaque of the background (its middle) and the window font drawn
-// on it, as the message window draws it.
-constexpr int RowWindowFont = 126;
-constexpr int TitleCentreX = 258;
-constexpr int TitleY = 11;
-constexpr int TitleSpacing = -1;
+// on it, as the message window draws it; the markers follow below.
+constexpr struct {
+    int titleCentreX;
+    int titleY;
+    int titleSpacing;
+} Layout = {258, 11, -1};
 
 struct Point {
     int x;
@@ -59,21 +53,21 @@ GWndMap::GWndMap(SDL_Surface *screen, int x, int y, int w, int h)
 {
 }
 
-int GWndMap::MarkerRow(int i, int level)
+ClipRow GWndMap::MarkerRow(int i, int level)
 {
     if (i < level)
-        return RowSunPlayed;
+        return ClipRow::MapSunPlayed;
     if (i == level)
-        return RowSunCurrent;
+        return ClipRow::MapSunCurrent;
     if (i == MarkerCount - 1)
-        return RowStorm;
-    return RowRainFirst + i / LevelsPerRainStage;
+        return ClipRow::MapStorm;
+    return ClipRow::MapRainFirst + i / LevelsPerRainStage;
 }
 
 void GWndMap::ShowLevels(LEngine **newHolder, int level)
 {
     Show(newHolder);
-    StampClip(ClipLibrary.Load(RowMapBackground, false));
+    StampClip(ClipLibrary.Load(ClipRow::MapBackground, false));
     WriteTitle(level);
     // The markers and the button of an earlier showing go.
     RemoveAllClips(true);
@@ -101,24 +95,24 @@ void GWndMap::ShowLevels(LEngine **newHolder, int level)
     if (markers.front())
         markers.front()->playState = 0;
 
-    okButton = MakeButton(RowMapOk, SoundClick, this, false);
+    okButton = MakeButton(ClipRow::MapOk, SoundClick, this, false);
 }
 
 void GWndMap::WriteTitle(int level)
 {
     if (!titleFont.IsReady()) {
-        if (const LClip *strip = ClipLibrary.Get(RowWindowFont))
+        if (const LClip *strip = ClipLibrary.Get(ClipRow::WindowFont))
             titleFont.FromSurface(strip->Surface(), GlyphOrderAscii);
         else
-            titleFont.FromRow(RowWindowFont, GlyphOrderAscii);
+            titleFont.FromRow(ClipRow::WindowFont, GlyphOrderAscii);
     }
     if (!titleFont.IsReady() || !surface)
         return;
     // The level the game plays next: after the last one it plays that again.
     char text[32];
     std::snprintf(text, sizeof text, "Level %d", Levels.Limit(level) + 1);
-    const int width = titleFont.TextWidth(text, -1, TitleSpacing);
-    titleFont.DrawText(surface, TitleCentreX - width / 2, TitleY, text, TitleSpacing);
+    const int width = titleFont.TextWidth(text, -1, Layout.titleSpacing);
+    titleFont.DrawText(surface, Layout.titleCentreX - width / 2, Layout.titleY, text, Layout.titleSpacing);
 }
 
 void GWndMap::Update(int elapsedMs, int frameMs)

@@ -27,7 +27,7 @@ public:
     int OnKeyDown(int keySymbol, int modifiers) override;
 
     // The clip library row of marker i when the current level is level.
-    static int MarkerRow(int i, int level);
+    static ClipRow MarkerRow(int i, int level);
 
     LClipButton *okButton = nullptr;
     // Index 0 is level 1. A marker's user value is its twinkle clock: -1 for

@@ -8,11 +8,13 @@
 
 namespace {
 
-constexpr int RowMessageBackground = 127;
-constexpr int FirstLineY = 32;
-constexpr int SecondLineY = 52;
-constexpr int SingleLineY = 42; // halfway between the two lines
-constexpr int TextSpacing = -1;
+// Where the question's text goes on the background, in the window's pixels.
+constexpr struct {
+    int firstLineY;
+    int secondLineY;
+    int singleLineY; // halfway between the two lines
+    int textSpacing;
+} Layout = {32, 52, 42, -1};
 
 }
 
@@ -21,13 +23,13 @@ GWndMessage::GWndMessage(SDL_Surface *screen, BitmapFont *font, int w, int h)
 {
 }
 
-void GWndMessage::Ask(LEngine **newHolder, int yesRow, int noRow, int headerRow, const char *firstLine,
-                      const char *secondLine)
+void GWndMessage::Ask(LEngine **newHolder, ClipRow yesRow, std::optional<ClipRow> noRow, ClipRow headerRow,
+                      const char *firstLine, const char *secondLine)
 {
     Show(newHolder);
     question = firstLine;
 
-    StampClip(ClipLibrary.Load(RowMessageBackground, false));
+    StampClip(ClipLibrary.Load(ClipRow::MessageBackground, false));
     // The header and the buttons of an earlier question go.
     RemoveAllClips(true);
     yesButton = nullptr;
@@ -36,17 +38,17 @@ void GWndMessage::Ask(LEngine **newHolder, int yesRow, int noRow, int headerRow,
 
     if (font && font->IsReady() && surface) {
         if (secondLine) {
-            font->DrawCentered(surface, SecondLineY, secondLine, TextSpacing);
+            font->DrawCentered(surface, Layout.secondLineY, secondLine, Layout.textSpacing);
             if (firstLine)
-                font->DrawCentered(surface, FirstLineY, firstLine, TextSpacing);
+                font->DrawCentered(surface, Layout.firstLineY, firstLine, Layout.textSpacing);
         } else if (firstLine) {
-            font->DrawCentered(surface, SingleLineY, firstLine, TextSpacing);
+            font->DrawCentered(surface, Layout.singleLineY, firstLine, Layout.textSpacing);
         }
     }
 
     yesButton = MakeButton(yesRow, SoundClick, this, false);
-    if (noRow != 0)
-        noButton = MakeButton(noRow, SoundClick, this, false);
+    if (noRow)
+        noButton = MakeButton(*noRow, SoundClick, this, false);
 }
 
 void GWndMessage::OnControl(LClipControl *control)

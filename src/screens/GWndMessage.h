@@ -1,6 +1,9 @@
 #pragma once
 
+#include "clips/ClipRows.h"
 #include "scene/LEngine.h"
+
+#include <optional>
 
 class BitmapFont;
 class LClipButton;
@@ -13,11 +16,11 @@ public:
     // The font stays its lender's.
     GWndMessage(SDL_Surface *screen, BitmapFont *font, int w, int h);
 
-    // Shows the question over the scene named by holder. noRow 0: a yes
+    // Shows the question over the scene named by holder. no noRow: a yes
     // button only. secondLine may be null. firstLine must outlive the
     // dialog's showing: it is the question's identity.
-    virtual void Ask(LEngine **holder, int yesRow, int noRow, int headerRow, const char *firstLine,
-                     const char *secondLine);
+    virtual void Ask(LEngine **holder, ClipRow yesRow, std::optional<ClipRow> noRow, ClipRow headerRow,
+                     const char *firstLine, const char *secondLine);
 
     void OnControl(LClipControl *control) override;
     int OnKeyDown(int keySymbol, int modifiers) override;

@@ -10,36 +10,32 @@
 
 namespace {
 
-constexpr int RowOptionsBackground = 92;
-constexpr int RowTipsBox = 98;
-constexpr int RowSpeedNormalBox = 99;
-constexpr int RowSpeedFastBox = 100;
-constexpr int RowMusicTrack = 101;
-constexpr int RowMusicHandle = 102;
-constexpr int RowSoundTrack = 104;
-constexpr int RowSoundHandle = 105;
+// The sliders' handles on their tracks, in the dialog's pixels; the
+// buttons, boxes and tracks stand at their clip rows' places.
+constexpr struct {
+    int sliderLeftMargin;  // the handle's travel within the track
+    int sliderRightMargin;
+    int sliderHandleY;     // the handle's height against the track
+} Layout = {2, 0, -5};
 
-constexpr int SliderLeftMargin = 2;
-constexpr int SliderRightMargin = 0;
-constexpr int SliderHandleY = -5;
 constexpr int SliderMaximum = 128;
 
 }
 
-GWndOptions::GWndOptions(SDL_Surface *screen, BitmapFont *font, int x, int y, int w, int h, int okRow,
-                         int cancelRow)
+GWndOptions::GWndOptions(SDL_Surface *screen, BitmapFont *font, int x, int y, int w, int h, ClipRow okRow,
+                         ClipRow cancelRow)
     : LEngine(screen, x, y, w, h, false), font(font)
 {
     okButton = MakeButton(okRow, SoundClick, this, false);
     cancelButton = MakeButton(cancelRow, SoundClick, this, false);
     // The check boxes make no click sound.
-    tipsBox = MakeCheckBox(RowTipsBox, -1, this, false);
-    speedFastBox = MakeCheckBox(RowSpeedFastBox, -1, this, false);
-    speedNormalBox = MakeCheckBox(RowSpeedNormalBox, -1, this, false);
-    soundSlider = new GVolume(this, RowSoundTrack, RowSoundHandle, SliderLeftMargin, SliderRightMargin,
-                              SliderHandleY, SliderMaximum);
-    musicSlider = new GVolume(this, RowMusicTrack, RowMusicHandle, SliderLeftMargin, SliderRightMargin,
-                              SliderHandleY, SliderMaximum);
+    tipsBox = MakeCheckBox(ClipRow::OptionsTipsBox, -1, this, false);
+    speedFastBox = MakeCheckBox(ClipRow::OptionsSpeedFastBox, -1, this, false);
+    speedNormalBox = MakeCheckBox(ClipRow::OptionsSpeedNormalBox, -1, this, false);
+    soundSlider = new GVolume(this, ClipRow::SoundTrack, ClipRow::SoundHandle, Layout.sliderLeftMargin,
+                              Layout.sliderRightMargin, Layout.sliderHandleY, SliderMaximum);
+    musicSlider = new GVolume(this, ClipRow::MusicTrack, ClipRow::MusicHandle, Layout.sliderLeftMargin,
+                              Layout.sliderRightMargin, Layout.sliderHandleY, SliderMaximum);
 }
 
 GWndOptions::~GWndOptions()
@@ -104,7 +100,7 @@ void GWndOptions::StoreSettings(int &soundVolume, int &musicVolume, bool &fullSc
 void GWndOptions::Show(LEngine **newHolder)
 {
     LEngine::Show(newHolder);
-    StampClip(ClipLibrary.Load(RowOptionsBackground, false));
+    StampClip(ClipLibrary.Load(ClipRow::OptionsBackground, false));
 }
 
 void GWndOptions::Preview()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clips/ClipRows.h"
 #include "scene/LEngine.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ public:
     // Below this slider value sound or music counts as switched off.
     static constexpr int OffThreshold = 4;
 
-    GWndOptions(SDL_Surface *screen, BitmapFont *font, int x, int y, int w, int h, int okRow, int cancelRow);
+    GWndOptions(SDL_Surface *screen, BitmapFont *font, int x, int y, int w, int h, ClipRow okRow, ClipRow cancelRow);
     ~GWndOptions() override;
 
     // Fills the controls from the settings. Sound or music that is switched

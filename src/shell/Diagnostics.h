@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Platform.h"
+#include "base/SystemInfo.h"
 
 #include <SDL/SDL.h>
 

@@ -7,11 +7,6 @@
 
 #include <csignal>
 
-bool AppInactive = false;
-bool WindowDrag = false;
-int DragRefX = 0;
-int DragRefY = 0;
-
 namespace {
 
 constexpr int ButtonLeft = 1;
@@ -19,28 +14,36 @@ constexpr int ButtonRight = 3;
 constexpr int WheelUp = 4;
 constexpr int WheelDown = 5;
 
-// Set from Alt+Enter until a key is released: key repeat sends the same
-// key again, and one press must switch the mode only once.
-bool enterSwitched = false;
+// What the event code keeps from one event to the next.
+struct EventContext {
+    // Set from Alt+Enter until a key is released: key repeat sends the same
+    // key again, and one press must switch the mode only once.
+    bool enterSwitched = false;
 
-// A drag follows the pointer on the desktop where its position there can be
-// read: the window keeps the offset it had from the pointer at the press.
-bool dragOnDesktop = false;
-int dragPointerX = 0;
-int dragPointerY = 0;
-int dragWindowX = 0;
-int dragWindowY = 0;
+    // A drag follows the pointer on the desktop where its position there can
+    // be read: the window keeps the offset it had from the pointer at the
+    // press.
+    bool dragOnDesktop = false;
+    int dragPointerX = 0;
+    int dragPointerY = 0;
+    int dragWindowX = 0;
+    int dragWindowY = 0;
+
+    // A request to end not yet carried out, and one carried out in this run.
+    bool quitAllAsked = false;
+    bool quittingAll = false;
+};
+
+EventContext events;
+
+// Set by the signal handler; the pump turns it into a request. Kept out of
+// the context, as a signal handler may only write such a flag.
+volatile std::sig_atomic_t quitSignal = 0;
 
 bool IsEnter(SDLKey key)
 {
     return key == SDLK_RETURN || key == SDLK_KP_ENTER;
 }
-
-// Set by the signal handler; the pump turns it into a request.
-volatile std::sig_atomic_t quitSignal = 0;
-// A request not yet carried out, and one carried out in this run.
-bool quitAllAsked = false;
-bool quittingAll = false;
 
 void NoteQuitSignal(int)
 {
@@ -59,123 +62,145 @@ void CloseDialogs()
     }
 }
 
+void HandleActivation(const SDL_ActiveEvent &active)
+{
+    if (active.state == SDL_APPMOUSEFOCUS)
+        return;
+    if (CurrentScene)
+        CurrentScene->OnActivate(active.gain != 0);
+    if (active.gain != 0)
+        Music.Resume();
+    else
+        Music.Pause();
+    Program.appInactive = active.gain == 0;
+}
+
+// False for Alt+F4 and when a mode switch left no display.
+bool HandleKeyDown(const SDL_KeyboardEvent &key)
+{
+    if (IsEnter(key.keysym.sym) && (key.keysym.mod & KMOD_ALT)) {
+        // Never reaches the scene: a dialog would take it for OK.
+        if (events.enterSwitched)
+            return true;
+        events.enterSwitched = true;
+        return ToggleFullScreen();
+    }
+    if (key.keysym.sym == SDLK_F4) {
+        if (key.keysym.mod & KMOD_ALT)
+            return false;
+        // Only the stored choice changes; the mode is kept until the next
+        // start.
+        Globals.FullScreen = !Globals.FullScreen;
+    }
+    if (CurrentScene)
+        CurrentScene->OnKeyDown(key.keysym.sym, key.keysym.mod);
+    return true;
+}
+
+void HandleKeyUp(const SDL_KeyboardEvent &key)
+{
+    if (events.enterSwitched) {
+        // Enter's own release may be lost to the window that the switch
+        // replaced; Alt's release ends the press as well.
+        events.enterSwitched = false;
+        if (IsEnter(key.keysym.sym))
+            return;
+    }
+    if (CurrentScene)
+        CurrentScene->OnKeyUp(key.keysym.sym, key.keysym.mod);
+}
+
+void HandleMotion(const SDL_MouseMotionEvent &motion)
+{
+    int x = 0;
+    int y = 0;
+    DisplayToScreenClamped(CurrentDisplayGeometry(), motion.x, motion.y, x, y);
+    if (CurrentScene)
+        CurrentScene->OnMouseMove(x, y);
+}
+
+void StartWindowDrag()
+{
+    Program.windowDrag = true;
+    SDL_GetRelativeMouseState(&Program.dragRefX, &Program.dragRefY);
+    events.dragOnDesktop = DesktopPointer(events.dragPointerX, events.dragPointerY);
+    events.dragWindowX = Globals.MainWindowPosX;
+    events.dragWindowY = Globals.MainWindowPosY;
+}
+
+void HandleButtonDown(const SDL_MouseButtonEvent &button)
+{
+    int x = 0;
+    int y = 0;
+    // A press on the border around the enlarged screen touches nothing.
+    if (!DisplayToScreen(CurrentDisplayGeometry(), button.x, button.y, x, y))
+        return;
+    if (button.button == ButtonLeft && y < DragStripHeight)
+        StartWindowDrag();
+    if (!CurrentScene)
+        return;
+    switch (button.button) {
+    case ButtonLeft:
+        CurrentScene->OnLeftDown(x, y);
+        break;
+    case ButtonRight:
+        CurrentScene->OnRightDown(x, y);
+        break;
+    case WheelDown:
+        CurrentScene->OnWheelDown(x, y);
+        break;
+    case WheelUp:
+        CurrentScene->OnWheelUp(x, y);
+        break;
+    default:
+        break;
+    }
+}
+
+void HandleButtonUp(const SDL_MouseButtonEvent &button)
+{
+    // A release on the border still ends the press, at the screen's edge.
+    int x = 0;
+    int y = 0;
+    DisplayToScreenClamped(CurrentDisplayGeometry(), button.x, button.y, x, y);
+    if (button.button == ButtonLeft) {
+        if (CurrentScene)
+            CurrentScene->OnLeftUp(x, y);
+        Program.windowDrag = false;
+    } else if (button.button == ButtonRight) {
+        if (CurrentScene)
+            CurrentScene->OnRightUp(x, y);
+    }
+}
+
 }
 
 bool DispatchEvent(const SDL_Event &event)
 {
     switch (event.type) {
     case SDL_ACTIVEEVENT:
-        if (event.active.state == SDL_APPMOUSEFOCUS)
-            break;
-        if (CurrentScene)
-            CurrentScene->OnActivate(event.active.gain != 0);
-        if (event.active.gain != 0)
-            Music.Resume();
-        else
-            Music.Pause();
-        AppInactive = event.active.gain == 0;
+        HandleActivation(event.active);
         break;
-
     case SDL_KEYDOWN:
-        if (IsEnter(event.key.keysym.sym) && (event.key.keysym.mod & KMOD_ALT)) {
-            // Never reaches the scene: a dialog would take it for OK.
-            if (enterSwitched)
-                break;
-            enterSwitched = true;
-            return ToggleFullScreen();
-        }
-        if (event.key.keysym.sym == SDLK_F4) {
-            if (event.key.keysym.mod & KMOD_ALT)
-                return false;
-            // Only the stored choice changes; the mode is kept until the
-            // next start.
-            Globals.FullScreen = !Globals.FullScreen;
-        }
-        if (CurrentScene)
-            CurrentScene->OnKeyDown(event.key.keysym.sym, event.key.keysym.mod);
-        break;
-
+        return HandleKeyDown(event.key);
     case SDL_KEYUP:
-        if (enterSwitched) {
-            // Enter's own release may be lost to the window that the switch
-            // replaced; Alt's release ends the press as well.
-            enterSwitched = false;
-            if (IsEnter(event.key.keysym.sym))
-                break;
-        }
-        if (CurrentScene)
-            CurrentScene->OnKeyUp(event.key.keysym.sym, event.key.keysym.mod);
+        HandleKeyUp(event.key);
         break;
-
-    case SDL_MOUSEMOTION: {
-        int x = 0;
-        int y = 0;
-        DisplayToScreenClamped(CurrentDisplayGeometry(), event.motion.x, event.motion.y, x, y);
-        if (CurrentScene)
-            CurrentScene->OnMouseMove(x, y);
+    case SDL_MOUSEMOTION:
+        HandleMotion(event.motion);
         break;
-    }
-
-    case SDL_MOUSEBUTTONDOWN: {
-        int x = 0;
-        int y = 0;
-        // A press on the border around the enlarged screen touches nothing.
-        if (!DisplayToScreen(CurrentDisplayGeometry(), event.button.x, event.button.y, x, y))
-            break;
-        switch (event.button.button) {
-        case ButtonLeft:
-            if (y < DragStripHeight) {
-                WindowDrag = true;
-                SDL_GetRelativeMouseState(&DragRefX, &DragRefY);
-                dragOnDesktop = DesktopPointer(dragPointerX, dragPointerY);
-                dragWindowX = Globals.MainWindowPosX;
-                dragWindowY = Globals.MainWindowPosY;
-            }
-            if (CurrentScene)
-                CurrentScene->OnLeftDown(x, y);
-            break;
-        case ButtonRight:
-            if (CurrentScene)
-                CurrentScene->OnRightDown(x, y);
-            break;
-        case WheelDown:
-            if (CurrentScene)
-                CurrentScene->OnWheelDown(x, y);
-            break;
-        case WheelUp:
-            if (CurrentScene)
-                CurrentScene->OnWheelUp(x, y);
-            break;
-        default:
-            break;
-        }
+    case SDL_MOUSEBUTTONDOWN:
+        HandleButtonDown(event.button);
         break;
-    }
-
-    case SDL_MOUSEBUTTONUP: {
-        // A release on the border still ends the press, at the screen's edge.
-        int x = 0;
-        int y = 0;
-        DisplayToScreenClamped(CurrentDisplayGeometry(), event.button.x, event.button.y, x, y);
-        if (event.button.button == ButtonLeft) {
-            if (CurrentScene)
-                CurrentScene->OnLeftUp(x, y);
-            WindowDrag = false;
-        } else if (event.button.button == ButtonRight) {
-            if (CurrentScene)
-                CurrentScene->OnRightUp(x, y);
-        }
+    case SDL_MOUSEBUTTONUP:
+        HandleButtonUp(event.button);
         break;
-    }
-
     case SDL_VIDEOEXPOSE:
         PresentWholeScreen();
         break;
-
     case SDL_QUIT:
         RequestQuitAll();
         break;
-
     default:
         break;
     }
@@ -189,7 +214,7 @@ bool PumpEvents()
         return false;
     // A request to end is carried out before the input queued after it.
     SDL_Event event;
-    while (!quitAllAsked && SDL_PollEvent(&event)) {
+    while (!events.quitAllAsked && SDL_PollEvent(&event)) {
         if (!DispatchEvent(event))
             return false;
     }
@@ -197,16 +222,16 @@ bool PumpEvents()
         quitSignal = 0;
         RequestQuitAll();
     }
-    if (quitAllAsked) {
-        quitAllAsked = false;
+    if (events.quitAllAsked) {
+        events.quitAllAsked = false;
         // Once only: a second close would end the main window before its
         // game has finished its turn.
-        const bool rootAlreadyAsked = quittingAll;
-        quittingAll = true;
+        const bool rootAlreadyAsked = events.quittingAll;
+        events.quittingAll = true;
         CloseDialogs();
         if (CurrentScene && !rootAlreadyAsked)
             CurrentScene->Close(0, 0);
-    } else if (quittingAll) {
+    } else if (events.quittingAll) {
         CloseDialogs();
     }
     return true;
@@ -214,18 +239,18 @@ bool PumpEvents()
 
 void RequestQuitAll()
 {
-    quitAllAsked = true;
+    events.quitAllAsked = true;
 }
 
 bool QuittingAll()
 {
-    return quittingAll;
+    return events.quittingAll;
 }
 
 void ForgetQuitAll()
 {
-    quitAllAsked = false;
-    quittingAll = false;
+    events.quitAllAsked = false;
+    events.quittingAll = false;
 }
 
 void CatchQuitSignals()
@@ -256,16 +281,16 @@ void FollowPointer()
     // The pointer's motion inside the window also counts the window's own
     // moves, so the window would swing back and forth on it; the desktop
     // position does not.
-    if (dragOnDesktop && DesktopPointer(x, y)) {
-        Globals.MainWindowPosX = dragWindowX + x - dragPointerX;
-        Globals.MainWindowPosY = dragWindowY + y - dragPointerY;
+    if (events.dragOnDesktop && DesktopPointer(x, y)) {
+        Globals.MainWindowPosX = events.dragWindowX + x - events.dragPointerX;
+        Globals.MainWindowPosY = events.dragWindowY + y - events.dragPointerY;
         PlaceMainWindow();
         return;
     }
     SDL_GetRelativeMouseState(&x, &y);
-    Globals.MainWindowPosX += x - DragRefX;
-    Globals.MainWindowPosY += y - DragRefY;
-    DragRefX = x;
-    DragRefY = y;
+    Globals.MainWindowPosX += x - Program.dragRefX;
+    Globals.MainWindowPosY += y - Program.dragRefY;
+    Program.dragRefX = x;
+    Program.dragRefY = y;
     PlaceMainWindow();
 }

@@ -1,19 +1,12 @@
 #pragma once
 
+#include "shell/ProgramState.h"
+
 #include <SDL/SDL.h>
 
 // Pressing the stylus in this top strip of the frameless window starts
 // dragging the window.
 constexpr int DragStripHeight = 16;
-
-// False while the program has the input focus; handed to the main window
-// when it is created.
-extern bool AppInactive;
-// The window follows the pointer while set; the reference point is the
-// relative pointer motion read when the drag started or last followed.
-extern bool WindowDrag;
-extern int DragRefX;
-extern int DragRefY;
 
 // Turns one media-library event into calls on CurrentScene, with pointer
 // positions mapped from the display back to the 320x240 screen (presses on

@@ -95,7 +95,7 @@ bool AdvanceStage(ShellState &state, const StageFactories &stages)
             state.stage = ShellStage::Ended;
             return false;
         }
-        state.mainWindow = stages.createMainWindow ? stages.createMainWindow(ScreenSurface, AppInactive)
+        state.mainWindow = stages.createMainWindow ? stages.createMainWindow(Program.screenSurface, Program.appInactive)
                                                    : nullptr;
         if (state.mainWindow)
             state.mainWindow->Show(&CurrentScene);
@@ -128,25 +128,25 @@ void RunMainLoop(ShellState &state, const StageFactories &stages, FrameClock &cl
             if (CurrentScene)
                 CurrentScene->Tick(static_cast<int>(step), static_cast<int>(TickPeriodMs));
             Music.Pump();
-            if (AdvanceFollowTimer(state.followAccumulator, step) && WindowDrag && !ShownFullScreen())
+            if (AdvanceFollowTimer(state.followAccumulator, step) && Program.windowDrag && !ShownFullScreen())
                 FollowPointer();
             // The tick may have closed the scene; it is then drawn no more.
             if (CurrentScene)
-                PresentFrame(*CurrentScene, ScreenSurface);
+                PresentFrame(*CurrentScene, Program.screenSurface);
         }
 
         if (!PumpEvents() && CurrentScene)
             CurrentScene->Close(0, 0);
 
-        if (RedrawAll) {
+        if (Program.redrawAll) {
             for (LEngine *scene : {state.intro, state.mainWindow}) {
                 if (scene) {
-                    scene->target = ScreenSurface;
+                    scene->target = Program.screenSurface;
                     scene->InvalidateAll();
                 }
             }
             PresentWholeScreen();
-            RedrawAll = false;
+            Program.redrawAll = false;
         }
     }
     ForgetQuitAll();

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int KeyRepeatDelayMs = 500;
-constexpr int RowSmallFont = 0;
 constexpr int NoSoundNoticeY = 10;
 const char *const NoSoundCaption = " (no sound device)";
 const char *const NoSoundNotice = "No sound device: playing silently";
@@ -58,7 +57,7 @@ void SetWindowIcon()
 void NoteMissingSound(LEngine *firstScreen)
 {
     SetCaptionNote(NoSoundCaption);
-    const LClip *smallFont = ClipLibrary.Get(RowSmallFont);
+    const LClip *smallFont = ClipLibrary.Get(ClipRow::SmallFont);
     if (!firstScreen || !firstScreen->surface || !smallFont)
         return;
     BitmapFont font;
@@ -91,11 +90,12 @@ void StartAudio()
     Music.SetOn(Globals.MusicOn);
 }
 
-int RunShell(const ShellOptions &options)
-{
-    SdlFrameClock mediaClock;
-    FrameClock &clock = options.clock ? *options.clock : mediaClock;
+namespace {
 
+// The cipher, the data file, the version and the settings, with the
+// start-up lines of the log.
+void LoadDataAndSettings()
+{
     SetKey(GlobalCipher, reinterpret_cast<const unsigned char *>(build::AppTitle),
            static_cast<int>(std::strlen(build::AppTitle)));
     DataFile.Open("data.dat", build::AppTitle);
@@ -108,13 +108,16 @@ int RunShell(const ShellOptions &options)
     std::fwrite(Globals.ver.data(), 1, Globals.ver.size(), stderr);
     logs::Log("\n");
     LoadGlobals();
-    FullScreenForRun fullScreen(options.fullScreen);
-    fullScreen.Apply();
+}
 
+// Starts the media library's video and audio parts, the key repeat and the
+// window's icon and caption; false when video cannot start.
+bool StartMedia()
+{
     PrepareVideoStart();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         logs::Outf("Unable to initialize SDL (windib): %s\n", SDL_GetError());
-        return 1;
+        return false;
     }
     CatchQuitSignals();
     if (SDL_Init(SDL_INIT_AUDIO) < 0) {
@@ -129,42 +132,49 @@ int RunShell(const ShellOptions &options)
     SDL_WM_SetCaption(build::AppTitle, build::AppTitle);
     SDL_GetVideoInfo();
     WriteVideoInfo();
+    return true;
+}
 
-    SetScaleForRun(options.scale);
+// Sets the video mode and loads the clips; false (the media library shut
+// down) when either fails.
+bool OpenDisplayAndClips(int scale, FullScreenForRun &fullScreen)
+{
+    SetScaleForRun(scale);
     if (!InitVideoMode()) {
         SDL_Quit();
-        return 1;
+        return false;
     }
     fullScreen.DisplayOpened();
 
     if (!ClipLibrary.Init()) {
         logs::Log("Error init ClipLib.\n");
         SDL_Quit();
-        return 1;
+        return false;
     }
     FillStartupTables();
+    return true;
+}
 
-    ShellState state;
-    if (options.stages.createIntro)
-        state.intro = options.stages.createIntro(ScreenSurface);
+// Shows the intro and puts its first frame on the display now, so that it
+// is seen while the sounds and the first music track load; then the audio.
+void ShowIntro(ShellState &state, const StageFactories &stages)
+{
+    if (stages.createIntro)
+        state.intro = stages.createIntro(Program.screenSurface);
     if (state.intro)
         state.intro->Show(&CurrentScene);
-    // The intro's first frame goes on the display now, so that it is seen
-    // while the sounds and the first music track load.
     if (state.intro)
-        PresentFrame(*state.intro, ScreenSurface);
+        PresentFrame(*state.intro, Program.screenSurface);
     else
         PresentWholeScreen();
 
     StartAudio();
     if (Sound.NoDevice())
         NoteMissingSound(state.intro);
+}
 
-    state.lastFrameTick = clock.Now();
-    state.stage = ShellStage::Intro;
-    state.waiting = options.waiting;
-    RunMainLoop(state, options.stages, clock);
-
+void ShutDown(ShellState &state, FullScreenForRun &fullScreen)
+{
     delete state.intro;
     delete state.mainWindow;
     fullScreen.Restore();
@@ -176,5 +186,28 @@ int RunShell(const ShellOptions &options)
     logs::Log(RuleLine);
     logs::Log("Exit. Ok.\n");
     logs::Log(RuleLine);
+}
+
+}
+
+int RunShell(const ShellOptions &options)
+{
+    SdlFrameClock mediaClock;
+    FrameClock &clock = options.clock ? *options.clock : mediaClock;
+
+    LoadDataAndSettings();
+    FullScreenForRun fullScreen(options.fullScreen);
+    fullScreen.Apply();
+    if (!StartMedia() || !OpenDisplayAndClips(options.scale, fullScreen))
+        return 1;
+
+    ShellState state;
+    ShowIntro(state, options.stages);
+    state.lastFrameTick = clock.Now();
+    state.stage = ShellStage::Intro;
+    state.waiting = options.waiting;
+    RunMainLoop(state, options.stages, clock);
+
+    ShutDown(state, fullScreen);
     return 0;
 }

@@ -15,36 +15,38 @@
 #include <string>
 #include <vector>
 
-SDL_Surface *ScreenSurface = nullptr;
-bool RedrawAll = false;
-
 namespace {
 
-bool videoModeSet = false;
-bool displayLost = false;
-// The real display; null while the screen surface is the display itself.
-SDL_Surface *display = nullptr;
-DisplayGeometry geometry;
-bool displayFullScreen = false;
-int desktopW = 0;
-int desktopH = 0;
-int forcedScale = 0;
-int scaleForRun = 0;
-bool testDesktopSet = false;
-int testDesktopW = 0;
-int testDesktopH = 0;
-// The screen converted to the display's format, only when a later mode
-// came with a format other than the screen's.
-SDL_Surface *staging = nullptr;
-// Set when the player placed the window through the media library's own
-// variables; the stored position is then not forced on it.
-bool playerPlacesWindow = false;
-std::vector<SDL_Rect> updateRects;
-std::string captionNote;
+// What the video code keeps for the whole run.
+struct VideoContext {
+    bool modeSet = false;
+    bool displayLost = false;
+    // The real display; null while the screen surface is the display itself.
+    SDL_Surface *display = nullptr;
+    DisplayGeometry geometry;
+    bool displayFullScreen = false;
+    int desktopW = 0;
+    int desktopH = 0;
+    int forcedScale = 0;
+    int scaleForRun = 0;
+    bool testDesktopSet = false;
+    int testDesktopW = 0;
+    int testDesktopH = 0;
+    // The screen converted to the display's format, only when a later mode
+    // came with a format other than the screen's.
+    SDL_Surface *staging = nullptr;
+    // Set when the player placed the window through the media library's own
+    // variables; the stored position is then not forced on it.
+    bool playerPlacesWindow = false;
+    std::vector<SDL_Rect> updateRects;
+    std::string captionNote;
+};
+
+VideoContext video;
 
 void ApplyCaption()
 {
-    const std::string caption = std::string(build::AppTitle) + captionNote;
+    const std::string caption = std::string(build::AppTitle) + video.captionNote;
     SDL_WM_SetCaption(caption.c_str(), build::AppTitle);
 }
 
@@ -55,37 +57,37 @@ void MoveTopWindow(int x, int y);
 // size, the largest full-screen mode stands in for it.
 void ReadDesktopSize()
 {
-    desktopW = 0;
-    desktopH = 0;
-    if (testDesktopSet) {
-        if (testDesktopW > 0 && testDesktopH > 0) {
-            desktopW = testDesktopW;
-            desktopH = testDesktopH;
+    video.desktopW = 0;
+    video.desktopH = 0;
+    if (video.testDesktopSet) {
+        if (video.testDesktopW > 0 && video.testDesktopH > 0) {
+            video.desktopW = video.testDesktopW;
+            video.desktopH = video.testDesktopH;
         }
         return;
     }
     const SDL_VideoInfo *info = SDL_GetVideoInfo();
     if (info && info->current_w > 0 && info->current_h > 0) {
-        desktopW = info->current_w;
-        desktopH = info->current_h;
+        video.desktopW = info->current_w;
+        video.desktopH = info->current_h;
         return;
     }
     SDL_Rect **modes = SDL_ListModes(nullptr, SDL_FULLSCREEN);
     if (modes && modes != reinterpret_cast<SDL_Rect **>(-1) && modes[0]) {
-        desktopW = modes[0]->w;
-        desktopH = modes[0]->h;
+        video.desktopW = modes[0]->w;
+        video.desktopH = modes[0]->h;
     }
 }
 
 void ReadForcedScale()
 {
-    if (scaleForRun > 0) {
-        forcedScale = scaleForRun;
+    if (video.scaleForRun > 0) {
+        video.forcedScale = video.scaleForRun;
         return;
     }
     const char *text = std::getenv(ScaleVariable);
-    forcedScale = ParseScaleText(text);
-    if (text && *text && forcedScale == 0)
+    video.forcedScale = ParseScaleText(text);
+    if (text && *text && video.forcedScale == 0)
         logs::Logf("Ignoring %s=%s: expected a whole number from 1 to %d\n", ScaleVariable, text,
                    MaxDisplayScale);
 }
@@ -113,18 +115,18 @@ bool KeepsStoredPosition(const DisplayGeometry &window)
 {
     return Globals.MainWindowPosX != -1 && Globals.MainWindowPosY != -1
            && TopStripOnDesktop(window, DragStripHeight, Globals.MainWindowPosX, Globals.MainWindowPosY,
-                                desktopW, desktopH);
+                                video.desktopW, video.desktopH);
 }
 
 // Window position to ask for when the window is created; the stored
 // position goes through the same checks as PlaceMainWindow.
 void PresetWindowPosition(const DisplayGeometry &window)
 {
-    if (playerPlacesWindow || desktopW <= 0 || desktopH <= 0)
+    if (video.playerPlacesWindow || video.desktopW <= 0 || video.desktopH <= 0)
         return;
     const bool keep = KeepsStoredPosition(window);
-    int x = keep ? Globals.MainWindowPosX : (desktopW - window.width) / 2;
-    int y = keep ? Globals.MainWindowPosY : (desktopH - window.height) / 2;
+    int x = keep ? Globals.MainWindowPosX : (video.desktopW - window.width) / 2;
+    int y = keep ? Globals.MainWindowPosY : (video.desktopH - window.height) / 2;
     char text[32];
     std::snprintf(text, sizeof text, "%d,%d", x, y);
     setenv("SDL_VIDEO_WINDOW_POS", text, 1);
@@ -152,20 +154,20 @@ bool TryMode(const DisplayGeometry &wanted, bool fullScreen, int depth)
     SDL_Surface *surface = SDL_SetVideoMode(wanted.width, wanted.height, depth,
                                             (fullScreen ? SDL_FULLSCREEN : SDL_NOFRAME) | SDL_ASYNCBLIT);
     if (!surface) {
-        display = nullptr;
+        video.display = nullptr;
         return false;
     }
     KeepLockedForAsyncUpdates(surface);
-    display = surface;
-    displayFullScreen = fullScreen;
-    geometry = wanted;
-    geometry.width = surface->w;
-    geometry.height = surface->h;
-    geometry.offsetX = (surface->w - ScreenWidth * wanted.scale) / 2;
-    geometry.offsetY = (surface->h - ScreenHeight * wanted.scale) / 2;
-    logs::Logf("Display %dx%d %s, screen enlarged %d times at (%d, %d)\n", geometry.width,
-               geometry.height, fullScreen ? "full screen" : "window", geometry.scale,
-               geometry.offsetX, geometry.offsetY);
+    video.display = surface;
+    video.displayFullScreen = fullScreen;
+    video.geometry = wanted;
+    video.geometry.width = surface->w;
+    video.geometry.height = surface->h;
+    video.geometry.offsetX = (surface->w - ScreenWidth * wanted.scale) / 2;
+    video.geometry.offsetY = (surface->h - ScreenHeight * wanted.scale) / 2;
+    logs::Logf("Display %dx%d %s, screen enlarged %d times at (%d, %d)\n", video.geometry.width,
+               video.geometry.height, fullScreen ? "full screen" : "window", video.geometry.scale,
+               video.geometry.offsetX, video.geometry.offsetY);
     return true;
 }
 
@@ -173,7 +175,7 @@ bool TryMode(const DisplayGeometry &wanted, bool fullScreen, int depth)
 // at the bare screen size.
 bool OpenDisplay(bool fullScreen, int depth)
 {
-    const DisplayGeometry wanted = ChooseDisplayGeometry(fullScreen, desktopW, desktopH, forcedScale);
+    const DisplayGeometry wanted = ChooseDisplayGeometry(fullScreen, video.desktopW, video.desktopH, video.forcedScale);
     if (TryMode(wanted, fullScreen, depth))
         return true;
     if (fullScreen || wanted.scale == 1)
@@ -185,43 +187,43 @@ bool OpenDisplay(bool fullScreen, int depth)
 // surface in step with the display's format afterwards.
 bool FitScreenToDisplay()
 {
-    if (!ScreenSurface) {
-        ScreenSurface = CreateScreenSized(display->format);
-        if (!ScreenSurface) {
+    if (!Program.screenSurface) {
+        Program.screenSurface = CreateScreenSized(video.display->format);
+        if (!Program.screenSurface) {
             logs::Outf("Unable to create the screen surface: %s\n", SDL_GetError());
             return false;
         }
     }
-    if (staging) {
-        SDL_FreeSurface(staging);
-        staging = nullptr;
+    if (video.staging) {
+        SDL_FreeSurface(video.staging);
+        video.staging = nullptr;
     }
-    if (!SameFormat(ScreenSurface->format, display->format))
-        staging = CreateScreenSized(display->format);
+    if (!SameFormat(Program.screenSurface->format, video.display->format))
+        video.staging = CreateScreenSized(video.display->format);
     return true;
 }
 
 SDL_Surface *PresentSource(SDL_Rect area)
 {
-    if (!staging)
-        return ScreenSurface;
-    SDL_BlitSurface(ScreenSurface, &area, staging, &area);
-    return staging;
+    if (!video.staging)
+        return Program.screenSurface;
+    SDL_BlitSurface(Program.screenSurface, &area, video.staging, &area);
+    return video.staging;
 }
 
 // The display size a window has, or would have after a switch.
 DisplayGeometry WindowGeometry()
 {
-    if (display && !displayFullScreen)
-        return geometry;
-    return ChooseDisplayGeometry(false, desktopW, desktopH, forcedScale);
+    if (video.display && !video.displayFullScreen)
+        return video.geometry;
+    return ChooseDisplayGeometry(false, video.desktopW, video.desktopH, video.forcedScale);
 }
 
 }
 
 void SetScaleForRun(int scale)
 {
-    scaleForRun = scale > 0 && scale <= MaxDisplayScale ? scale : 0;
+    video.scaleForRun = scale > 0 && scale <= MaxDisplayScale ? scale : 0;
 }
 
 void PrepareVideoStart()
@@ -235,13 +237,13 @@ void PrepareVideoStart()
 
 bool InitVideoMode()
 {
-    if (videoModeSet)
+    if (video.modeSet)
         return true;
-    videoModeSet = true;
+    video.modeSet = true;
 
     ReadDesktopSize();
     ReadForcedScale();
-    playerPlacesWindow = std::getenv("SDL_VIDEO_WINDOW_POS") || std::getenv("SDL_VIDEO_CENTERED");
+    video.playerPlacesWindow = std::getenv("SDL_VIDEO_WINDOW_POS") || std::getenv("SDL_VIDEO_CENTERED");
     // The compatibility layer over the newer media library scales on its
     // own when asked for a size other than its window's; it is asked for
     // exact sizes, and should it scale anyway, sharp pixels.
@@ -267,27 +269,27 @@ bool InitVideoMode()
     }
     if (!FitScreenToDisplay())
         return false;
-    SDL_FillRect(ScreenSurface, nullptr, 0);
-    RedrawAll = true;
+    SDL_FillRect(Program.screenSurface, nullptr, 0);
+    Program.redrawAll = true;
     return true;
 }
 
 bool ToggleFullScreen()
 {
-    if (!display)
-        return !displayLost;
-    const bool wanted = !displayFullScreen;
-    const int depth = ScreenSurface->format->BitsPerPixel;
+    if (!video.display)
+        return !video.displayLost;
+    const bool wanted = !video.displayFullScreen;
+    const int depth = Program.screenSurface->format->BitsPerPixel;
     if (!OpenDisplay(wanted, depth)) {
         logs::Outf("Unable to set video mode: %s\n", SDL_GetError());
         if (!OpenDisplay(!wanted, depth)) {
             logs::Outf("Second probe. Unable to set video mode: %s\n", SDL_GetError());
-            displayLost = true;
+            video.displayLost = true;
             return false;
         }
     }
-    Globals.FullScreen = displayFullScreen;
-    if (!displayFullScreen)
+    Globals.FullScreen = video.displayFullScreen;
+    if (!video.displayFullScreen)
         PlaceMainWindow();
     else
         // The compatibility layer over the newer library keeps the window
@@ -295,8 +297,8 @@ bool ToggleFullScreen()
         // moves it to the desktop's corner.
         MoveTopWindow(0, 0);
     if (!FitScreenToDisplay()) {
-        displayLost = true;
-        display = nullptr;
+        video.displayLost = true;
+        video.display = nullptr;
         return false;
     }
     PresentWholeScreen();
@@ -305,13 +307,13 @@ bool ToggleFullScreen()
 
 bool DisplayLost()
 {
-    return displayLost;
+    return video.displayLost;
 }
 
 bool ShownFullScreen()
 {
-    if (display)
-        return displayFullScreen;
+    if (video.display)
+        return video.displayFullScreen;
     const SDL_Surface *video = SDL_GetVideoSurface();
     return video && (video->flags & SDL_FULLSCREEN) != 0;
 }
@@ -319,90 +321,90 @@ bool ShownFullScreen()
 const DisplayGeometry &CurrentDisplayGeometry()
 {
     static const DisplayGeometry identity;
-    return display ? geometry : identity;
+    return video.display ? video.geometry : identity;
 }
 
 SDL_Surface *DisplaySurface()
 {
-    return display;
+    return video.display;
 }
 
 int DesktopWidth()
 {
-    return desktopW;
+    return video.desktopW;
 }
 
 int DesktopHeight()
 {
-    return desktopH;
+    return video.desktopH;
 }
 
 void PresentScreenRects(const SDL_Rect *rects, int count)
 {
-    if (!ScreenSurface || count <= 0)
+    if (!Program.screenSurface || count <= 0)
         return;
-    if (!display) {
-        if (ScreenSurface == SDL_GetVideoSurface())
-            SDL_UpdateRects(ScreenSurface, count, const_cast<SDL_Rect *>(rects));
+    if (!video.display) {
+        if (Program.screenSurface == SDL_GetVideoSurface())
+            SDL_UpdateRects(Program.screenSurface, count, const_cast<SDL_Rect *>(rects));
         return;
     }
-    updateRects.clear();
+    video.updateRects.clear();
     for (int i = 0; i < count; ++i) {
-        SDL_Rect out = ScaleArea(PresentSource(rects[i]), rects[i], display, geometry.scale,
-                                 geometry.offsetX, geometry.offsetY);
+        SDL_Rect out = ScaleArea(PresentSource(rects[i]), rects[i], video.display, video.geometry.scale,
+                                 video.geometry.offsetX, video.geometry.offsetY);
         if (out.w != 0 && out.h != 0)
-            updateRects.push_back(out);
+            video.updateRects.push_back(out);
     }
-    if (!updateRects.empty())
-        SDL_UpdateRects(display, static_cast<int>(updateRects.size()), updateRects.data());
+    if (!video.updateRects.empty())
+        SDL_UpdateRects(video.display, static_cast<int>(video.updateRects.size()), video.updateRects.data());
 }
 
 void PresentWholeScreen()
 {
-    if (!ScreenSurface)
+    if (!Program.screenSurface)
         return;
-    if (!display) {
-        if (ScreenSurface == SDL_GetVideoSurface())
-            SDL_Flip(ScreenSurface);
+    if (!video.display) {
+        if (Program.screenSurface == SDL_GetVideoSurface())
+            SDL_Flip(Program.screenSurface);
         return;
     }
-    const int pictureW = ScreenWidth * geometry.scale;
-    const int pictureH = ScreenHeight * geometry.scale;
-    const Uint32 black = SDL_MapRGB(display->format, 0, 0, 0);
+    const int pictureW = ScreenWidth * video.geometry.scale;
+    const int pictureH = ScreenHeight * video.geometry.scale;
+    const Uint32 black = SDL_MapRGB(video.display->format, 0, 0, 0);
     // Top, bottom, left and right borders; the fill clips what lies off
     // the display.
     SDL_Rect borders[4] = {
-        {0, 0, static_cast<Uint16>(geometry.width), static_cast<Uint16>(std::max(geometry.offsetY, 0))},
-        {0, static_cast<Sint16>(geometry.offsetY + pictureH), static_cast<Uint16>(geometry.width),
-         static_cast<Uint16>(std::max(geometry.height - geometry.offsetY - pictureH, 0))},
-        {0, 0, static_cast<Uint16>(std::max(geometry.offsetX, 0)), static_cast<Uint16>(geometry.height)},
-        {static_cast<Sint16>(geometry.offsetX + pictureW), 0,
-         static_cast<Uint16>(std::max(geometry.width - geometry.offsetX - pictureW, 0)),
-         static_cast<Uint16>(geometry.height)},
+        {0, 0, static_cast<Uint16>(video.geometry.width), static_cast<Uint16>(std::max(video.geometry.offsetY, 0))},
+        {0, static_cast<Sint16>(video.geometry.offsetY + pictureH), static_cast<Uint16>(video.geometry.width),
+         static_cast<Uint16>(std::max(video.geometry.height - video.geometry.offsetY - pictureH, 0))},
+        {0, 0, static_cast<Uint16>(std::max(video.geometry.offsetX, 0)), static_cast<Uint16>(video.geometry.height)},
+        {static_cast<Sint16>(video.geometry.offsetX + pictureW), 0,
+         static_cast<Uint16>(std::max(video.geometry.width - video.geometry.offsetX - pictureW, 0)),
+         static_cast<Uint16>(video.geometry.height)},
     };
     for (SDL_Rect &border : borders) {
         if (border.w != 0 && border.h != 0)
-            SDL_FillRect(display, &border, black);
+            SDL_FillRect(video.display, &border, black);
     }
     SDL_Rect whole = {0, 0, ScreenWidth, ScreenHeight};
-    ScaleArea(PresentSource(whole), whole, display, geometry.scale, geometry.offsetX,
-              geometry.offsetY);
-    SDL_Flip(display);
+    ScaleArea(PresentSource(whole), whole, video.display, video.geometry.scale, video.geometry.offsetX,
+              video.geometry.offsetY);
+    SDL_Flip(video.display);
 }
 
 void PlaceMainWindow()
 {
     const DisplayGeometry window = WindowGeometry();
-    if (desktopW > 0 && desktopH > 0 && !KeepsStoredPosition(window)) {
-        Globals.MainWindowPosX = (desktopW - window.width) / 2;
-        Globals.MainWindowPosY = (desktopH - window.height) / 2;
+    if (video.desktopW > 0 && video.desktopH > 0 && !KeepsStoredPosition(window)) {
+        Globals.MainWindowPosX = (video.desktopW - window.width) / 2;
+        Globals.MainWindowPosY = (video.desktopH - window.height) / 2;
     }
     MoveMainWindow(Globals.MainWindowPosX, Globals.MainWindowPosY, window.width, window.height);
 }
 
 void SetCaptionNote(const char *note)
 {
-    captionNote = note ? note : "";
+    video.captionNote = note ? note : "";
     ApplyCaption();
 }
 
@@ -500,7 +502,7 @@ void MoveTopWindow(int x, int y)
 void MoveMainWindow(int x, int y, int, int)
 {
     // Only a window has a place of its own; full screen covers the desktop.
-    if (!display || displayFullScreen)
+    if (!video.display || video.displayFullScreen)
         return;
     MoveTopWindow(x, y);
 }
@@ -508,7 +510,7 @@ void MoveMainWindow(int x, int y, int, int)
 bool DesktopPointer(int &x, int &y)
 {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    if (!display)
+    if (!video.display)
         return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -533,30 +535,30 @@ bool DesktopPointer(int &x, int &y)
 
 void ResetVideoModeForTests()
 {
-    if (display && ScreenSurface)
-        SDL_FreeSurface(ScreenSurface);
-    if (staging)
-        SDL_FreeSurface(staging);
-    staging = nullptr;
-    display = nullptr;
-    geometry = DisplayGeometry();
-    displayFullScreen = false;
-    displayLost = false;
-    desktopW = 0;
-    desktopH = 0;
-    forcedScale = 0;
-    scaleForRun = 0;
-    testDesktopSet = false;
-    testDesktopW = 0;
-    testDesktopH = 0;
-    videoModeSet = false;
-    ScreenSurface = nullptr;
-    RedrawAll = false;
+    if (video.display && Program.screenSurface)
+        SDL_FreeSurface(Program.screenSurface);
+    if (video.staging)
+        SDL_FreeSurface(video.staging);
+    video.staging = nullptr;
+    video.display = nullptr;
+    video.geometry = DisplayGeometry();
+    video.displayFullScreen = false;
+    video.displayLost = false;
+    video.desktopW = 0;
+    video.desktopH = 0;
+    video.forcedScale = 0;
+    video.scaleForRun = 0;
+    video.testDesktopSet = false;
+    video.testDesktopW = 0;
+    video.testDesktopH = 0;
+    video.modeSet = false;
+    Program.screenSurface = nullptr;
+    Program.redrawAll = false;
 }
 
 void SetDesktopSizeForTests(int w, int h)
 {
-    testDesktopSet = true;
-    testDesktopW = w;
-    testDesktopH = h;
+    video.testDesktopSet = true;
+    video.testDesktopW = w;
+    video.testDesktopH = h;
 }

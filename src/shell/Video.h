@@ -1,20 +1,13 @@
 #pragma once
 
+#include "pieces/PlayArea.h"
 #include "shell/DisplayGeometry.h"
+#include "shell/ProgramState.h"
 
 #include <SDL/SDL.h>
 
-constexpr int ScreenWidth = 320;
-constexpr int ScreenHeight = 240;
-
-// The game's 320x240 screen in the display's pixel format; root scenes draw
-// into it. Once InitVideoMode has run it is a surface of its own that keeps
-// its address for the whole run: the present step enlarges it onto the real
-// display, whatever mode that display is in. Null until the mode is set.
-extern SDL_Surface *ScreenSurface;
-// Set when the video mode has been established: the main loop then
-// re-targets and repaints every shell scene and flips the screen once.
-extern bool RedrawAll;
+constexpr int ScreenWidth = playarea::ScreenW;
+constexpr int ScreenHeight = playarea::ScreenH;
 
 // Names the variable through which a player forces the scale factor.
 constexpr const char *ScaleVariable = "RAINBOWDROPS_SCALE";
@@ -52,7 +45,7 @@ bool ShownFullScreen();
 
 // Where the screen sits on the display. Scale 1 at (0, 0) while the screen
 // surface is the display itself (before InitVideoMode, and in tests that
-// set ScreenSurface to a video surface of their own).
+// set Program.screenSurface to a video surface of their own).
 const DisplayGeometry &CurrentDisplayGeometry();
 
 // The real display surface, or null when there is none of its own.

@@ -36,6 +36,19 @@ bool TargetReplaceable(const std::string &path)
     return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
 }
 
+// Moves from over to. The browser build's in-memory file system leaves a
+// file that a rename replaced findable under its name once the new file
+// moves away again (a kept damaged save would come back as the old one);
+// removing it first avoids that. The page's files reach its storage only
+// when synced after the save, so nothing is lost between the two steps.
+int MoveOver(const char *from, const char *to)
+{
+#ifdef __EMSCRIPTEN__
+    unlink(to);
+#endif
+    return std::rename(from, to);
+}
+
 }
 
 AtomicFile::~AtomicFile()
@@ -109,7 +122,7 @@ bool AtomicFile::Commit()
         std::remove(temporary.c_str());
         return false;
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (MoveOver(temporary.c_str(), target.c_str()) != 0) {
         Fail("rename");
         std::remove(temporary.c_str());
         return false;
@@ -145,7 +158,7 @@ bool WriteFileAtomically(const char *path, const void *data, size_t size)
 bool KeepDamagedFile(const char *who, const std::string &path, const std::string &problem, const char *outcome)
 {
     const std::string kept = path + ".damaged";
-    if (std::rename(path.c_str(), kept.c_str()) != 0) {
+    if (MoveOver(path.c_str(), kept.c_str()) != 0) {
         logs::Logf("Error(%s):  %s %s; it could not be kept as %s (%s); %s\n", who, path.c_str(), problem.c_str(),
                    kept.c_str(), std::strerror(errno), outcome);
         return false;

@@ -44,14 +44,6 @@ protected:
         ASSERT_TRUE(DataFile.Open("data.dat", Key));
     }
 
-    static int RandomIndex(unsigned seed, int count)
-    {
-        rnd::Reset(seed);
-        int index = rnd::Next() % count;
-        rnd::Reset(seed);
-        return index;
-    }
-
     GameFolder folder;
     LMusic music;
 };
@@ -64,26 +56,27 @@ TEST_F(MusicPlayer, PlaysRandomTracksOfTheMusicFolderOneAfterAnother)
     EXPECT_EQ(music.tracks, (std::vector<std::string>{"../200/midi/a.wav", "../200/midi/b.wav",
                                                      "../200/midi/c.wav"}));
 
-    int expected = RandomIndex(11, 3);
+    // Tracks are chosen from the generator's aside sequence (the classic
+    // one from seed 1), so the moment a track ends, which follows the sound
+    // device, never moves the game's own draws.
+    const int aside[] = {16838, 5758, 10113, 17515};
+    rnd::Reset(11);
+    const int gameDraw = rnd::Next();
+    rnd::Reset(11);
     music.SetOn(true);
-    EXPECT_EQ(music.CurrentTrack(), expected);
+    EXPECT_EQ(music.CurrentTrack(), aside[0] % 3);
     EXPECT_TRUE(Mix_PlayingMusic());
 
-    // While a track plays, the pump leaves it alone.
-    int before = rnd::Next();
-    rnd::Reset(11);
-    rnd::Next();
+    // While a track plays, the pump leaves it alone; when it ends, the next
+    // pump starts another one.
     music.Pump();
-    EXPECT_EQ(rnd::Next(), before) << "the pump drew a random number while music played";
-
-    // When the track ends, the next pump starts another one.
-    for (unsigned seed : {3u, 4u, 5u}) {
+    for (int i = 1; i < 4; ++i) {
         Mix_HaltMusic();
-        expected = RandomIndex(seed, 3);
         music.Pump();
-        EXPECT_EQ(music.CurrentTrack(), expected) << seed;
+        EXPECT_EQ(music.CurrentTrack(), aside[i] % 3) << i;
         EXPECT_TRUE(Mix_PlayingMusic());
     }
+    EXPECT_EQ(rnd::Next(), gameDraw) << "a track change drew from the game's sequence";
 
     music.SetOn(false);
     EXPECT_FALSE(Mix_PlayingMusic());

@@ -335,9 +335,49 @@ TEST(ClipTableRows, HoldTheirShape)
             preloadInInit++;
     }
     EXPECT_EQ(preloadInInit, 1) << "only the small font is kept before the intro";
-    EXPECT_STREQ(ClipTable[0].Mask, "../200/Game/fontSmallMask.gif");
-    EXPECT_EQ(ClipTable[148].Flags, ClipDesc::Preload | ClipDesc::KeepAlphaMask);
-    EXPECT_EQ(ClipTable[143].Columns * ClipTable[143].Rows, 9);
+    EXPECT_STREQ(ClipTable[Index(ClipRow::SmallFont)].Mask, "../200/Game/fontSmallMask.gif");
+    EXPECT_EQ(ClipTable[Index(ClipRow::Rainbow)].Flags, ClipDesc::Preload | ClipDesc::KeepAlphaMask);
+    const ClipDesc &balls = ClipTable[Index(ClipRow::SmallBalls)];
+    EXPECT_EQ(balls.Columns * balls.Rows, 9);
+}
+
+// A row's name must match the picture the table gives it: a name off by one
+// would show the neighbouring picture.
+TEST(ClipTableRows, NamesShowTheirPictures)
+{
+    const struct {
+        ClipRow row;
+        const char *picture;
+    } cases[] = {
+        {ClipRow::SmallFont, "fontSmall.gif"},          {ClipRow::IntroBackground, "introBG.jpg"},
+        {ClipRow::IntroLogo, "LogoIntro.jpg"},          {ClipRow::IntroDrop, "IntroDrop.jpg"},
+        {ClipRow::SkyFirst, "b1.jpg"},                  {ClipRow::SkyLast, "b52.jpg"},
+        {ClipRow::FrameTopLeft, "bg_0_0.jpg"},          {ClipRow::FrameBottomRight, "bg_598_318.jpg"},
+        {ClipRow::NewGameButton, "new_game.jpg"},       {ClipRow::DemoButton, "demo.jpg"},
+        {ClipRow::OptionsButton, "options.jpg"},        {ClipRow::QuitButton, "quit.jpg"},
+        {ClipRow::HelpButton, "help.jpg"},              {ClipRow::OptionsBackground, "BG.jpg"},
+        {ClipRow::OptionsCancel, "btnCancel.jpg"},      {ClipRow::MusicTrack, "slider.jpg"},
+        {ClipRow::SoundHandle, "slider_handle.jpg"},    {ClipRow::QuitHeader, "HeaderQuit.jpg"},
+        {ClipRow::NewGameHeader, "HeaderNEWGAME.jpg"},  {ClipRow::NewGameNo, "No.jpg"},
+        {ClipRow::HelpBackground, "helpBG.jpg"},        {ClipRow::MapSunCurrent, "sunActive.jpg"},
+        {ClipRow::MapRainFirst, "rain1.tga"},           {ClipRow::MapStorm, "rain4.jpg"},
+        {ClipRow::MapOk, "MapBTNOK.jpg"},               {ClipRow::WindowFont, "FontForWindows.tga"},
+        {ClipRow::MessageBackground, "SmallBG.jpg"},    {ClipRow::DemoPointer, "DemoMouse.tga"},
+        {ClipRow::Light, "light.jpg"},                  {ClipRow::LightGor, "lightGor.jpg"},
+        {ClipRow::GameOver, "gameover.gif"},            {ClipRow::SmallBalls, "SmallBalls.tga"},
+        {ClipRow::RainCarrier, "MoveToRain.tga"},       {ClipRow::Rainbow, "Rain.jpg"},
+        {ClipRow::CloudFirst, "Cloud1.jpg"},            {ClipRow::CloudFirst + (CloudRowCount - 1), "Cloud9.jpg"},
+        {ClipRow::DropBornFirst, "Born0.tga"},          {ClipRow::DropActiveBadFirst + 6, "ActiveBad6.tga"},
+        {ClipRow::MarkerBornFirst, "DropTargetBorn0.tga"}, {ClipRow::TipArrowLeft, "TipsArrowLeft.tga"},
+        {ClipRow::TipBackground, "TipsBackground.jpg"}, {ClipRow::PauseText, "TextPause.tga"},
+        {ClipRow::LevelComplete, "LevelComplete.tga"},  {ClipRow::RingDropFirst, "RingDrop0.tga"},
+        {ClipRow::RingCount, "RingCount.tga"},
+    };
+    for (const auto &c : cases) {
+        const std::string file = ClipTable[Index(c.row)].File;
+        EXPECT_EQ(file.substr(file.rfind('/') + 1), c.picture) << "row " << Index(c.row);
+    }
+    EXPECT_EQ(Index(ClipRow::SkyLast) - Index(ClipRow::SkyFirst) + 1, SkyRowCount);
 }
 
 // Loads every row of the real table from the generated archive.

@@ -41,15 +41,20 @@ int RowOfClip(const LClip *clip)
 
 TEST_F(MapTest, MarkerRowsFollowTheLevelReached)
 {
+    constexpr ClipRow Played = ClipRow::MapSunPlayed;
+    constexpr ClipRow Current = ClipRow::MapSunCurrent;
+    constexpr ClipRow Rain = ClipRow::MapRainFirst;
+    constexpr ClipRow Storm = ClipRow::MapStorm;
     struct Case {
         int level;
         int marker;
-        int row;
+        ClipRow row;
     };
     const Case cases[] = {
-        {0, 0, 120},  {0, 1, 121},  {0, 16, 121}, {0, 17, 122}, {0, 33, 122}, {0, 34, 123},
-        {0, 49, 123}, {0, 50, 124}, {50, 0, 119}, {50, 49, 119}, {50, 50, 120}, {20, 19, 119},
-        {20, 20, 120}, {20, 21, 122}, {-1, 0, 121}, {60, 50, 119},
+        {0, 0, Current},     {0, 1, Rain},        {0, 16, Rain},      {0, 17, Rain + 1},  {0, 33, Rain + 1},
+        {0, 34, Rain + 2},   {0, 49, Rain + 2},   {0, 50, Storm},     {50, 0, Played},    {50, 49, Played},
+        {50, 50, Current},   {20, 19, Played},    {20, 20, Current},  {20, 21, Rain + 1}, {-1, 0, Rain},
+        {60, 50, Played},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.row, GWndMap::MarkerRow(c.marker, c.level)) << "level " << c.level << " marker " << c.marker;
@@ -67,7 +72,7 @@ TEST_F(MapTest, ShowsFiftyOneCentredMarkersAndAnimatesOnlyTheCurrentAndTheFirst)
     EXPECT_EQ(current->userValue, -1);
     EXPECT_EQ(current->delay, 400);
     EXPECT_EQ(current->playState, 0);
-    EXPECT_EQ(RowOfClip(current), 120);
+    EXPECT_EQ(RowOfClip(current), Index(ClipRow::MapSunCurrent));
     // The position is the centre of the picture.
     EXPECT_EQ(current->x, 91);
     EXPECT_EQ(current->y, 176);
@@ -75,7 +80,7 @@ TEST_F(MapTest, ShowsFiftyOneCentredMarkersAndAnimatesOnlyTheCurrentAndTheFirst)
     EXPECT_EQ(current->anchorY, 11);
 
     EXPECT_EQ(map->markers[0]->playState, 0) << "the first marker plays until it twinkles";
-    EXPECT_EQ(RowOfClip(map->markers[0]), 119);
+    EXPECT_EQ(RowOfClip(map->markers[0]), Index(ClipRow::MapSunPlayed));
     for (int i = 1; i < 51; ++i) {
         if (i == 3)
             continue;
@@ -98,7 +103,7 @@ TEST_F(MapTest, ShowingAgainRebuildsTheMarkersForTheNewLevel)
     map->ShowLevels(&CurrentScene, 1);
     ASSERT_EQ(map->markers.size(), 51u);
     EXPECT_EQ(map->clips.size(), 52u) << "the old markers and button are gone";
-    EXPECT_EQ(RowOfClip(map->markers[0]), 119);
+    EXPECT_EQ(RowOfClip(map->markers[0]), Index(ClipRow::MapSunPlayed));
     EXPECT_EQ(map->markers[1]->userValue, -1);
 }
 

@@ -24,9 +24,9 @@ protected:
         ScreenTest::TearDown();
     }
 
-    void AskNewGame(const char *second = nullptr, int noRow = 112)
+    void AskNewGame(const char *second = nullptr, std::optional<ClipRow> noRow = ClipRow::NewGameNo)
     {
-        message->Ask(&CurrentScene, 111, noRow, 110, NewGameQuestion, second);
+        message->Ask(&CurrentScene, ClipRow::NewGameYes, noRow, ClipRow::NewGameHeader, NewGameQuestion, second);
     }
 
     // Rows of the dialog's background that hold drawn text.
@@ -87,7 +87,7 @@ TEST_F(MessageTest, AskingAgainKeepsOnlyTheNewHeaderAndButtons)
 
 TEST_F(MessageTest, WithoutANoRowOnlyYesIsOffered)
 {
-    AskNewGame(nullptr, 0);
+    AskNewGame(nullptr, std::nullopt);
     EXPECT_EQ(message->noButton, nullptr);
     EXPECT_EQ(message->controls.size(), 1u);
     Click(message->yesButton);

@@ -25,7 +25,8 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        options = std::make_unique<GWndOptions>(screen, &windowFont, 0, 0, 160, 200, 95, 96);
+        options = std::make_unique<GWndOptions>(screen, &windowFont, 0, 0, 160, 200, ClipRow::OptionsOk,
+                                                ClipRow::OptionsCancel);
         options->SetPosition(DialogX, DialogY);
     }
     void TearDown() override

@@ -17,6 +17,7 @@
 #include "game/GameField.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
 #include "pieces/SatellitePool.h"
 #include "scene/LClipButton.h"
 #include "scene/LClipCheckBox.h"
@@ -201,8 +202,8 @@ protected:
             Drop *d = field.At(c, row);
             if (!d || d->state != Drop::Idle || (!covered && !TheGame().tree.Accepts(*d)))
                 continue;
-            x = field.CellX(c) + GameField::CellWidth / 2;
-            y = GameField::CellY(row) + GameField::CellHeight / 2;
+            x = field.CellX(c) + playarea::CellWidth / 2;
+            y = playarea::CellY(row) + playarea::CellHeight / 2;
             return true;
         }
         return false;

@@ -18,6 +18,7 @@
 #include "game/GameState.h"
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
 #include "pieces/SatellitePool.h"
 #include "scene/LClipButton.h"
 #include "scene/LClipCheckBox.h"
@@ -122,8 +123,8 @@ protected:
             const int row = g.field.TopRow(c);
             const Drop *d = g.field.At(c, row);
             if (d && !IsBonusKind(d->colour) && g.tree.Accepts(*d)) {
-                TapAt(g.field.CellX(c) + GameField::CellWidth / 2,
-                      GameField::CellY(row) + GameField::CellHeight / 2);
+                TapAt(g.field.CellX(c) + playarea::CellWidth / 2,
+                      playarea::CellY(row) + playarea::CellHeight / 2);
                 return true;
             }
         }

@@ -40,33 +40,37 @@ struct FrameSize {
 // rows, 16 x 16 for the others.
 inline FrameSize ScreenFrameSize(int row)
 {
-    switch (row) {
-    case 1: case 116: case 118:
-        return {320, 240}; // intro, help and map backgrounds
-    case 92:
-        return {160, 200}; // options background
-    case 127:
-        return {160, 100}; // message background
-    case 110: case 107:
-        return {160, 30}; // message headers
-    case 104: case 101:
-        return {90, 8}; // slider track
-    case 105: case 102:
-        return {10, 16}; // slider handle
-    case 7:
-        return {20, 20}; // intro drop
-    case 3: case 74: case 75:
-        return {52, 30}; // logo
-    case 120:
-        return {22, 22}; // current sun
-    case 119: case 121: case 122: case 123:
+    switch (static_cast<ClipRow>(row)) {
+    case ClipRow::IntroBackground: case ClipRow::HelpBackground: case ClipRow::MapBackground:
+        return {320, 240};
+    case ClipRow::OptionsBackground:
+        return {160, 200};
+    case ClipRow::MessageBackground:
+        return {160, 100};
+    case ClipRow::NewGameHeader: case ClipRow::QuitHeader:
+        return {160, 30};
+    case ClipRow::SoundTrack: case ClipRow::MusicTrack:
+        return {90, 8};
+    case ClipRow::SoundHandle: case ClipRow::MusicHandle:
+        return {10, 16};
+    case ClipRow::IntroDrop:
+        return {20, 20};
+    case ClipRow::IntroLogo: case ClipRow::LogoButton: case ClipRow::LogoBelowButton:
+        return {52, 30};
+    case ClipRow::MapSunCurrent:
+        return {22, 22};
+    case ClipRow::MapSunPlayed: case ClipRow::MapRainFirst: case ClipRow::MapRainFirst + 1:
+    case ClipRow::MapRainFirst + 2:
         return {14, 14};
-    case 124:
+    case ClipRow::MapStorm:
         return {20, 18};
-    case 80: case 97: case 98: case 99: case 100: case 115:
+    case ClipRow::SpareCheckBox: case ClipRow::OptionsFullScreenBox: case ClipRow::OptionsTipsBox:
+    case ClipRow::OptionsSpeedNormalBox: case ClipRow::OptionsSpeedFastBox: case ClipRow::HelpDontShowBox:
         return {12, 12}; // check boxes
-    case 67: case 69: case 71: case 72: case 73: case 76: case 77: case 95: case 96: case 108: case 109:
-    case 111: case 112: case 114: case 117: case 125:
+    case ClipRow::NewGameButton: case ClipRow::DemoButton: case ClipRow::OptionsButton: case ClipRow::QuitButton:
+    case ClipRow::HelpButton: case ClipRow::SpareOk1: case ClipRow::SpareOk2: case ClipRow::OptionsOk:
+    case ClipRow::OptionsCancel: case ClipRow::QuitYes: case ClipRow::QuitNo: case ClipRow::NewGameYes:
+    case ClipRow::NewGameNo: case ClipRow::PlayLevelHeader: case ClipRow::HelpOk: case ClipRow::MapOk:
         return {40, 14}; // buttons
     default:
         return {16, 16};
@@ -76,7 +80,8 @@ inline FrameSize ScreenFrameSize(int row)
 // Rows whose picture is a glyph strip.
 inline bool IsFontRow(int row)
 {
-    return row == 0 || row == 126 || row == 218;
+    const ClipRow r = static_cast<ClipRow>(row);
+    return r == ClipRow::SmallFont || r == ClipRow::WindowFont || r == ClipRow::TipFont;
 }
 
 // The background colour of a fixture picture at (x, y): never white, so
@@ -166,7 +171,7 @@ protected:
         CurrentScene = nullptr;
         root = std::make_unique<RecordingRoot>(screen);
         root->Show(&CurrentScene);
-        ASSERT_TRUE(windowFont.FromSurface(ClipLibrary.Get(126)->Surface(), GlyphOrderAscii));
+        ASSERT_TRUE(windowFont.FromSurface(ClipLibrary.Get(ClipRow::WindowFont)->Surface(), GlyphOrderAscii));
     }
 
     void TearDown() override

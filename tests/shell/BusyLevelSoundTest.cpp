@@ -16,6 +16,7 @@
 #include "game/GameState.h"
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
 #include "screens/GWndMap.h"
 #include "screens/ScreenKeys.h"
 
@@ -205,8 +206,8 @@ private:
             const Drop *d = f.At(c, row);
             if (!d)
                 continue;
-            const std::pair<int, int> centre{f.CellX(c) + GameField::CellWidth / 2,
-                                             GameField::CellY(row) + GameField::CellHeight / 2};
+            const std::pair<int, int> centre{f.CellX(c) + playarea::CellWidth / 2,
+                                             playarea::CellY(row) + playarea::CellHeight / 2};
             tops.push_back(centre);
             if (!IsBonusKind(d->colour) && g.tree.Accepts(*d))
                 fits.push_back(centre);

@@ -7,6 +7,7 @@
 #include "game/Game.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
 #include "scene/LClipButton.h"
 #include "screens/GWndMessage.h"
 #include "screens/ScreenKeys.h"
@@ -59,8 +60,8 @@ TEST(StopRequest, ACloseRequestWhileADropFliesAndTheGameIsPausedEndsTheProgram)
                 const int row = g->field.TopRow(c);
                 const Drop *d = g->field.At(c, row);
                 if (d && !IsBonusKind(d->colour) && g->tree.Accepts(*d)) {
-                    aimX = g->field.CellX(c) + GameField::CellWidth / 2;
-                    aimY = GameField::CellY(row) + GameField::CellHeight / 2;
+                    aimX = g->field.CellX(c) + playarea::CellWidth / 2;
+                    aimY = playarea::CellY(row) + playarea::CellHeight / 2;
                     s.Move(aimX, aimY);
                     step = Step::Aimed;
                     return;

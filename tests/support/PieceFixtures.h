@@ -30,18 +30,20 @@ namespace piecetest {
 // Rows the drops, satellites and sparks ask the library for.
 inline bool IsPieceRow(int row)
 {
-    return (row >= 130 && row <= 132) || (row >= 143 && row <= 147) || (row >= 158 && row <= 206);
+    auto within = [row](ClipRow first, ClipRow last) { return row >= Index(first) && row <= Index(last); };
+    return within(ClipRow::Mist, ClipRow::MistDissolve) || within(ClipRow::SmallBalls, ClipRow::RainCarrier) ||
+           within(ClipRow::DropBornFirst, ClipRow::DropActiveBadFirst + (ColourRowCount - 1));
 }
 
 // Frame size of the fixture picture of a row.
 inline void FrameSizeOf(int row, int &w, int &h)
 {
     w = h = 16;
-    if (row == 143) // SmallBalls: 14 shades x 6 sizes
+    if (row == Index(ClipRow::SmallBalls)) // 14 shades x 6 sizes
         w = h = 4;
-    else if (row >= 130 && row <= 132)
+    else if (row >= Index(ClipRow::Mist) && row <= Index(ClipRow::MistDissolve))
         w = h = 24;
-    else if (row == 147)
+    else if (row == Index(ClipRow::RainCarrier))
         w = h = 20;
 }
 

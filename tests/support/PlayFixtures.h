@@ -33,17 +33,18 @@ struct RowSize {
 
 inline RowSize FixtureFrameSize(int row)
 {
-    if (row == 148)
-        return {300, 130}; // the rainbow picture
-    if (row >= 149 && row <= 157)
-        return {90 - 6 * (row - 149), 40}; // Cloud1 .. Cloud9, smaller and smaller
-    if (row >= 207 && row <= 213)
+    auto within = [row](ClipRow first, int count) { return row >= Index(first) && row < Index(first) + count; };
+    if (row == Index(ClipRow::Rainbow))
+        return {300, 130};
+    if (within(ClipRow::CloudFirst, CloudRowCount)) // smaller and smaller
+        return {90 - 6 * (row - Index(ClipRow::CloudFirst)), 40};
+    if (within(ClipRow::MarkerBornFirst, ColourRowCount))
         return {16, 12}; // tree slot markers
-    if (row >= 214 && row <= 217)
-        return {10, 8}; // tip arrows
-    if (row == 219)
-        return {180, 60}; // tip box
-    if (row == 143)
+    if (within(ClipRow::TipArrowLeft, 4))
+        return {10, 8};
+    if (row == Index(ClipRow::TipBackground))
+        return {180, 60};
+    if (row == Index(ClipRow::SmallBalls))
         return {4, 4}; // satellite balls
     return {16, 16};
 }
@@ -101,7 +102,7 @@ inline bool WriteClipTableFixtures(const LooseDataFolder &data)
         const int w = size.frameW * d.Frames;
         const int h = size.frameH;
         Bytes picture;
-        if (row == 218)
+        if (row == Index(ClipRow::TipFont))
             picture = MakeFontStrip();
         else if (HasTga(d.File))
             picture = MakeTga32(w, h, [row](int x, int y) {

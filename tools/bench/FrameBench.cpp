@@ -17,6 +17,7 @@
 #include "game/GameHost.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
 #include "pieces/SatellitePool.h"
 #include "scene/LEngine.h"
 #include "storage/LDataFile.h"
@@ -271,8 +272,8 @@ public:
         int y = -1;
         const std::pair<int, int> cell = state == WAIT_PLAYER ? AcceptedTopDrop() : std::make_pair(-1, -1);
         if (cell.first >= 0) {
-            x = game->field.CellX(cell.first) + GameField::CellWidth / 2;
-            y = GameField::CellY(cell.second) + GameField::CellHeight / 2;
+            x = game->field.CellX(cell.first) + playarea::CellWidth / 2;
+            y = playarea::CellY(cell.second) + playarea::CellHeight / 2;
         } else {
             double cx = 0;
             double cy = 0;

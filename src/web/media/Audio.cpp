@@ -1,6 +1,8 @@
 // SDL_mixer 1.2's calls for the page: WAV effects played through Web Audio
-// on eight channels, one piece of music (OGG Vorbis) through an audio
-// element. Nothing sounds until the player's first click or key lets the
+// on as many channels as the game allocates (eight until it does), one piece
+// of music (OGG Vorbis) through an audio element. The page's effects pass
+// through its own limiter (library_page.js), which stands for the desktop's
+// post-mix step. Nothing sounds until the player's first click or key lets the
 // page start its audio; until then effects play silently and music waits.
 #include "web/media/PageBridge.h"
 
@@ -17,7 +19,29 @@ struct _Mix_Music {
 
 namespace {
 
-constexpr int ChannelCount = MIX_CHANNELS;
+constexpr int MaxChannels = 64;
+int ChannelCount = MIX_CHANNELS;
+
+// What each channel plays, its volume and when it started (in plays).
+struct ChannelState {
+    Mix_Chunk *chunk = nullptr;
+    int volume = MIX_MAX_VOLUME;
+    unsigned long started = 0;
+};
+ChannelState channelStates[MaxChannels];
+unsigned long plays = 0;
+// The volume last given to every channel at once. The desktop lowers all
+// channels by the mix's headroom and its post-mix step raises the sum again;
+// the page plays each channel relative to this volume instead and leaves
+// the peaks to its limiter.
+int commonVolume = MIX_MAX_VOLUME;
+
+int PlayedVolume(const Mix_Chunk &chunk, const ChannelState &state)
+{
+    if (commonVolume <= 0)
+        return 0;
+    return chunk.volume * state.volume / commonVolume;
+}
 
 // A chunk with what the page needs to make its sound: 16-bit samples.
 struct PageChunk {
@@ -207,9 +231,65 @@ int Mix_PlayChannelTimed(int channel, Mix_Chunk *chunk, int, int)
         return -1;
     }
     const PageChunk *c = Page(chunk);
+    ChannelState &state = channelStates[channel];
+    state.chunk = chunk;
+    state.started = ++plays;
     page_channel_play(channel, c->id, reinterpret_cast<const short *>(chunk->abuf),
-                      static_cast<int>(chunk->alen / 2 / c->channels), c->channels, c->rate, chunk->volume);
+                      static_cast<int>(chunk->alen / 2 / c->channels), c->channels, c->rate,
+                      PlayedVolume(*chunk, state));
     return channel;
+}
+
+int Mix_AllocateChannels(int count)
+{
+    if (count < 0)
+        return ChannelCount;
+    for (int i = count; i < ChannelCount; ++i)
+        page_channel_halt(i);
+    ChannelCount = count < MaxChannels ? count : MaxChannels;
+    return ChannelCount;
+}
+
+int Mix_Volume(int channel, int volume)
+{
+    if (channel >= ChannelCount)
+        return 0;
+    if (channel < 0) {
+        if (volume >= 0) {
+            commonVolume = volume > MIX_MAX_VOLUME ? MIX_MAX_VOLUME : volume;
+            for (int i = 0; i < MaxChannels; ++i)
+                channelStates[i].volume = commonVolume;
+        }
+        int sum = 0;
+        for (int i = 0; i < ChannelCount; ++i)
+            sum += channelStates[i].volume;
+        return ChannelCount > 0 ? sum / ChannelCount : 0;
+    }
+    const int previous = channelStates[channel].volume;
+    if (volume >= 0)
+        channelStates[channel].volume = volume > MIX_MAX_VOLUME ? MIX_MAX_VOLUME : volume;
+    return previous;
+}
+
+Mix_Chunk *Mix_GetChunk(int channel)
+{
+    return channel >= 0 && channel < ChannelCount ? channelStates[channel].chunk : nullptr;
+}
+
+// Channels are not grouped here: every channel counts as the one group.
+int Mix_GroupOldest(int)
+{
+    int oldest = -1;
+    for (int i = 0; i < ChannelCount; ++i) {
+        if (page_channel_playing(i) && (oldest < 0 || channelStates[i].started < channelStates[oldest].started))
+            oldest = i;
+    }
+    return oldest;
+}
+
+// The page's limiter follows the mix instead.
+void Mix_SetPostMix(void (*)(void *, Uint8 *, int), void *)
+{
 }
 
 int Mix_Playing(int channel)

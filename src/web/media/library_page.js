@@ -99,6 +99,8 @@ mergeInto(LibraryManager.library, {
 
   $PageAudio: {
     context: null,
+    // Every effect goes through this limiter on its way out.
+    mix: null,
     buffers: {},
     channels: [],
     tracks: {},
@@ -123,6 +125,10 @@ mergeInto(LibraryManager.library, {
     " var Context = window.AudioContext || window.webkitAudioContext;" +
     " if (!Context) return;" +
     " PageAudio.context = new Context();" +
+    " var limiter = PageAudio.context.createDynamicsCompressor();" +
+    " limiter.threshold.value = -1.5; limiter.knee.value = 0; limiter.ratio.value = 20;" +
+    " limiter.attack.value = 0.001; limiter.release.value = 0.05;" +
+    " limiter.connect(PageAudio.context.destination); PageAudio.mix = limiter;" +
     " if (PageAudio.context.resume) PageAudio.context.resume();" +
     " if (PageAudio.playing) PageAudio.start(); };" +
     " Module['pageAudioState'] = function() { var e = PageAudio.element(PageAudio.current);" +
@@ -153,7 +159,7 @@ mergeInto(LibraryManager.library, {
     gain.gain.value = volume / 128;
     source.buffer = buffer;
     source.connect(gain);
-    gain.connect(audio.destination);
+    gain.connect(PageAudio.mix || audio.destination);
     var entry = { source: source };
     source.onended = function() {
       if (PageAudio.channels[channel] === entry) PageAudio.channels[channel] = null;

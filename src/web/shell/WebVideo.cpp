@@ -9,17 +9,19 @@
 
 #include <string>
 
-SDL_Surface *ScreenSurface = nullptr;
-bool RedrawAll = false;
-
 namespace {
 
-bool videoModeSet = false;
-std::string captionNote;
+// What the video code keeps for the whole run.
+struct VideoContext {
+    bool modeSet = false;
+    std::string captionNote;
+};
+
+VideoContext video;
 
 void ApplyCaption()
 {
-    const std::string caption = std::string(build::AppTitle) + captionNote;
+    const std::string caption = std::string(build::AppTitle) + video.captionNote;
     SDL_WM_SetCaption(caption.c_str(), build::AppTitle);
 }
 
@@ -37,16 +39,16 @@ void PrepareVideoStart()
 
 bool InitVideoMode()
 {
-    if (videoModeSet)
+    if (video.modeSet)
         return true;
-    videoModeSet = true;
-    ScreenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, 32, SDL_SWSURFACE);
-    if (!ScreenSurface) {
+    video.modeSet = true;
+    Program.screenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, 32, SDL_SWSURFACE);
+    if (!Program.screenSurface) {
         logs::Outf("Unable to set video mode: %s\n", SDL_GetError());
         return false;
     }
-    SDL_FillRect(ScreenSurface, nullptr, 0);
-    RedrawAll = true;
+    SDL_FillRect(Program.screenSurface, nullptr, 0);
+    Program.redrawAll = true;
     return true;
 }
 
@@ -90,14 +92,14 @@ int DesktopHeight()
 
 void PresentScreenRects(const SDL_Rect *rects, int count)
 {
-    if (ScreenSurface && count > 0)
-        SDL_UpdateRects(ScreenSurface, count, const_cast<SDL_Rect *>(rects));
+    if (Program.screenSurface && count > 0)
+        SDL_UpdateRects(Program.screenSurface, count, const_cast<SDL_Rect *>(rects));
 }
 
 void PresentWholeScreen()
 {
-    if (ScreenSurface)
-        SDL_Flip(ScreenSurface);
+    if (Program.screenSurface)
+        SDL_Flip(Program.screenSurface);
 }
 
 void PlaceMainWindow()
@@ -106,7 +108,7 @@ void PlaceMainWindow()
 
 void SetCaptionNote(const char *note)
 {
-    captionNote = note ? note : "";
+    video.captionNote = note ? note : "";
     ApplyCaption();
 }
 
@@ -127,9 +129,9 @@ bool DesktopPointer(int &, int &)
 
 void ResetVideoModeForTests()
 {
-    videoModeSet = false;
-    ScreenSurface = nullptr;
-    RedrawAll = false;
+    video.modeSet = false;
+    Program.screenSurface = nullptr;
+    Program.redrawAll = false;
 }
 
 void SetDesktopSizeForTests(int, int)

@@ -31,6 +31,7 @@
 #include "game/Game.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
 #include "screens/GMainWindow.h"
 #include "shell/Shell.h"
 
@@ -242,8 +243,8 @@ private:
                 const int row = f.TopRow(c);
                 const Drop *d = f.At(c, row);
                 if (d && !IsBonusKind(d->colour) && g.tree.Accepts(*d)) {
-                    tapX = f.CellX(c) + GameField::CellWidth / 2;
-                    tapY = GameField::CellY(row) + GameField::CellHeight / 2;
+                    tapX = f.CellX(c) + playarea::CellWidth / 2;
+                    tapY = playarea::CellY(row) + playarea::CellHeight / 2;
                     return true;
                 }
             }

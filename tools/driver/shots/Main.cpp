@@ -27,8 +27,10 @@
 #include "game/GameField.h"
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
 #include "scene/LClipButton.h"
 #include "scene/LEngine.h"
+#include "screens/GMainWindow.h"
 #include "screens/GVolume.h"
 #include "screens/GWndOptions.h"
 
@@ -46,56 +48,30 @@ namespace {
 
 using namespace shots;
 
-// Clip table rows of what is checked.
-constexpr int RowIntroLogo = 3;
-constexpr int RowIntroBrand = 4;
-constexpr int RowIntroText = 6;
-constexpr int RowFrame[] = {61, 62, 63, 64, 65, 66};
-constexpr int RowCrown = 65;
-constexpr int RowGround = 63;
-constexpr int RowNewGame = 67;
-constexpr int RowDemo = 69;
-constexpr int RowOptions = 71;
-constexpr int RowQuit = 72;
-constexpr int RowHelp = 73;
-constexpr int RowLogo = 74;
-constexpr int RowDropsLabel = 140;
-constexpr int RowScoreLabel = 222;
-constexpr int RowLevelLabel = 223;
-constexpr int RowOptionsBackground = 92;
-constexpr int RowOptionsOk = 95;
-constexpr int RowOptionsCancel = 96;
-constexpr int RowTipsBox = 98;
-constexpr int RowSpeedNormalBox = 99;
-constexpr int RowSpeedFastBox = 100;
-constexpr int RowMusicTrack = 101;
-constexpr int RowMusicHandle = 102;
-constexpr int RowSoundTrack = 104;
-constexpr int RowSoundHandle = 105;
-constexpr int RowDontShowBox = 115;
-constexpr int RowHelpBackground = 116;
-constexpr int RowHelpOk = 117;
-constexpr int RowMapBackground = 118;
-constexpr int RowMapOk = 125;
-// The options dialog (160 x 200) centred in the play area (6, 0, 228, 240).
-constexpr int OptionsX = 6 + (228 - 160) / 2;
-constexpr int OptionsY = (240 - 200) / 2;
+// Over the frame below the buttons, where nothing reacts.
+constexpr int AwayX = 250;
+constexpr int AwayY = 235;
+// The options dialog centred in the play area.
+constexpr GMainWindow::Layout Places = GMainWindow::Places;
+constexpr int OptionsX = Places.fieldArea.x + (Places.fieldArea.w - Places.optionsW) / 2;
+constexpr int OptionsY = Places.fieldArea.y + (Places.fieldArea.h - Places.optionsH) / 2;
 
 // The sound and music sliders: each track at its row's place, each handle
 // where the dialog's own code puts it for a new player's settings.
 void AddSliders(std::vector<Element> &list)
 {
-    GWndOptions dialog(ScreenSurface, nullptr, 0, 0, 160, 200, RowOptionsOk, RowOptionsCancel);
+    GWndOptions dialog(ScreenSurface, nullptr, 0, 0, Places.optionsW, Places.optionsH, ClipRow::OptionsOk,
+                       ClipRow::OptionsCancel);
     GlobalSettings fresh;
     dialog.LoadSettings(fresh.SoundVolume, fresh.MusicVolume, fresh.FullScreen, fresh.ShowTips, fresh.Speed,
                         fresh.SoundOn, fresh.MusicOn);
     const struct {
         const GVolume *slider;
-        int trackRow;
-        int handleRow;
+        ClipRow trackRow;
+        ClipRow handleRow;
         const char *name;
-    } sliders[] = {{dialog.soundSlider, RowSoundTrack, RowSoundHandle, "sound"},
-                   {dialog.musicSlider, RowMusicTrack, RowMusicHandle, "music"}};
+    } sliders[] = {{dialog.soundSlider, ClipRow::SoundTrack, ClipRow::SoundHandle, "sound"},
+                   {dialog.musicSlider, ClipRow::MusicTrack, ClipRow::MusicHandle, "music"}};
     for (const auto &s : sliders) {
         const std::string name = s.name;
         const ClipDesc &d = ClipLibrary.Row(s.trackRow);
@@ -111,50 +87,51 @@ std::vector<Element> ScreenElements(const std::string &screen)
 {
     std::vector<Element> list;
     if (screen == "intro") {
-        list.push_back({"intro logo", RowIntroLogo});
-        list.push_back({"intro brand text", RowIntroBrand});
-        list.push_back({"intro text", RowIntroText});
+        list.push_back({"intro logo", ClipRow::IntroLogo});
+        list.push_back({"intro brand text", ClipRow::IntroBrandText});
+        list.push_back({"intro text", ClipRow::IntroText});
     } else if (screen == "help") {
-        list.push_back({"help picture", RowHelpBackground, 0, false, 0, 0, 0.30});
-        list.push_back({"help OK button", RowHelpOk});
-        list.push_back({"help check box", RowDontShowBox});
+        list.push_back({"help picture", ClipRow::HelpBackground, 0, false, 0, 0, 0.30});
+        list.push_back({"help OK button", ClipRow::HelpOk});
+        list.push_back({"help check box", ClipRow::HelpDontShowBox});
     } else if (screen == "map") {
-        list.push_back({"map picture", RowMapBackground, 0, false, 0, 0, 0.30});
-        list.push_back({"map OK button", RowMapOk});
+        list.push_back({"map picture", ClipRow::MapBackground, 0, false, 0, 0, 0.30});
+        list.push_back({"map OK button", ClipRow::MapOk});
     } else if (screen == "play" || screen == "ring") {
         // The ground under the field carries the bar of labels and number
         // boxes in front of it.
         // The bar covers a third of the ground; the ring's drops, their
         // satellites and its count a good part of the tree's crown once it
         // holds six colours.
-        for (int row : RowFrame) {
-            const double allowed = row == RowGround ? 0.45 : (row == RowCrown && screen == "ring" ? 0.45 : 0.20);
-            list.push_back({"frame piece of row " + std::to_string(row), row, 0, false, 0, 0, allowed});
+        for (ClipRow row : FramePieces) {
+            const bool crowded = row == ClipRow::FrameGround || (row == ClipRow::FrameCrown && screen == "ring");
+            const double allowed = crowded ? 0.45 : 0.20;
+            list.push_back({"frame piece of row " + std::to_string(Index(row)), row, 0, false, 0, 0, allowed});
         }
-        list.push_back({"new game button", RowNewGame});
-        list.push_back({"options button", RowOptions});
-        list.push_back({"demo button", RowDemo});
-        list.push_back({"help button", RowHelp});
-        list.push_back({"quit button", RowQuit});
-        list.push_back({"logo", RowLogo});
-        list.push_back({"level label", RowLevelLabel});
-        list.push_back({"score label", RowScoreLabel});
-        list.push_back({"drops label", RowDropsLabel});
+        list.push_back({"new game button", ClipRow::NewGameButton});
+        list.push_back({"options button", ClipRow::OptionsButton});
+        list.push_back({"demo button", ClipRow::DemoButton});
+        list.push_back({"help button", ClipRow::HelpButton});
+        list.push_back({"quit button", ClipRow::QuitButton});
+        list.push_back({"logo", ClipRow::LogoButton});
+        list.push_back({"level label", ClipRow::LevelLabel});
+        list.push_back({"score label", ClipRow::ScoreLabel});
+        list.push_back({"drops label", ClipRow::DropsLabel});
     } else if (screen == "options") {
-        list.push_back({"options picture", RowOptionsBackground, 0, true, OptionsX, OptionsY, 0.30});
-        for (const auto &b : {std::make_pair(RowOptionsOk, "options OK button"),
-                              std::make_pair(RowOptionsCancel, "options Cancel button")}) {
+        list.push_back({"options picture", ClipRow::OptionsBackground, 0, true, OptionsX, OptionsY, 0.30});
+        for (const auto &b : {std::make_pair(ClipRow::OptionsOk, "options OK button"),
+                              std::make_pair(ClipRow::OptionsCancel, "options Cancel button")}) {
             const ClipDesc &d = ClipLibrary.Row(b.first);
             list.push_back({b.second, b.first, 0, true, OptionsX + d.X, OptionsY + d.Y});
         }
         // A new player's settings: tips on, all the sparkles.
         const struct {
-            int row;
+            ClipRow row;
             int frame;
             const char *name;
-        } boxes[] = {{RowTipsBox, 3, "tips check box (checked)"},
-                     {RowSpeedNormalBox, 3, "full sparkles check box (checked)"},
-                     {RowSpeedFastBox, 0, "fewer sparkles check box"}};
+        } boxes[] = {{ClipRow::OptionsTipsBox, 3, "tips check box (checked)"},
+                     {ClipRow::OptionsSpeedNormalBox, 3, "full sparkles check box (checked)"},
+                     {ClipRow::OptionsSpeedFastBox, 0, "fewer sparkles check box"}};
         for (const auto &b : boxes) {
             const ClipDesc &d = ClipLibrary.Row(b.row);
             list.push_back({b.name, b.row, b.frame, true, OptionsX + d.X, OptionsY + d.Y});
@@ -168,18 +145,17 @@ std::vector<Element> ScreenElements(const std::string &screen)
 // its bottom rows shows a drop resting there, in one of the seven colours,
 // covered or on top. Each look is drawn once at the first cell's place and
 // moved to the others.
-int CheckField(const Picture &shot)
+int CheckField(const Picture &shot, int columns)
 {
     const LevelRow &level = Levels.Row(0);
-    const int columns = level.FieldW();
     const int rows = level.InitialRows();
-    const int left = (GameField::FieldAreaW - GameField::CellWidth * columns) / 2;
+    const int left = playarea::FieldLeft(columns);
     const int ox = left;
-    const int oy = GameField::CellY(0);
+    const int oy = playarea::CellY(0);
     // The frame of the main window (the grass at the bottom) lies in front
     // of the field's edges: the pixels it draws on are not compared.
     std::vector<bool> framed(W * H, false);
-    for (int row : RowFrame) {
+    for (ClipRow row : FramePieces) {
         Picture piece;
         if (!Render({"frame", row}, piece))
             continue;
@@ -188,7 +164,7 @@ int CheckField(const Picture &shot)
                 framed[i] = true;
     }
     std::vector<Picture> looks;
-    for (int base : {Drop::LookNone, Drop::LookUnder}) {
+    for (ClipRow base : {ClipRow::DropNoneFirst, ClipRow::DropUnderFirst}) {
         for (int colour = 0; colour <= LastDropColour; ++colour) {
             Picture look;
             if (Render({"drop", base + colour, 0, true, ox, oy}, look))
@@ -208,10 +184,10 @@ int CheckField(const Picture &shot)
     int worstColumn = 0;
     int worstRow = 0;
     double worstShare = 0;
-    for (int r = GameField::FieldRows - rows; r < GameField::FieldRows; ++r) {
+    for (int r = playarea::FieldRows - rows; r < playarea::FieldRows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const int dx = GameField::CellWidth * c;
-            const int dy = GameField::CellY(r) - oy;
+            const int dx = playarea::CellWidth * c;
+            const int dy = playarea::CellY(r) - oy;
             double best = 2;
             bool seen = false;
             for (size_t k = 0; k < looks.size(); ++k) {
@@ -313,8 +289,11 @@ int Check(const std::string &screen, const char *path)
                     e.name.c_str(), differ, opaque, share * 100, e.allowed * 100);
     }
     if (screen == "play" || screen == "ring") {
-        failures += CheckField(shot);
-        failures += CheckBottomRow(shot, Levels.Row(0).FieldW());
+        // The staged ring's six colours took a column each, three from
+        // either side.
+        const int columns = Levels.Row(0).FieldW() - (screen == "ring" ? 6 : 0);
+        failures += CheckField(shot, columns);
+        failures += CheckBottomRow(shot, columns);
     }
     if (screen == "ring")
         failures += CheckRing(shot);
@@ -322,7 +301,7 @@ int Check(const std::string &screen, const char *path)
 }
 
 // The middle of a row's frame, at the row's place offset by (dx, dy).
-bool RowCentre(int row, int dx, int dy)
+bool RowCentre(ClipRow row, int dx, int dy)
 {
     const LClip *clip = ClipLibrary.Get(row);
     LClip *loaded = clip ? nullptr : ClipLibrary.Load(row, false);
@@ -338,16 +317,15 @@ bool RowCentre(int row, int dx, int dy)
 int Point(const std::string &name)
 {
     if (name == "help-ok")
-        return RowCentre(RowHelpOk, 0, 0) ? 0 : 1;
+        return RowCentre(ClipRow::HelpOk, 0, 0) ? 0 : 1;
     if (name == "map-ok")
-        return RowCentre(RowMapOk, 0, 0) ? 0 : 1;
+        return RowCentre(ClipRow::MapOk, 0, 0) ? 0 : 1;
     if (name == "options")
-        return RowCentre(RowOptions, 0, 0) ? 0 : 1;
+        return RowCentre(ClipRow::OptionsButton, 0, 0) ? 0 : 1;
     if (name == "options-cancel")
-        return RowCentre(RowOptionsCancel, OptionsX, OptionsY) ? 0 : 1;
+        return RowCentre(ClipRow::OptionsCancel, OptionsX, OptionsY) ? 0 : 1;
     if (name == "away") {
-        // Over the frame below the buttons, where nothing reacts.
-        std::printf("%d %d\n", 250, 235);
+        std::printf("%d %d\n", AwayX, AwayY);
         return 0;
     }
     std::printf("rdshots: no point called %s\n", name.c_str());

@@ -3,6 +3,9 @@
 // Pictures for rdshots: screenshots and the game's own clips drawn alone by
 // the scene code, as 32-bit pixels of the screen's size.
 
+#include "clips/ClipRows.h"
+#include "pieces/PlayArea.h"
+
 #include <SDL/SDL.h>
 
 #include <string>
@@ -10,8 +13,8 @@
 
 namespace shots {
 
-constexpr int W = 320;
-constexpr int H = 240;
+constexpr int W = playarea::ScreenW;
+constexpr int H = playarea::ScreenH;
 // Two channels differing by more than this make a pixel differ (the
 // display may round colours a little).
 constexpr int ChannelTolerance = 24;
@@ -35,7 +38,7 @@ double Saturation(Uint32 rgb);
 // (its row's place when not given).
 struct Element {
     std::string name;
-    int row;
+    ClipRow row;
     int frame = 0;
     bool placed = false;
     int x = 0;

@@ -4,6 +4,7 @@
 #include "game/Game.h"
 #include "game/GameField.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,7 +31,8 @@ constexpr int LastDropRow = 11;
 constexpr double SaturationKept = 0.9;
 // Pictures in front of the field's bottom row: the ground strip, the
 // labels of the bar, the end-of-level prompt and the demonstration's text.
-constexpr int FrontOfBottomRow[] = {63, 223, 222, 140, 139, 129};
+constexpr ClipRow FrontOfBottomRow[] = {ClipRow::FrameGround, ClipRow::LevelLabel,   ClipRow::ScoreLabel,
+                                         ClipRow::DropsLabel,  ClipRow::ContinueText, ClipRow::DemoText};
 
 double Median(std::vector<double> values)
 {
@@ -51,12 +53,12 @@ struct CellMatch {
 // rows FirstDropRow .. LastDropRow.
 CellMatch MatchCell(const Picture &shot, const std::vector<Picture> &looks, int column, int row)
 {
-    const int dx = GameField::CellWidth * column;
-    const int dy = GameField::CellY(row) - GameField::CellY(GameField::FieldRows - 1);
+    const int dx = playarea::CellWidth * column;
+    const int dy = playarea::CellY(row) - playarea::CellY(playarea::FieldRows - 1);
     CellMatch best;
     for (const Picture &look : looks) {
         const SDL_Rect box = OpaqueBox(look);
-        const int top = GameField::CellY(GameField::FieldRows - 1);
+        const int top = playarea::CellY(playarea::FieldRows - 1);
         int compared = 0;
         int differ = 0;
         double shotSat = 0;
@@ -90,12 +92,12 @@ int CheckRing(const Picture &shot)
     std::vector<Picture> looks(RingHeld);
     Picture count;
     for (int c = 0; c < RingHeld; ++c)
-        if (!Render({"ring drop", Drop::LookRing + c, 0, true, ColourRingPoints[c].x, ColourRingPoints[c].y},
+        if (!Render({"ring drop", ClipRow::RingDropFirst + c, 0, true, ColourRingPoints[c].x, ColourRingPoints[c].y},
                     looks[static_cast<size_t>(c)])) {
             std::printf("rdshots: FAIL ring: no picture for the ring's drop of colour %d\n", c);
             return 1;
         }
-    Render({"ring count", Game::RingCountRow, 0, true, Game::RingCountX, Game::RingCountY}, count);
+    Render({"ring count", ClipRow::RingCount, 0, true, playarea::RingCountX, playarea::RingCountY}, count);
     int failures = 0;
     for (int c = 0; c < RingHeld; ++c) {
         const Picture &look = looks[static_cast<size_t>(c)];
@@ -127,31 +129,31 @@ int CheckRing(const Picture &shot)
 
 int CheckBottomRow(const Picture &shot, int columns)
 {
-    const int bottom = GameField::FieldRows - 1;
-    const int top = GameField::CellY(bottom);
+    const int bottom = playarea::FieldRows - 1;
+    const int top = playarea::CellY(bottom);
     const int grassFrom = top + LastDropRow + 1;
     int failures = 0;
 
     // What lies in front of the field at the bottom: the ground strip and
     // the bar's labels at their rows' places, and the bar's number boxes.
     int covering = 0;
-    for (int row : FrontOfBottomRow) {
+    for (ClipRow row : FrontOfBottomRow) {
         Picture p;
         if (!Render({"front", row}, p))
             continue;
         for (int y = top; y < grassFrom; ++y)
-            for (int x = GameField::FieldAreaX; x < GameField::FieldAreaX + GameField::FieldAreaW; ++x)
+            for (int x = playarea::AreaX; x < playarea::AreaX + playarea::FieldAreaW; ++x)
                 covering += p.touched[y * W + x] ? 1 : 0;
     }
-    const bool clear = covering == 0 && Game::BarY >= top + DropHeight;
+    const bool clear = covering == 0 && playarea::BarY >= top + DropHeight;
     failures += clear ? 0 : 1;
     std::printf("rdshots: %s bottom row in front: %d pixels of the grass and the bar's labels above y %d, the "
                 "number boxes from y %d (the row ends at y %d)\n",
-                clear ? "ok  " : "FAIL", covering, grassFrom, Game::BarY, top + DropHeight - 1);
+                clear ? "ok  " : "FAIL", covering, grassFrom, playarea::BarY, top + DropHeight - 1);
 
-    const int left = (GameField::FieldAreaW - GameField::CellWidth * columns) / 2;
+    const int left = playarea::FieldLeft(columns);
     std::vector<Picture> looks;
-    for (int base : {Drop::LookNone, Drop::LookUnder})
+    for (ClipRow base : {ClipRow::DropNoneFirst, ClipRow::DropUnderFirst})
         for (int colour = 0; colour <= LastDropColour; ++colour) {
             Picture look;
             if (Render({"drop", base + colour, 0, true, left, top}, look))

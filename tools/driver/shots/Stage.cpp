@@ -8,6 +8,7 @@
 #include "game/Game.h"
 #include "game/GameField.h"
 #include "game/GameState.h"
+#include "pieces/PlayArea.h"
 
 #include <SDL/SDL.h>
 
@@ -44,20 +45,24 @@ int Stage(const std::string &name, const std::string &dir)
         if (name == "full") {
             game.CurrentRound = 2;
             for (int c = 0; c < game.field.FieldW; ++c)
-                for (int row = c == 0 ? 1 : 0; row < GameField::FieldRows; ++row)
+                for (int row = c == 0 ? 1 : 0; row < playarea::FieldRows; ++row)
                     if (!game.field.At(c, row))
                         gamedriver::PutDrop(game, c, row, (c + row) % 7);
         } else {
-            for (int c = 0; c < 6; ++c)
+            // Each colour in the ring took a column away, as in play: from
+            // the left and the right in turn.
+            for (int c = 0; c < 6; ++c) {
                 game.ring.Put(c, 100, 200);
+                game.field.RemoveEdgeColumn(c % 2 == 0);
+            }
         }
         if (name == "win") {
             gamedriver::FillTreeSlots(game, {0, 1, 2, 3, 4, 5});
             const int column = game.field.FieldW / 2;
             const int row = game.field.TopRow(column);
             gamedriver::PutDrop(game, column, row, 6);
-            tapX = game.field.CellX(column) + GameField::CellWidth / 2;
-            tapY = GameField::CellY(row) + GameField::CellHeight / 2;
+            tapX = game.field.CellX(column) + playarea::CellWidth / 2;
+            tapY = playarea::CellY(row) + playarea::CellHeight / 2;
         }
         game.Save();
         host.game = nullptr;

@@ -19,6 +19,7 @@
 #include "game/Game.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
 #include "scene/LClipButton.h"
 #include "scene/LClipCheckBox.h"
 #include "screens/GVolume.h"
@@ -334,7 +335,7 @@ private:
                 else if (how == 1)
                     RandomTap();
                 else if (WindowCurrent())
-                    s.Dispatch({0, "rdown", Random(0, 319), Random(0, 239)});
+                    s.Dispatch({0, "rdown", Random(0, playarea::ScreenW - 1), Random(0, playarea::ScreenH - 1)});
             });
             return;
         }
@@ -424,8 +425,8 @@ private:
             return;
         }
         const std::pair<int, int> cell = fits[static_cast<size_t>(Random(0, static_cast<int>(fits.size()) - 1))];
-        const int x = f.CellX(cell.first) + Random(3, GameField::CellWidth - 4);
-        const int y = GameField::CellY(cell.second) + Random(3, GameField::CellHeight - 4);
+        const int x = f.CellX(cell.first) + Random(3, playarea::CellWidth - 4);
+        const int y = playarea::CellY(cell.second) + Random(3, playarea::CellHeight - 4);
         ++tally.botMoves;
         s.Move(x, y);
         Later(Random(1, 4), [this, x, y] { Tap(x, y); });
@@ -598,9 +599,10 @@ private:
                          g->rainCarrier->state, g->rainCarrier->satellites.list.size(), SatellitesPool.LentCount(),
                          g->shown ? 1 : 0);
             for (int c = 0; c < g->field.FieldW; ++c)
-                for (int r = 0; r < GameField::FieldRows; ++r)
+                for (int r = 0; r < playarea::FieldRows; ++r)
                     if (const Drop *d = g->field.At(c, r))
-                        if (d->clip && (static_cast<int>(d->clip->y) != GameField::CellY(r) || !d->clip->waypoints.empty()))
+                        if (d->clip &&
+                            (static_cast<int>(d->clip->y) != playarea::CellY(r) || !d->clip->waypoints.empty()))
                             std::fprintf(problems, " [%d,%d c%d s%d y%.1f wp%zu]", c, r, d->colour, d->state, d->clip->y,
                                          d->clip->waypoints.size());
         }
