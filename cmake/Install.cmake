@@ -48,22 +48,20 @@ file(RELATIVE_PATH rd_data_from_exe "${rd_games_full}" "${rd_data_full}")
 if(rd_data_from_exe)
   set(rd_data_from_exe "${rd_data_from_exe}/")
 endif()
-if(TARGET rd_base)
-  target_compile_definitions(rd_base PRIVATE
-    RD_DATA_FROM_EXE="${rd_data_from_exe}"
-    RD_DATA_INSTALLED="${rd_data_full}/")
-endif()
+target_compile_definitions(rd_base PRIVATE
+  RD_DATA_FROM_EXE="${rd_data_from_exe}"
+  RD_DATA_INSTALLED="${rd_data_full}/")
 
 install(TARGETS rainbowdrops RUNTIME DESTINATION "${RD_INSTALL_GAMESDIR}")
 
-if(TARGET gamedata AND TARGET rdpack)
+if(RD_DATA)
   install(FILES "${RD_BIN_DIR}/data.dat" DESTINATION "${RD_INSTALL_GAMEDATADIR}")
 else()
   message(WARNING "The game data is not built (RD_DATA is OFF): the install holds no data.dat and no icon")
 endif()
 
 # The theme icons are the window icon enlarged with sharp pixels.
-if(TARGET gamedata)
+if(RD_DATA)
   find_path(RD_STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
   add_executable(rdiconpng ${CMAKE_SOURCE_DIR}/packaging/IconPng.cpp)
   target_include_directories(rdiconpng SYSTEM PRIVATE ${RD_STB_INCLUDE_DIR})

@@ -83,13 +83,14 @@ function(rd_web_tests)
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/support ${CMAKE_BINARY_DIR}/tests/support)
   foreach(layer storage game)
     file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${layer}/*.cpp)
     # The page has no FIFOs, devices or child processes to try files with.
     list(FILTER tsrcs EXCLUDE REGEX "/SpecialFilesTest\\.cpp$")
-    add_executable(test_${layer} ${tsrcs} ${CMAKE_SOURCE_DIR}/tests/support/HeadlessDrivers.cpp)
+    add_executable(test_${layer} ${tsrcs})
     target_include_directories(test_${layer} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(test_${layer} PRIVATE rd_${layer} gtest_main gmock)
+    target_link_libraries(test_${layer} PRIVATE rd_${layer} rd_harness rd_headless_tests gtest_main gmock)
     set_target_properties(test_${layer} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
       LINK_DEPENDS ${RD_WEB_DATA})
     target_link_options(test_${layer} PRIVATE -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME

@@ -7,8 +7,8 @@
 #
 #   scripts/compat-test.sh            (build folder: build, or $BUILD_DIR)
 #
-# Expects a finished build (scripts/setup.sh). Exits 0 with a notice when
-# the package archive has no sdl12-compat.
+# Expects a finished build (scripts/setup.sh) and a release whose package
+# archive ships sdl12-compat (Debian 12 or later); fails without either.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -29,9 +29,9 @@ if [ -z "$version" ] || [ "$version" = "(none)" ]; then
   version=$(candidate)
 fi
 if [ -z "$version" ] || [ "$version" = "(none)" ]; then
-  echo "compat-test: SKIPPED: the package archive of this system has no $PACKAGE (sdl12-compat);"
-  echo "compat-test: the sdl12-compat run needs a release that ships it (Debian 12 or later)."
-  exit 0
+  echo "compat-test: the package archive of this system has no $PACKAGE (sdl12-compat);" >&2
+  echo "compat-test: the sdl12-compat run needs a release that ships it (Debian 12 or later)." >&2
+  exit 1
 fi
 
 # SDL2's runtime, which sdl12-compat loads.

@@ -178,13 +178,9 @@ run_game() {
   fi
 }
 
-# The saved game is written by builds that have it (its keys are in the
-# executable); INSTALL_TEST_SAVE=required or =skip decides otherwise.
-SAVE_MODE=${INSTALL_TEST_SAVE:-auto}
-if [ "$SAVE_MODE" = auto ]; then
-  SAVE_MODE=skip
-  if grep -qa "iGameState" "$STAGE/usr/games/rainbowdrops"; then SAVE_MODE=required; fi
-fi
+# The game saves the running game when it quits; INSTALL_TEST_SAVE=skip
+# leaves that check out on purpose.
+SAVE_MODE=${INSTALL_TEST_SAVE:-required}
 SETTINGS=${TITLE}_globals.sav
 SAVE=${TITLE}_Manager.sav
 # A quit during the intro ends the program before any game is loaded, so

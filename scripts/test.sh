@@ -36,6 +36,4 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "
 # the sanitizers; the full run is SOAK_TICKS=200000 or more.
 ASAN_OPTIONS=detect_leaks=1 build-asan/tools/rdsoak --ticks "${SOAK_TICKS:-150000}" --seed 1 --quiet
 
-if [ -f tools/fuzz/run.sh ]; then
-  bash tools/fuzz/run.sh "${FUZZ_SECONDS:-36}"
-fi
+bash tools/fuzz/run.sh "${FUZZ_SECONDS:-36}"

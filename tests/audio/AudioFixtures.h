@@ -3,6 +3,7 @@
 #include "base/Platform.h"
 #include "storage/ArchiveFormat.h"
 #include "storage/Blowfish.h"
+#include "support/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -59,41 +60,10 @@ inline Bytes MakeWav(int milliseconds)
     return out;
 }
 
-// A temporary folder laid out like an installed game: T/bin stands for the
-// executable's folder and T/200 for the loose data beside it.
-class GameFolder {
+// The scratch game folder (bin/ and 200/) that packs archives too.
+class GameFolder : public fixtures::ScratchFolder {
 public:
-    GameFolder()
-    {
-        char pattern[] = "/tmp/rdaudioXXXXXX";
-        root = mkdtemp(pattern);
-        mkdir((root + "/bin").c_str(), 0755);
-        platform::SetExeFolderForTests(root + "/bin");
-    }
-    ~GameFolder()
-    {
-        platform::SetExeFolderForTests("");
-        std::string command = "rm -rf '" + root + "'";
-        if (std::system(command.c_str()) != 0)
-            std::perror("rm");
-    }
-
-    // Writes a file under a resource name such as "../200/Wav/x.wav".
-    void WriteLoose(const std::string &name, const Bytes &bytes)
-    {
-        std::string path = root + "/bin/" + name;
-        for (size_t slash = path.find('/', root.size() + 1); slash != std::string::npos;
-             slash = path.find('/', slash + 1))
-            mkdir(path.substr(0, slash).c_str(), 0755);
-        std::FILE *file = std::fopen(path.c_str(), "wb");
-        if (!bytes.empty())
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-
-    void Remove(const std::string &name) { unlink((root + "/bin/" + name).c_str()); }
-
-    // Packs the files into T/bin/<archive> enciphered with key.
+    // Packs the files into bin/<archive> enciphered with key.
     void WriteArchive(const char *archive, const char *key,
                       const std::vector<std::pair<std::string, Bytes>> &files)
     {
@@ -102,7 +72,7 @@ public:
         int count = static_cast<int>(files.size());
         int tableLength = static_cast<int>(FramedSize(count * ArchiveRecordSize));
         Bytes table(static_cast<size_t>(count) * ArchiveRecordSize);
-        Bytes data;
+        Bytes contents;
         int offset = ArchiveHeaderSize + tableLength;
         for (int i = 0; i < count; i++) {
             const Bytes &plain = files[i].second;
@@ -115,7 +85,7 @@ public:
             record.End = offset + length;
             record.Size = static_cast<int32_t>(plain.size());
             EncodeRecord(record, table.data() + i * ArchiveRecordSize);
-            data.insert(data.end(), framed.begin(), framed.begin() + length);
+            contents.insert(contents.end(), framed.begin(), framed.begin() + length);
             offset += length;
         }
         Bytes framedTable(static_cast<size_t>(tableLength));
@@ -125,11 +95,9 @@ public:
         Put32(out, static_cast<uint32_t>(count));
         Put32(out, static_cast<uint32_t>(tableLength));
         out.insert(out.end(), framedTable.begin(), framedTable.end());
-        out.insert(out.end(), data.begin(), data.end());
-        WriteLoose(archive, out);
+        out.insert(out.end(), contents.begin(), contents.end());
+        Write(archive, out);
     }
-
-    std::string root;
 };
 
 }

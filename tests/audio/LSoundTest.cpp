@@ -26,7 +26,7 @@ protected:
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
         audiotest::Bytes wav = audiotest::MakeWav(3000);
         for (int id = 0; id < LSound::EffectCount; id++)
-            folder.WriteLoose(LSound::FileName(id), wav);
+            folder.Write(LSound::FileName(id), wav);
     }
     void TearDown() override
     {
@@ -166,7 +166,7 @@ TEST_F(SoundBank, MissingOrBrokenEffectLeavesTheGameSilent)
         if (c.remove)
             folder.Remove("../200/Wav/Oriole.wav");
         else
-            folder.WriteLoose("../200/Wav/Oriole.wav", audiotest::Bytes(40, 'x'));
+            folder.Write("../200/Wav/Oriole.wav", audiotest::Bytes(40, 'x'));
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(sound.Init());
         std::string log = ::testing::internal::GetCapturedStderr();

@@ -5,6 +5,7 @@
 #include "BuildConfig.h"
 #include "base/Platform.h"
 #include "storage/LDataFile.h"
+#include "support/ScratchFolder.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,12 +76,8 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/rdclipsXXXXXX";
-        root = mkdtemp(pattern);
-        mkdir((root + "/bin").c_str(), 0755);
-        mkdir((root + "/200").c_str(), 0755);
-        mkdir((root + "/200/t").c_str(), 0755);
-        platform::SetExeFolderForTests(root + "/bin");
+        folder.emplace();
+        mkdir((folder->data + "t").c_str(), 0755);
         SaveBmp(Path("font.bmp"), 6, 4, 0x00ff00, 0xff00ff);
         SaveBmp(Path("logo.bmp"), 30, 10, 0x804020);
         SaveBmp(Path("logoMask.bmp"), 30, 10, 0x808080);
@@ -94,12 +92,10 @@ protected:
     void TearDown() override
     {
         ClipLib::SetFailureHook(previousHook);
-        platform::SetExeFolderForTests("");
-        std::string command = "rm -rf '" + root + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        folder.reset();
     }
 
-    std::string Path(const char *name) const { return root + "/200/t/" + name; }
+    std::string Path(const char *name) const { return folder->data + "t/" + name; }
 
     void LoadAll()
     {
@@ -108,7 +104,7 @@ protected:
             lib.LoadNext();
     }
 
-    std::string root;
+    std::optional<fixtures::ScratchFolder> folder;
     ClipLib::FailureHook previousHook = nullptr;
     ClipLib lib{Rows, RowCount, InitCount};
 };

@@ -88,7 +88,7 @@ protected:
         EXPECT_EQ(defaults.ShowTips, Globals.ShowTips);
     }
 
-    shelltest::GameFolder folder;
+    fixtures::ScratchFolder folder;
     std::string settingsPath;
 };
 

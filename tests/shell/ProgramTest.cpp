@@ -183,7 +183,7 @@ public:
     }
 
 private:
-    shelltest::GameFolder scratch;
+    fixtures::ScratchFolder scratch;
 
 public:
     std::string root;

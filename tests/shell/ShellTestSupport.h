@@ -8,11 +8,11 @@
 #include "shell/MainLoop.h"
 #include "shell/Shell.h"
 #include "shell/Video.h"
+#include "support/ScratchFolder.h"
 
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -23,55 +23,6 @@
 #include <vector>
 
 namespace shelltest {
-
-// A fresh folder laid out like an installed game: bin/ holds the
-// executable's files, 200/ the loose data ("../200/..." from bin/). The
-// executable's folder points at bin/ while the object lives.
-class GameFolder {
-public:
-    GameFolder()
-    {
-        char pattern[] = "/tmp/rd_shell_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        root = made ? made : "";
-        bin = root + "/bin/";
-        data = root + "/200/";
-        mkdir(bin.c_str(), 0755);
-        mkdir(data.c_str(), 0755);
-        platform::SetExeFolderForTests(bin);
-    }
-    ~GameFolder()
-    {
-        platform::SetExeFolderForTests("");
-        RemoveTree(root);
-    }
-    GameFolder(const GameFolder &) = delete;
-    GameFolder &operator=(const GameFolder &) = delete;
-
-    std::string root;
-    std::string bin;
-    std::string data;
-
-private:
-    static void RemoveTree(const std::string &path)
-    {
-        if (DIR *dir = opendir(path.c_str())) {
-            while (dirent *entry = readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name == "." || name == "..")
-                    continue;
-                std::string child = path + "/" + name;
-                struct stat info;
-                if (lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-                    RemoveTree(child);
-                else
-                    unlink(child.c_str());
-            }
-            closedir(dir);
-        }
-        rmdir(path.c_str());
-    }
-};
 
 inline void WriteFile(const std::string &path, const std::string &bytes)
 {
@@ -234,7 +185,7 @@ protected:
         WindowDrag = false;
     }
 
-    GameFolder folder;
+    fixtures::ScratchFolder folder;
     ManualClock clock;
     ShellOptions options;
     uint32_t quitAt = 500;

@@ -71,7 +71,7 @@ TEST(StartupFrame, TheIntroIsDrawnBeforeTheMainLoopStarts)
     const std::string archive = platform::FolderOfExePath(self.c_str(), self.size()) + "../bin/data.dat";
     if (access(archive.c_str(), R_OK) != 0)
         GTEST_SKIP() << "no data.dat beside the build's tests";
-    shelltest::GameFolder folder;
+    fixtures::ScratchFolder folder;
     std::filesystem::create_symlink(std::filesystem::absolute(archive), folder.bin + "data.dat");
     // No music: its synthesizer takes long to start and plays no part here.
     ASSERT_TRUE(shellrun::WriteSettings([] { Globals.MusicOn = false; }));

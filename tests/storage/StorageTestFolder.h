@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Platform.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,31 +8,22 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
-// A fresh folder for one test, laid out like an installation: the
-// executable's folder "bin/" (ExePath points there) and the loose resource
-// folder "200/" beside it. Removed with everything in it afterwards.
+// Each test in a fresh scratch game folder: the executable's folder "bin/"
+// (ExePath points there) and the loose resource folder "200/" beside it.
 class StorageTestFolder : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/rdstorage.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        std::filesystem::create_directories(root / "bin");
-        std::filesystem::create_directories(root / "200");
-        platform::SetExeFolderForTests((root / "bin").string());
+        folder.emplace();
+        root = folder->root;
     }
 
-    void TearDown() override
-    {
-        platform::SetExeFolderForTests("");
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
+    void TearDown() override { folder.reset(); }
 
     std::string Bin(const std::string &name) const { return (root / "bin" / name).string(); }
 
@@ -55,5 +46,6 @@ protected:
         return std::vector<unsigned char>(text.begin(), text.end());
     }
 
+    std::optional<fixtures::ScratchFolder> folder;
     std::filesystem::path root;
 };

@@ -1,10 +1,11 @@
 #pragma once
 
-// Tiny image files written in code (BMP, TGA, GIF), a temporary loose data
-// folder laid out the way the archive reader looks for files, and a 32-bit
-// dummy video mode for tests that need real pixels.
+// Tiny image files written in code (BMP, TGA, GIF), the scratch game folder
+// they are written into, and a 32-bit dummy video mode for tests that need
+// real pixels.
 
 #include "base/Platform.h"
+#include "support/ScratchFolder.h"
 
 #include <SDL/SDL.h>
 
@@ -207,45 +208,8 @@ inline Bytes MakeGifGrey(int w, int h, const GreyAt &grey)
     return out;
 }
 
-// A temporary folder T with T/bin as the executable's folder, so that the
-// archive reader's loose names "../200/..." resolve to T/200/....
-class LooseDataFolder {
-public:
-    LooseDataFolder()
-    {
-        char pattern[] = "/tmp/rd_fixture_XXXXXX";
-        if (mkdtemp(pattern))
-            root = pattern;
-        std::filesystem::create_directories(root + "/bin");
-        std::filesystem::create_directories(root + "/200");
-        platform::SetExeFolderForTests(root + "/bin/");
-    }
-
-    ~LooseDataFolder()
-    {
-        platform::SetExeFolderForTests("");
-        std::error_code ignored;
-        if (!root.empty())
-            std::filesystem::remove_all(root, ignored);
-    }
-
-    LooseDataFolder(const LooseDataFolder &) = delete;
-    LooseDataFolder &operator=(const LooseDataFolder &) = delete;
-
-    // Writes a file under a loose name such as "../200/Game/x.bmp".
-    bool Write(const std::string &name, const Bytes &bytes) const
-    {
-        std::filesystem::path path = std::filesystem::path(root + "/bin/") / name;
-        std::filesystem::create_directories(path.parent_path());
-        FILE *file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            return false;
-        bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        return std::fclose(file) == 0 && ok;
-    }
-
-    std::string root;
-};
+// The picture fixtures' name of the scratch game folder.
+using LooseDataFolder = ScratchFolder;
 
 // Sets a 320x240 32-bit software video mode (the dummy driver in tests), so
 // that conversions to the screen format produce 32-bit pixels.
