@@ -7,6 +7,7 @@
 #include "clips/LClip.h"
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
+#include "pieces/PlayArea.h"
 #include "pieces/SatellitePool.h"
 #include "scene/LEngine.h"
 
@@ -17,18 +18,18 @@
 namespace {
 
 // Tips the game offers in its batch while it waits for the player.
-constexpr int TipMovableDrop = 4;
-constexpr int TipCloud = 8;
-constexpr int TipDropsInField = 9;
-constexpr int TipLevelGoal = 10;
-constexpr int TipsWithoutPoint[] = {16, 13, 14, 15};
+constexpr TipId TipsWithoutPoint[] = {TipId::Purpose, TipId::PauseKey, TipId::HelpKey, TipId::TipsInOptions};
 
-// The bar below the field (from Game::BarY): the level, the score and the
-// drops in the field, each a label (its row's place) and a number box. The
-// boxes' pills are centred in them.
-constexpr int LevelBoxX = 20;
-constexpr int ScoreBoxX = 94;
-constexpr int DropsBoxX = 166;
+// The bar below the field: the level, the score and the drops in the
+// field, each a label (its row's place) and a number box. The boxes' pills
+// are centred in them. The ring's count stands in the middle of the ring,
+// on a box of its own.
+using playarea::BarY;
+using playarea::DropsBoxX;
+using playarea::LevelBoxX;
+using playarea::RingCountX;
+using playarea::RingCountY;
+using playarea::ScoreBoxX;
 constexpr int NumberBoxZ = -30;
 // The middle of a number box's pill.
 constexpr int DropsBoxCentre = 24;
@@ -77,31 +78,31 @@ Game::Game(GameHost &gameHost)
     ambientTimer.Set(rnd::Next() % AmbientMaxMs, true);
     tipsTimer.Set(TipsPeriodMs, true);
 
-    lightClip = AddClip(LightRow, false);
-    lightGorClip = AddClip(LightGorRow, false);
-    demoPointer = AddClip(DemoPointerRow, false);
-    cloudHint = AddClip(CloudHintRow, false);
-    scoreFrames = ClipLibrary.Load(ScoreFramesRow, false);
-    continueText = AddClip(ContinueTextRow, false);
+    lightClip = AddClip(ClipRow::Light, false);
+    lightGorClip = AddClip(ClipRow::LightGor, false);
+    demoPointer = AddClip(ClipRow::DemoPointer, false);
+    cloudHint = AddClip(ClipRow::CloudHint, false);
+    scoreFrames = ClipLibrary.Load(ClipRow::ScoreFrames, false);
+    continueText = AddClip(ClipRow::ContinueText, false);
     if (continueText)
         continueText->userPointer = &continueBlink;
-    demoText = AddClip(DemoTextRow, false);
+    demoText = AddClip(ClipRow::DemoText, false);
     if (demoText)
         demoText->userPointer = &demoBlink;
-    dropsLabel = AddClip(DropsLabelRow, true);
-    scoreLabel = AddClip(ScoreLabelRow, true);
-    levelLabel = AddClip(LevelLabelRow, true);
-    levelComplete = AddClip(LevelCompleteRow, false);
+    dropsLabel = AddClip(ClipRow::DropsLabel, true);
+    scoreLabel = AddClip(ClipRow::ScoreLabel, true);
+    levelLabel = AddClip(ClipRow::LevelLabel, true);
+    levelComplete = AddClip(ClipRow::LevelComplete, false);
 
     rainCarrier = new Drop(scene, true);
     rainCarrier->InitRainCarrier();
     rainCarrier->SetState(Drop::Resting);
 
-    scoreFont.FromRow(ScoreFontRow, GlyphOrderDigits);
-    if (const LClip *strip = ClipLibrary.Get(LabelFontRow))
+    scoreFont.FromRow(ClipRow::ScoreFont, GlyphOrderDigits);
+    if (const LClip *strip = ClipLibrary.Get(ClipRow::LabelFont))
         labelFont.FromSurface(strip->Surface(), GlyphOrderAscii);
     else
-        labelFont.FromRow(LabelFontRow, GlyphOrderAscii);
+        labelFont.FromRow(ClipRow::LabelFont, GlyphOrderAscii);
     const int boxW = scoreFrames ? scoreFrames->frameWidth : 0;
     const int boxH = scoreFrames ? scoreFrames->frameHeight : 0;
     scoreBox = AddCanvas(boxW, boxH, NumberBoxZ);
@@ -110,7 +111,7 @@ Game::Game(GameHost &gameHost)
     scoreBox->SetPosition(ScoreBoxX, BarY);
     dropsBox->SetPosition(DropsBoxX, BarY);
     levelBox->SetPosition(LevelBoxX, BarY);
-    ringCountFrame = ClipLibrary.Load(RingCountRow, false);
+    ringCountFrame = ClipLibrary.Load(ClipRow::RingCount, false);
     if (ringCountFrame) {
         ringCount = AddCanvas(ringCountFrame->frameWidth, ringCountFrame->frameHeight, RingCountZ);
         ringCount->SetPosition(RingCountX, RingCountY);
@@ -118,7 +119,7 @@ Game::Game(GameHost &gameHost)
 
     tree.Build();
     ring.Reset();
-    savingText = AddClip(SavingTextRow, false);
+    savingText = AddClip(ClipRow::SavingText, false);
     scene->MarkNeedsSort();
 }
 
@@ -144,7 +145,7 @@ Game::~Game()
         CurrentPlay = nullptr;
 }
 
-LClip *Game::AddClip(int row, bool visible)
+LClip *Game::AddClip(ClipRow row, bool visible)
 {
     LClip *clip = ClipLibrary.Load(row, false);
     if (!clip)
@@ -422,15 +423,15 @@ void Game::OfferTips()
 {
     tree.ShowNeeded(false);
     const std::pair<int, int> movable = field.FindMovablePoint(false);
-    tips.Show(TipMovableDrop, movable.first, movable.second, nullptr, false);
+    tips.Show(TipId::UpperLayerOnly, movable.first, movable.second, nullptr, false);
     double cx = 0;
     double cy = 0;
     sky.CloudPosition(cx, cy);
-    tips.Show(TipCloud, static_cast<int>(cx), static_cast<int>(cy), nullptr, false);
-    tips.Show(TipDropsInField, DropsBoxX + DropsBoxCentre, BarY, nullptr, false);
+    tips.Show(TipId::CloudAddsDrops, static_cast<int>(cx), static_cast<int>(cy), nullptr, false);
+    tips.Show(TipId::DropsInField, DropsBoxX + DropsBoxCentre, BarY, nullptr, false);
     if (ringCount)
-        tips.Show(TipLevelGoal, RingCountX, RingCountY + ringCount->frameHeight / 2, nullptr, false);
-    for (int id : TipsWithoutPoint)
+        tips.Show(TipId::LevelGoal, RingCountX, RingCountY + ringCount->frameHeight / 2, nullptr, false);
+    for (TipId id : TipsWithoutPoint)
         tips.Show(id, TipNoPoint, TipNoPoint, nullptr, false);
 }
 

@@ -32,30 +32,6 @@ struct LevelRow;
 // it after saving it.
 class Game : public PlayContext, public FieldOwner {
 public:
-    // Clip library rows of the game's own clips.
-    static constexpr int DemoPointerRow = 128;
-    static constexpr int DemoTextRow = 129;
-    static constexpr int LightRow = 133;
-    static constexpr int LightGorRow = 134;
-    static constexpr int CloudHintRow = 135;
-    static constexpr int SavingTextRow = 136;
-    static constexpr int ScoreFontRow = 137;
-    static constexpr int ScoreFramesRow = 138;
-    static constexpr int ContinueTextRow = 139;
-    static constexpr int DropsLabelRow = 140;
-    static constexpr int GameOverRow = 141;
-    static constexpr int LabelFontRow = 221;
-    static constexpr int ScoreLabelRow = 222;
-    static constexpr int LevelLabelRow = 223;
-    static constexpr int LevelCompleteRow = 224;
-    static constexpr int RingCountRow = 232;
-    // The top of the bar of labels and number boxes below the field, clear
-    // of the bottom row of drops (which ends at y 225).
-    static constexpr int BarY = 226;
-    // The ring's count stands in the middle of the ring, on a box of its own.
-    static constexpr int RingCountX = 239;
-    static constexpr int RingCountY = 36;
-
     // Key prefix of everything the game saves.
     static constexpr const char *SavePrefix = "Game.";
     // The score of a level stops here.
@@ -136,15 +112,15 @@ public:
     void ObserveStates(std::function<void(int, int)> observer) { onStateChange = std::move(observer); }
 
     // PlayContext: what the pieces ask of the running game.
-    bool ShowTip(int id, int x, int y, bool force) override;
-    bool HideTip(int id) override;
+    bool ShowTip(TipId id, int x, int y, bool force) override;
+    bool HideTip(TipId id) override;
     Sparks *GameSparks() override;
 
 private:
     // FieldOwner: what the field asks of the game.
     NeededPair NeededColours() const override;
     bool TreeAccepts(const Drop &drop) const override;
-    void ForceTip(int id, int x, int y) override;
+    void ForceTip(TipId id, int x, int y) override;
     void ShowTreeNeeds() override;
     int BandMiddle(int x) const override;
 
@@ -348,7 +324,7 @@ private:
     // The demonstration's step of the tick.
     void DemoStep(int ms);
 
-    LClip *AddClip(int row, bool visible);
+    LClip *AddClip(ClipRow row, bool visible);
     // A blank picture of its own, w x h with alpha, in the scene at depth z.
     LClip *AddCanvas(int w, int h, int z);
     void DeleteClip(LClip *&clip);

@@ -2,7 +2,9 @@
 
 #include "audio/LSound.h"
 #include "clips/ClipLib.h"
+#include "clips/ClipRows.h"
 #include "clips/LClip.h"
+#include "pieces/PlayArea.h"
 #include "pieces/RainbowBand.h"
 #include "scene/LEngine.h"
 
@@ -12,8 +14,8 @@ GameBackground::GameBackground(LEngine *scene, bool shown)
     : scene(scene), shown(shown)
 {
     veil = new LClip();
-    veil->frameWidth = VeilWidth;
-    veil->frameHeight = VeilHeight;
+    veil->frameWidth = playarea::SkyW;
+    veil->frameHeight = playarea::SkyH;
     veil->MakeCanvas(true);
     veil->SetPosition(0, 0);
     scene->AddClip(veil);
@@ -49,7 +51,7 @@ void GameBackground::PrepareLevel(int level)
     if (shown && veil)
         veil->SetVisible(true);
     const int picture = std::clamp(level, 0, SkyRowCount - 1);
-    if (LClip *sky = ClipLibrary.Load(FirstSkyRow + picture, false))
+    if (LClip *sky = ClipLibrary.Load(ClipRow::SkyFirst + picture, false))
         scene->StampClip(sky);
     ResetRainbow();
     SetCloud(0);
@@ -78,7 +80,7 @@ void GameBackground::SetCloud(int p)
     DropClip(cloudClip);
     if (cloudPercent == 100)
         return;
-    cloudClip = ClipLibrary.Load(FirstCloudRow + cloudPercent * CloudRowCount / 100, false);
+    cloudClip = ClipLibrary.Load(ClipRow::CloudFirst + cloudPercent * CloudRowCount / 100, false);
     if (!cloudClip)
         return;
     scene->AddClip(cloudClip);
@@ -96,7 +98,7 @@ void GameBackground::ResetRainbow()
     rainbowStep.Set(RainbowStepMs, true);
     rainbowShown = rainbowTarget = 0;
     DropClip(rainbowClip);
-    rainbowClip = ClipLibrary.Load(RainbowRow, false);
+    rainbowClip = ClipLibrary.Load(ClipRow::Rainbow, false);
     if (rainbowClip) {
         scene->AddClip(rainbowClip);
         rainbowClip->SetAlpha(0, nullptr, true);

@@ -17,15 +17,6 @@ class LEngine;
 // band lies, for the drops and the field.
 class GameBackground {
 public:
-    // Clip library rows.
-    static constexpr int FirstSkyRow = 8;    // b1 .. b52
-    static constexpr int SkyRowCount = 52;
-    static constexpr int RainbowRow = 148;
-    static constexpr int FirstCloudRow = 149; // Cloud1 .. Cloud9
-    static constexpr int CloudRowCount = 9;
-
-    static constexpr int VeilWidth = 280;
-    static constexpr int VeilHeight = 240;
     static constexpr int VeilStartAlpha = 150;
     static constexpr int VeilThickenStep = 5;
     static constexpr int RainbowStepMs = 100;

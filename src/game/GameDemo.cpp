@@ -6,12 +6,14 @@
 #include "game/Game.h"
 
 #include "clips/LClip.h"
+#include "pieces/PlayArea.h"
 
 namespace {
 
 constexpr int DemoStepMs = 3000;
-constexpr int PointerStartX = 160;
-constexpr int PointerStartY = 120;
+// The pointer starts in the middle of the screen.
+constexpr int PointerStartX = playarea::ScreenW / 2;
+constexpr int PointerStartY = playarea::ScreenH / 2;
 constexpr double PointerSpeed = 0.015;
 // Added to a speed while the game is hidden, so that moves end at once.
 constexpr double HiddenSpeedBoost = 1.0;

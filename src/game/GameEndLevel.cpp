@@ -99,7 +99,7 @@ void Game::EnterEndLevelBad()
         return;
     endWait.Set(EndScreenWaitMs, true);
     DeleteClip(gameOverClip);
-    gameOverClip = ClipLibrary.Load(GameOverRow, false);
+    gameOverClip = ClipLibrary.Load(ClipRow::GameOver, false);
     if (gameOverClip)
         scene->AddClip(gameOverClip);
     LabelLevelLost();

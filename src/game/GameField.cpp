@@ -3,6 +3,7 @@
 #include "clips/LClip.h"
 #include "pieces/Drop.h"
 #include "pieces/GameTarget.h"
+#include "pieces/Tips.h"
 #include "scene/LEngine.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@
 namespace {
 
 // Tips the field gives after refused taps.
-constexpr int TipUpperLayerOnly = 4;
-constexpr int TipCovered = 11;
-constexpr int TipMissingColour = 12;
 // Refused taps of a level before they earn a hint.
 constexpr int BadTapsBeforeHint = 3;
 
@@ -36,7 +34,7 @@ void GameField::Setup(FieldOwner *fieldOwner, int columns)
     FieldW = std::max(columns, 0);
     cells.assign(static_cast<size_t>(FieldW) * FieldRows, nullptr);
     columnDepths.assign(static_cast<size_t>(FieldW), 0);
-    Field_LeftX = (FieldAreaW - CellWidth * FieldW) / 2;
+    Field_LeftX = playarea::FieldLeft(FieldW);
     full = false;
 }
 
@@ -372,15 +370,15 @@ Drop *GameField::PickDrop(int column, int row, int &badTaps)
     drop->GetCentre(cx, cy);
     if (top) {
         if (rnd::Next() % 2 == 0)
-            owner->ForceTip(TipMissingColour, cx, cy);
+            owner->ForceTip(TipId::MissingColour, cx, cy);
         else
             owner->ShowTreeNeeds();
     } else {
         if (rnd::Next() % 2 == 0) {
             const std::pair<int, int> p = FindMovablePoint(false);
-            owner->ForceTip(TipUpperLayerOnly, p.first, p.second);
+            owner->ForceTip(TipId::UpperLayerOnly, p.first, p.second);
         } else {
-            owner->ForceTip(TipCovered, cx, cy);
+            owner->ForceTip(TipId::Covered, cx, cy);
         }
     }
     return nullptr;

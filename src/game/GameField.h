@@ -2,6 +2,7 @@
 
 #include "base/Random.h"
 #include "pieces/GameTarget.h"
+#include "pieces/PlayArea.h"
 
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 class Drop;
 class LClip;
 class LEngine;
+enum class TipId : int;
 
 // Shuffles a list in place (Fisher-Yates on the game's generator), so that
 // a session replays exactly from the same seed.
@@ -31,7 +33,7 @@ public:
     virtual NeededPair NeededColours() const = 0;
     virtual bool TreeAccepts(const Drop &drop) const = 0;
     // Shows tip id at (x, y) even over another tip.
-    virtual void ForceTip(int id, int x, int y) = 0;
+    virtual void ForceTip(TipId id, int x, int y) = 0;
     // Lets the tree show the colours it needs.
     virtual void ShowTreeNeeds() = 0;
     // The middle of the rainbow band at column x.
@@ -45,13 +47,11 @@ public:
 // of the bonuses. It never changes the game's state itself.
 class GameField {
 public:
-    static constexpr int FieldRows = 10;
-    static constexpr int CellWidth = 18;
-    static constexpr int CellHeight = 14;
-    static constexpr int FieldTop = 84;
-    // The field is centred within screen x 0 .. FieldAreaW - 1.
-    static constexpr int FieldAreaX = 6;
-    static constexpr int FieldAreaW = 228;
+    static constexpr int FieldRows = playarea::FieldRows;
+    static constexpr int CellWidth = playarea::CellWidth;
+    static constexpr int CellHeight = playarea::CellHeight;
+    static constexpr int FieldTop = playarea::FieldTop;
+    static constexpr int FieldAreaW = playarea::FieldAreaW;
     // FindMovablePoint's answer when no top drop can go to the tree.
     static constexpr int NoPoint = -100;
 
@@ -118,7 +118,7 @@ public:
     Drop *At(int column, int row) const;
     int Index(int column, int row) const { return column + row * FieldW; }
     int CellX(int column) const { return Field_LeftX + CellWidth * column; }
-    static int CellY(int row) { return FieldTop + CellHeight * row; }
+    static int CellY(int row) { return playarea::CellY(row); }
 
     FieldOwner *owner = nullptr;         // not owned; null in tests of the field alone
     LEngine *scene;                      // not owned

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int TipHint = 2;
-constexpr int TipMovableDrop = 4;
-constexpr int TipCloud = 8;
 
 // The tree's centre, where the rain carrier takes off.
 constexpr int CarrierStartX = GameTarget::CentreX;
@@ -68,7 +65,7 @@ void Game::StepWaitPlayer(int ms)
         int cx = 0;
         int cy = 0;
         d->GetCentre(cx, cy);
-        tips.Show(TipHint, cx, cy, nullptr, false);
+        tips.Show(TipId::SendableDrop, cx, cy, nullptr, false);
     }
 }
 
@@ -158,7 +155,7 @@ int Game::Tap(int x, int y)
     }
     if (gameState == WAIT_PLAYER && sky.IsCloudHit(x, y)) {
         AddDropsFromCloud(DropsPerCloudTap());
-        tips.Hide(TipCloud);
+        tips.Hide(TipId::CloudAddsDrops);
     }
     return 0;
 }
@@ -175,8 +172,8 @@ void Game::TapCell(int column, int row)
     if (d && tree.Accepts(*d)) {
         badTaps = 0;
         DropToTree(d);
-        tips.Hide(TipHint);
-        tips.Hide(TipMovableDrop);
+        tips.Hide(TipId::SendableDrop);
+        tips.Hide(TipId::UpperLayerOnly);
     }
 }
 

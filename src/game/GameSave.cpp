@@ -74,7 +74,7 @@ void RequireTipsKeys(const std::string &prefix)
 // right by one column for every column removed on the left.
 bool IsReachableLeftEdge(int leftX, int columns, int levelColumns)
 {
-    const int centred = (GameField::FieldAreaW - GameField::CellWidth * levelColumns) / 2;
+    const int centred = playarea::FieldLeft(levelColumns);
     const int offset = leftX - centred;
     return offset >= 0 && offset % GameField::CellWidth == 0 &&
            offset / GameField::CellWidth <= levelColumns - columns;

@@ -67,12 +67,12 @@ GameSnapshot Game::Snapshot() const
 // ---------------------------------------------------------------------------
 // What the pieces and the field ask of the game
 
-bool Game::ShowTip(int id, int x, int y, bool force)
+bool Game::ShowTip(TipId id, int x, int y, bool force)
 {
     return tips.Show(id, x, y, nullptr, force);
 }
 
-bool Game::HideTip(int id)
+bool Game::HideTip(TipId id)
 {
     return tips.Hide(id);
 }
@@ -92,7 +92,7 @@ bool Game::TreeAccepts(const Drop &drop) const
     return tree.Accepts(drop);
 }
 
-void Game::ForceTip(int id, int x, int y)
+void Game::ForceTip(TipId id, int x, int y)
 {
     tips.Show(id, x, y, nullptr, true);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "clips/ClipRows.h"
 #include "pieces/Drop.h"
+#include "pieces/Tips.h"
 
 #include <cstdint>
 
@@ -12,16 +14,16 @@
 // (Game::ApplyBonus).
 struct BonusRow {
     int32_t kind;
-    int clipRow;
-    int tip;
+    ClipRow clipRow;
+    TipId tip;
     int levelColumn;
     const char *counterKey;
 };
 
 inline constexpr BonusRow BonusTable[] = {
-    {BonusLightKind, 144, 5, 5, "CounterAddBonusLight"},
-    {BonusDropKind, 146, 7, 3, "CounterAddBonusDrops"},
-    {BonusLightGorKind, 145, 6, 4, "CounterAddBonusLightGor"},
+    {BonusLightKind, ClipRow::BonusLight, TipId::BonusLight, 5, "CounterAddBonusLight"},
+    {BonusDropKind, ClipRow::BonusDrop, TipId::BonusDrop, 3, "CounterAddBonusDrops"},
+    {BonusLightGorKind, ClipRow::BonusLightGor, TipId::BonusLightGor, 4, "CounterAddBonusLightGor"},
 };
 
 // The row of a bonus kind; the first row for any other value.

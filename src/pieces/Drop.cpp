@@ -134,10 +134,10 @@ void Drop::Tick(int ms)
     if (clip)
         satellites.Step(ms, clip->x, clip->y, clip->position);
     if (mistClip && mistClip->userValue == 1 && mistClip->playState == 2)
-        SetMist(MistRow);
+        SetMist(ClipRow::Mist);
     if (state == Idle && mistTimer.Advance(ms) && clip) {
         DeleteClip(mistClip);
-        LClip *mist = ClipLibrary.Load(MistAppearRow, false);
+        LClip *mist = ClipLibrary.Load(ClipRow::MistAppear, false);
         if (mist)
             PlaceClip(*mist, clip->x, clip->y, MistDepth);
         AttachMist(mist, 1);
@@ -288,7 +288,7 @@ void Drop::StepFalling(int ms)
 {
     if (phaseTimer.Advance(ms)) {
         if (clip) {
-            waypoint = MakeWaypoint(clip->x, clip->y + RowHeight, Speed(SideSpeed));
+            waypoint = MakeWaypoint(clip->x, clip->y + playarea::CellHeight, Speed(SideSpeed));
             clip->QueueWaypoint(waypoint, true, KeepDepth);
             if (mistClip)
                 mistClip->QueueWaypoint(waypoint, true, KeepDepth);

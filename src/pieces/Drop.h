@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clips/ClipRows.h"
 #include "clips/LClip.h"
 #include "pieces/Counter.h"
 #include "pieces/Satellites.h"
@@ -54,14 +55,14 @@ public:
 
     // Base rows of the colour looks; the row is base + colour.
     enum LookRow : int32_t {
-        LookBorn = 158,
-        LookLanding = 165,
-        LookGround = 172,
-        LookNone = 179,
-        LookUnder = 186,
-        LookActiveOk = 193,
-        LookActiveBad = 200,
-        LookRing = 225,    // a smaller drop, for the ring of skipped colours
+        LookBorn = Index(ClipRow::DropBornFirst),
+        LookLanding = Index(ClipRow::DropLandingFirst),
+        LookGround = Index(ClipRow::DropGroundFirst),
+        LookNone = Index(ClipRow::DropNoneFirst),
+        LookUnder = Index(ClipRow::DropUnderFirst),
+        LookActiveOk = Index(ClipRow::DropActiveOkFirst),
+        LookActiveBad = Index(ClipRow::DropActiveBadFirst),
+        LookRing = Index(ClipRow::RingDropFirst), // a smaller drop, for the ring of skipped colours
     };
 
     Drop(LEngine *scene, bool shown);
@@ -154,7 +155,7 @@ private:
     double Speed(double s) const { return shown ? s : s + 1.0; }
     void SetLook(int base);
     void SetBonusLook();
-    void SetMist(int row);
+    void SetMist(ClipRow row);
     void AttachMist(LClip *mist, int32_t userValue);
     void CentreOnMain(LClip *other) const;
     LClip *NewDissolvingMist();

@@ -78,7 +78,7 @@ LClip *Drop::NewDissolvingMist()
     const double x = mistClip->x;
     const double y = mistClip->y;
     DeleteClip(mistClip);
-    LClip *mist = ClipLibrary.Load(MistDissolveRow, false);
+    LClip *mist = ClipLibrary.Load(ClipRow::MistDissolve, false);
     if (!mist)
         return nullptr;
     PlaceClip(*mist, x, y, MistDepth);
@@ -157,7 +157,7 @@ void Drop::AttachMist(LClip *mist, int32_t userValue)
     }
 }
 
-void Drop::SetMist(int row)
+void Drop::SetMist(ClipRow row)
 {
     if (!clip)
         return;
@@ -176,5 +176,5 @@ void Drop::SetMist(int row)
 
 int Drop::SatelliteRow() const
 {
-    return (static_cast<int>(clip->y) - FieldTop) / RowHeight;
+    return (static_cast<int>(clip->y) - playarea::FieldTop) / playarea::CellHeight;
 }

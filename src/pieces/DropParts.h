@@ -5,28 +5,20 @@
 // the clip rows, depths, speeds and small helpers. Not for other pieces.
 
 #include "audio/LSound.h"
+#include "clips/ClipRows.h"
 #include "clips/LClip.h"
+#include "pieces/PlayArea.h"
 #include "scene/LEngine.h"
 
 #include <cstdint>
 
 namespace dropparts {
 
-// Clip library rows besides the colour looks.
-constexpr int MistRow = 130;          // looping mist
-constexpr int MistAppearRow = 131;    // mist appearing
-constexpr int MistDissolveRow = 132;  // mist dissolving
-constexpr int RainCarrierRow = 147;
-
 // Depths; a smaller depth is drawn in front.
 constexpr int32_t MainDepth = -10;
 constexpr int32_t MistDepth = -9;
 constexpr int32_t FlightDepth = -13; // to the tree, and the rain carrier
 constexpr int32_t SkyDepth = -12;    // a bonus rising to the sky
-
-// The field's first row and row height.
-constexpr int FieldTop = 84;
-constexpr int RowHeight = 14;
 
 // Speeds, in scene sizes per time unit.
 constexpr double BornSpeed = 0.03;

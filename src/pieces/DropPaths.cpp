@@ -68,7 +68,7 @@ void Drop::PlaceIdle(int x, int y, int newColour, bool inCollection)
     if (clip)
         PlaceClip(*clip, x, y, MainDepth);
     if (!inCollection)
-        SetMist(MistRow);
+        SetMist(ClipRow::Mist);
     mistTimer.Stoped = true;
     satellites.Clear();
     if (shown && !bonus && clip) {
@@ -255,7 +255,7 @@ bool Drop::Park(int x, int y)
 void Drop::InitRainCarrier()
 {
     DeleteClip(clip);
-    clip = ClipLibrary.Load(RainCarrierRow, false);
+    clip = ClipLibrary.Load(ClipRow::RainCarrier, false);
     if (!clip)
         return;
     PlaceClip(*clip, -1000, -1000, FlightDepth);

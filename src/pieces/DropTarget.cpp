@@ -40,7 +40,7 @@ void DropTarget::Create(int colour, int x, int y, bool shown)
     Release();
     this->x = x;
     startY = y;
-    clip = ClipLibrary.Load(FirstRow + colour, false);
+    clip = ClipLibrary.Load(ClipRow::MarkerBornFirst + colour, false);
     if (clip) {
         scene->AddClip(clip);
         clip->SetVisible(shown);

@@ -21,8 +21,6 @@ public:
         MarkerMoving = 6,
     };
 
-    // DropTargetBorn0..6; the row is this + colour.
-    static constexpr int FirstRow = 207;
     static constexpr int Depth = -9;
     static constexpr int StepDelayMs = 200;
     static constexpr int ShrinkDelayMs = 40;

@@ -7,6 +7,7 @@
 #include "pieces/DropTarget.h"
 #include "pieces/PlayContext.h"
 #include "pieces/SlotFlags.h"
+#include "pieces/Tips.h"
 #include "scene/LEngine.h"
 #include "storage/LProperties.h"
 
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int TipPulsingCloud = 1;
-constexpr int TipRainbow = 3;
 // Speed per pixel of distance to the centre, so that all arrive together.
 constexpr double CollectSpeedPerPixel = 0.0002;
 constexpr double ReturnSpeedPerPixel = 0.00003;
@@ -212,7 +211,7 @@ void GameTarget::PointTipAt(int c, bool force)
         return;
     const int x = static_cast<int>(clip->x) + clip->frameWidth / 2;
     const int y = static_cast<int>(clip->y) + clip->frameHeight / 2;
-    CurrentPlay->ShowTip(TipPulsingCloud, x, y, force);
+    CurrentPlay->ShowTip(TipId::PulsingCloud, x, y, force);
 }
 
 void GameTarget::UpdateMarkers(bool showTip, bool force)
@@ -221,7 +220,7 @@ void GameTarget::UpdateMarkers(bool showTip, bool force)
     const int a = need.needA;
     const int b = need.needB == -1 ? SlotCount : need.needB;
     if (CurrentPlay)
-        CurrentPlay->HideTip(TipPulsingCloud);
+        CurrentPlay->HideTip(TipId::PulsingCloud);
 
     if (a == AnyColour && b == AnyColour) {
         const int n = rnd::Next() % SlotCount;
@@ -254,7 +253,7 @@ void GameTarget::SetState(int s)
     switch (s) {
     case Collecting:
         if (CurrentPlay)
-            CurrentPlay->ShowTip(TipRainbow, CentreX, CentreY, false);
+            CurrentPlay->ShowTip(TipId::RainbowCollected, CentreX, CentreY, false);
         for (int c = 0; c < SlotCount; ++c) {
             if (c < static_cast<int>(markers.size()))
                 markers[c]->Shrink();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pieces/PlayArea.h"
 #include "pieces/Satellites.h"
 
 #include <cstdint>
@@ -36,8 +37,8 @@ public:
     };
 
     static constexpr int SlotCount = 7;
-    static constexpr int CentreX = 224;
-    static constexpr int CentreY = 132;
+    static constexpr int CentreX = playarea::TreeCentreX;
+    static constexpr int CentreY = playarea::TreeCentreY;
     static const int SlotX[SlotCount];
     static const int SlotY[SlotCount];
 

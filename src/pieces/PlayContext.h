@@ -1,6 +1,7 @@
 #pragma once
 
 class Sparks;
+enum class TipId : int;
 
 // What the game pieces may ask of the running game. The pieces layer never
 // includes the game: the game implements this and publishes itself through
@@ -13,8 +14,8 @@ public:
     virtual ~PlayContext() = default;
 
     // The game's tips: Show(id, x, y, no text, force) and Hide(id).
-    virtual bool ShowTip(int id, int x, int y, bool force) = 0;
-    virtual bool HideTip(int id) = 0;
+    virtual bool ShowTip(TipId id, int x, int y, bool force) = 0;
+    virtual bool HideTip(TipId id) = 0;
 
     // The game's sparks; null when the game has none.
     virtual Sparks *GameSparks() = 0;

@@ -10,7 +10,6 @@ int MaxSatellites = 3;
 
 namespace {
 
-constexpr int SmallBallsRow = 143;
 
 }
 
@@ -32,7 +31,7 @@ void SatellitePool::Init(LEngine *newScene, int n)
     if (n < Size())
         ReleaseAll();
     while (Size() < n) {
-        LClip *clip = ClipLibrary.Load(SmallBallsRow, false);
+        LClip *clip = ClipLibrary.Load(ClipRow::SmallBalls, false);
         if (!clip)
             break;
         clip->SetVisible(false);

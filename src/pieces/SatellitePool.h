@@ -29,8 +29,8 @@ public:
     SatellitePool(const SatellitePool &) = delete;
     SatellitePool &operator=(const SatellitePool &) = delete;
 
-    // Grows the pool to n records, each with a hidden, stopped clip of row
-    // 143; a smaller n empties the pool first. The pool becomes active.
+    // Grows the pool to n records, each with a hidden, stopped clip of
+    // ClipRow::SmallBalls; a smaller n empties the pool first. The pool becomes active.
     void Init(LEngine *scene, int n);
     // Deletes every clip that is not lent and empties the pool, which
     // becomes inactive. A lent record stays with its swarm until it is

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pieces/PlayArea.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,8 +24,8 @@ public:
     };
 
     static constexpr int SlotCount = 7;
-    static constexpr int CentreX = 240;
-    static constexpr int CentreY = 32;
+    static constexpr int CentreX = playarea::RingCentreX;
+    static constexpr int CentreY = playarea::RingCentreY;
 
     SkipColors(LEngine *scene, bool shown);
     ~SkipColors();

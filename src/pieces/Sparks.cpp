@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int SmallBallsRow = 143;
 constexpr int ShadeCount = 14;
 constexpr int SizesPerShade = 6;
 constexpr int SparkDepth = -100; // in front of everything on the play screen
@@ -27,7 +26,7 @@ void Sparks::Init(LEngine *newScene, int n)
     if (n < Size())
         ReleaseAll();
     while (Size() < n) {
-        LClip *clip = ClipLibrary.Load(SmallBallsRow, false);
+        LClip *clip = ClipLibrary.Load(ClipRow::SmallBalls, false);
         if (!clip)
             break;
         clip->SetVisible(false);

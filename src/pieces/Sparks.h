@@ -26,8 +26,8 @@ public:
     Sparks(const Sparks &) = delete;
     Sparks &operator=(const Sparks &) = delete;
 
-    // Grows the pool to n hidden clips of row 143 (a smaller n empties it
-    // first) and activates it.
+    // Grows the pool to n hidden clips of ClipRow::SmallBalls (a smaller n
+    // empties it first) and activates it.
     void Init(LEngine *scene, int n);
     // Deletes every clip and empties the pool; inactive afterwards.
     void ReleaseAll();

@@ -46,7 +46,7 @@ TEST_F(SkyTest, LevelPictureGoesIntoTheSceneBackground)
     Uint8 r, g, b;
     SDL_GetRGB(static_cast<const Uint32 *>(s->pixels)[5 * s->pitch / 4 + 5], s->format, &r, &g, &b);
     SDL_UnlockSurface(s);
-    EXPECT_EQ(GameBackground::FirstSkyRow + 2, b) << "b3 is the picture of level 2";
+    EXPECT_EQ(Index(ClipRow::SkyFirst) + 2, b) << "b3 is the picture of level 2";
 }
 
 struct PercentCase {

@@ -144,7 +144,7 @@ Uint32 RgbAt(SDL_Surface *s, int x, int y)
 
 int WrittenPixels(const LClip &plaque)
 {
-    std::unique_ptr<LClip> picture(ClipLibrary.Load(Game::GameOverRow, true));
+    std::unique_ptr<LClip> picture(ClipLibrary.Load(ClipRow::GameOver, true));
     SDL_Surface *a = plaque.Surface();
     SDL_Surface *b = picture ? picture->Surface() : nullptr;
     if (!a || !b || a->w != b->w || a->h != b->h)

@@ -15,6 +15,7 @@
 #include "pieces/RainbowBand.h"
 #include "pieces/SatellitePool.h"
 #include "pieces/Sparks.h"
+#include "pieces/Tips.h"
 #include "scene/LEngine.h"
 #include "support/ImageFixtures.h"
 
@@ -107,13 +108,13 @@ public:
         bool force;
     };
 
-    bool ShowTip(int id, int x, int y, bool force) override
+    bool ShowTip(TipId id, int x, int y, bool force) override
     {
-        tips.push_back({id, x, y, force});
+        tips.push_back({Index(id), x, y, force});
         return true;
     }
 
-    bool HideTip(int) override { return true; }
+    bool HideTip(TipId) override { return true; }
 
     Sparks *GameSparks() override { return sparks; }
 

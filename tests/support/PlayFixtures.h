@@ -14,6 +14,7 @@
 #include "clips/ClipTable.h"
 #include "pieces/PlayContext.h"
 #include "pieces/RainbowBand.h"
+#include "pieces/Tips.h"
 #include "pieces/SatellitePool.h"
 #include "scene/LEngine.h"
 
@@ -152,15 +153,15 @@ public:
         bool force;
     };
 
-    bool ShowTip(int id, int x, int y, bool force) override
+    bool ShowTip(TipId id, int x, int y, bool force) override
     {
-        shown.push_back({id, x, y, force});
+        shown.push_back({Index(id), x, y, force});
         return true;
     }
 
-    bool HideTip(int id) override
+    bool HideTip(TipId id) override
     {
-        hidden.push_back(id);
+        hidden.push_back(Index(id));
         return true;
     }
 
