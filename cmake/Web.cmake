@@ -17,6 +17,11 @@ foreach(header ${rd_sdl_headers})
     file(CREATE_LINK ${header} ${RD_WEB_INCLUDE}/SDL/${name} SYMBOLIC)
   endif()
 endforeach()
+# Never written through a link: a link left at this name by an older build
+# folder would carry the page's configuration into the system's headers.
+if(IS_SYMLINK ${RD_WEB_INCLUDE}/SDL/SDL_config.h)
+  file(REMOVE ${RD_WEB_INCLUDE}/SDL/SDL_config.h)
+endif()
 configure_file(${CMAKE_SOURCE_DIR}/src/web/media/SDL_config.h ${RD_WEB_INCLUDE}/SDL/SDL_config.h COPYONLY)
 if(NOT EXISTS ${RD_WEB_INCLUDE}/stb)
   file(CREATE_LINK /usr/include/stb ${RD_WEB_INCLUDE}/stb SYMBOLIC)
