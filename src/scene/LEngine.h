@@ -151,7 +151,8 @@ private:
     // out), or stop the walk (the code deleted the scene).
     enum class Step { Go, Skip, Stop };
     bool MoveMovers(double scaleX, double scaleY, const Guard &guard);
-    Step AfterCall(ClipEntry it, const LClip *clip, const Guard &guard);
+    // Static: it runs after callbacks that may have deleted the scene.
+    static Step AfterCall(ClipEntry it, const LClip *clip, const Guard &guard);
     Step FollowPath(ClipEntry it, int elapsedMs, double scaleX, double scaleY, const Guard &guard);
     Step ReachWaypoint(ClipEntry it, const Guard &guard);
 
