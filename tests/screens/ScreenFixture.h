@@ -40,6 +40,9 @@ struct FrameSize {
 // rows, 16 x 16 for the others.
 inline FrameSize ScreenFrameSize(int row)
 {
+    const int rainFirst = static_cast<int>(ClipRow::MapRainFirst);
+    if (row >= rainFirst && row < rainFirst + 3)
+        return {14, 14};
     switch (static_cast<ClipRow>(row)) {
     case ClipRow::IntroBackground: case ClipRow::HelpBackground: case ClipRow::MapBackground:
         return {320, 240};
@@ -59,8 +62,7 @@ inline FrameSize ScreenFrameSize(int row)
         return {52, 30};
     case ClipRow::MapSunCurrent:
         return {22, 22};
-    case ClipRow::MapSunPlayed: case ClipRow::MapRainFirst: case ClipRow::MapRainFirst + 1:
-    case ClipRow::MapRainFirst + 2:
+    case ClipRow::MapSunPlayed:
         return {14, 14};
     case ClipRow::MapStorm:
         return {20, 18};

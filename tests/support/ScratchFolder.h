@@ -13,6 +13,19 @@
 
 namespace fixtures {
 
+// Makes a fresh folder /tmp/PREFIX_N_XXXXXX and returns its name, or "" when
+// none can be made. The count N keeps two folders made in the same
+// millisecond apart: where the clock only has milliseconds (the web build
+// under node), mkdtemp's every retry would draw the same name.
+inline std::string MakeScratchFolder(const std::string &prefix)
+{
+    static unsigned made = 0;
+    std::string pattern = "/tmp/" + prefix + "_" + std::to_string(made++) + "_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
+}
+
 // A fresh folder laid out like an installed game: bin/ stands for the
 // executable's folder (the executable's folder points there while the
 // object lives) and 200/ beside it holds the loose data, so that the names
@@ -22,10 +35,9 @@ class ScratchFolder {
 public:
     ScratchFolder()
     {
-        char pattern[] = "/tmp/rd_scratch_XXXXXX";
-        if (!mkdtemp(pattern))
+        root = MakeScratchFolder("rd_scratch");
+        if (root.empty())
             throw std::runtime_error("cannot make a scratch folder in /tmp");
-        root = pattern;
         bin = root + "/bin/";
         data = root + "/200/";
         std::filesystem::create_directories(bin);

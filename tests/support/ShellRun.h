@@ -12,6 +12,7 @@
 // Used by the soak driver (tools/driver) and by the replay tests.
 
 #include "support/GameInvariants.h"
+#include "support/ScratchFolder.h"
 
 #include "BuildConfig.h"
 #include "audio/LMusic.h"
@@ -217,12 +218,11 @@ public:
             error = "no archive at " + archive;
             return;
         }
-        char pattern[] = "/tmp/rd_run_XXXXXX";
-        if (!mkdtemp(pattern)) {
+        root = fixtures::MakeScratchFolder("rd_run");
+        if (root.empty()) {
             error = "cannot make a scratch folder";
             return;
         }
-        root = pattern;
         bin = root + "/bin/";
         home = root + "/home/";
         std::error_code failed;
