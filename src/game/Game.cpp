@@ -64,19 +64,13 @@ Game::Game(GameHost &gameHost)
       sky(&gameHost.PlayScene(), true),
       host(gameHost)
 {
-    for (Counter *c : {&tipsTimer, &CounterAddBonusLight, &CounterRotateSkipDrops, &CounterAddBonusDrops,
-                       &CounterAddBonusLightGor, &CounterAddDropWave, &CounterAddDropWaveNumber, &endWait,
-                       &demoStep, &CounterNumberAddDrop, &CounterClickOnCloudBlink, &CounterClickOnCloudWait,
-                       &CounterWaitFirstOnTree, &clearTimer, &ambientTimer, &hintTimer})
-        c->Set(0, true);
-    CounterAddDrop.Set(100, true);
     CurrentPlay = this;
-    skipBeginHelp = Globals.DontShowBeginHelp;
+    rules.skipBeginHelp = Globals.DontShowBeginHelp;
 
     ApplySpeed();
     hintTimer.Set(HintPeriodMs, true);
     ambientTimer.Set(rnd::Next() % AmbientMaxMs, true);
-    tipsTimer.Set(TipsPeriodMs, true);
+    rules.tipsTimer.Set(TipsPeriodMs, true);
 
     lightClip = AddClip(ClipRow::Light, false);
     lightGorClip = AddClip(ClipRow::LightGor, false);
@@ -231,11 +225,6 @@ void Game::SetShown(bool v)
 // ---------------------------------------------------------------------------
 // Level start
 
-const LevelRow &Game::Level() const
-{
-    return Levels.Row(CurrentRound);
-}
-
 void Game::ResetLevelVisuals()
 {
     ringNeedsRotation = false;
@@ -263,27 +252,27 @@ void Game::ResetLevelVisuals()
 void Game::StartLevel()
 {
     badTaps = 0;
-    CounterRotateSkipDrops.Set(60000 + rnd::Next() % 39999, true);
+    rules.CounterRotateSkipDrops.Set(60000 + rnd::Next() % 39999, true);
     ResetLevelVisuals();
-    percent = 0;
-    score = 0;
+    rules.percent = 0;
+    rules.score = 0;
     if (demo)
-        CurrentRound = rnd::Next() % 5;
-    CurrentRound = Levels.Limit(CurrentRound);
+        rules.round = rnd::Next() % 5;
+    rules.round = Levels.Limit(rules.round);
     // The cloud-tap waves of the level actually played (set here, after the
     // demonstration's pick and the limit; no random number is involved).
-    CounterAddDropWave.Set(Level().DropWave(), true);
-    CounterAddDropWaveNumber.Set(4, true);
+    rules.CounterAddDropWave.Set(rules.Level().DropWave(), true);
+    rules.CounterAddDropWaveNumber.Set(4, true);
     // A bonus still on its way from the last level must not strike this one.
     for (Drop *bonus : flying)
         delete bonus;
     flying.clear();
-    tips.StartLevel(CurrentRound);
-    field.Setup(this, Level().FieldW());
+    tips.StartLevel(rules.round);
+    field.Setup(this, rules.Level().FieldW());
     tree.Build();
     ring.Reset();
     if (shown)
-        sky.PrepareLevel(CurrentRound);
+        sky.PrepareLevel(rules.round);
     RefreshNumbers(-1);
 }
 
@@ -293,16 +282,9 @@ void Game::StartLevel()
 void Game::UpdatePercent(int direction)
 {
     const int n = field.CountDrops();
-    const int base = Level().BeginDrops();
-    const int old = percent;
-    if (n < base && base > 0)
-        percent = std::clamp(100 - (n * 100) / base, 0, 100);
-    else
-        percent = 0;
-    const int change = percent - old;
-    const int sign = change > 0 ? 1 : (change < 0 ? -1 : 0);
+    const int sign = rules.TakePercent(n);
     if (direction == 0 || direction == sign)
-        sky.FollowPercent(percent);
+        sky.FollowPercent(rules.percent);
     RefreshNumbers(n);
 }
 
@@ -315,8 +297,8 @@ void Game::RefreshNumbers(int n)
     if (!scoreFrames || !scoreBox || !dropsBox)
         return;
     if (levelBox)
-        DrawNumberBox(*levelBox, Levels.Limit(CurrentRound) + 1);
-    DrawNumberBox(*scoreBox, score);
+        DrawNumberBox(*levelBox, Levels.Limit(rules.round) + 1);
+    DrawNumberBox(*scoreBox, rules.score);
     // The drops box takes the frame for its own number of digits: a full
     // field holds more than 99 drops while the score may still be one digit.
     DrawNumberBox(*dropsBox, n);
@@ -352,8 +334,8 @@ void Game::LabelLevelLost()
         return;
     // A lost level goes one back; the first starts a new game.
     char text[48];
-    if (CurrentRound > 0)
-        std::snprintf(text, sizeof text, "Back to level %d", CurrentRound);
+    if (rules.round > 0)
+        std::snprintf(text, sizeof text, "Back to level %d", rules.round);
     else
         std::snprintf(text, sizeof text, "New game from level 1");
     labelFont.DrawCentered(s, LostLineY, text, 0);
@@ -388,7 +370,7 @@ int Game::CloudY() const
 
 void Game::Tick(int ms)
 {
-    if (gameState == WAIT_PLAYER && tipsTimer.Advance(ms))
+    if (rules.State() == WAIT_PLAYER && rules.tipsTimer.Advance(ms))
         OfferTips();
     tips.Tick(ms);
     if (ambientTimer.Advance(ms)) {
@@ -398,9 +380,9 @@ void Game::Tick(int ms)
     if (demo)
         DemoStep(ms);
     if (stopPending) {
-        if (gameState == PRE_END_LEVEL_BAD || gameState == END_LEVEL_BAD)
+        if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD)
             Enter(NEW_GAME);
-        else if (gameState == PRE_END_LEVEL_GOOD || gameState == END_LEVEL_GOOD)
+        else if (rules.State() == PRE_END_LEVEL_GOOD || rules.State() == END_LEVEL_GOOD)
             NextLevel();
     }
     sparks.Tick();
@@ -444,7 +426,7 @@ void Game::StepRainCarrier(int, bool &stop)
             ringNeedsRotation = false;
         }
         rainCarrier->SetState(Drop::Resting);
-        if (gameState != END_LEVEL_GOOD && ring.CountDrops() > 5) {
+        if (rules.State() != END_LEVEL_GOOD && ring.CountDrops() > 5) {
             EnterPreEndLevelGood();
             stop = true;
         }
@@ -559,9 +541,9 @@ void Game::OnWindowClosed(LEngine *window, int, int)
     // game (stopping) finishes those states at once and goes on while the
     // window is still up. The help shown over the map of a resumed game tells
     // the map, not the host, when it closes: its state ends with the map.
-    bool waiting = gameState == BEGIN_HELP;
+    bool waiting = rules.State() == BEGIN_HELP;
     if (kind == GameHost::Window::Map)
-        waiting = waiting || gameState == SHOW_MAP || gameState == SHOW_MAP_AFTER_LOAD;
+        waiting = waiting || rules.State() == SHOW_MAP || rules.State() == SHOW_MAP_AFTER_LOAD;
     if (waiting)
         Finish();
 }

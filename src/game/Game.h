@@ -4,6 +4,7 @@
 #include "game/GameBackground.h"
 #include "game/GameField.h"
 #include "game/GameHost.h"
+#include "game/GameRules.h"
 #include "game/GameSnapshot.h"
 #include "game/GameState.h"
 #include "pieces/Counter.h"
@@ -23,19 +24,16 @@ struct BonusRow;
 class Drop;
 class LClip;
 class LEngine;
-struct LevelRow;
 
 // One game on the play screen: the field, the tree, the ring of skipped
-// colours, the sky, the tips, the score and every timer of play, run by the
-// rule machine of GameState. The host (the main window) creates it, passes
-// it the stylus, keys and ticks, shows the windows it asks for, and deletes
-// it after saving it.
+// colours, the sky and the tips, moved by the rules it owns (GameRules: the
+// state, the round, the score and the counters of play). The host (the main
+// window) creates it, passes it the stylus, keys and ticks, shows the
+// windows it asks for, and deletes it after saving it.
 class Game : public PlayContext, public FieldOwner {
 public:
     // Key prefix of everything the game saves.
     static constexpr const char *SavePrefix = "Game.";
-    // The score of a level stops here.
-    static constexpr int32_t MaxScore = 999999;
 
     explicit Game(GameHost &host);
     ~Game() override;
@@ -93,23 +91,17 @@ public:
     void UpdatePercent(int direction);
     // Redraws the score and drop-count boxes; n < 0: count the field.
     void RefreshNumbers(int n);
-    // Drops one cloud tap adds; advances the wave counters.
-    int DropsPerCloudTap();
-    // base scaled down by the colours held in the ring.
-    int ScaledDropCount(int base) const;
-    // The level row of the current round (limited to the table).
-    const LevelRow &Level() const;
     // The cloud's y as drops start from it; 0 without a cloud.
     int CloudY() const;
 
     // The rule values as they are now.
     GameSnapshot Snapshot() const;
-    int State() const { return gameState; }
+    int State() const { return rules.State(); }
     // The game's own clips that live in the play scene (null where absent).
     std::vector<const LClip *> SceneClips() const;
     GameParts Parts() const { return {field, tree, ring, tips, sky, sparks, flying, rainCarrier}; }
     // Called with (old, new) at every change of state; for logs and tests.
-    void ObserveStates(std::function<void(int, int)> observer) { onStateChange = std::move(observer); }
+    void ObserveStates(std::function<void(int, int)> observer) { rules.ObserveStates(std::move(observer)); }
 
     // PlayContext: what the pieces ask of the running game.
     bool ShowTip(TipId id, int x, int y, bool force) override;
@@ -128,40 +120,20 @@ private:
     // (tests/support/GameStage.h).
     friend class GameStage;
 
+    GameRules rules;
     GameTarget tree;
     SkipColors ring;
     Tips tips;
     LEngine *scene;  // not owned: the host's play scene
     bool paused = false;
     GameField field;
-    Counter tipsTimer;
-    Counter CounterAddBonusLight;
-    Counter CounterRotateSkipDrops;
-    Counter CounterAddBonusDrops;
-    Counter CounterAddBonusLightGor;
-    Counter CounterAddDropWave;
-    Counter CounterAddDropWaveNumber;
-    Counter CounterAddDrop;
-    Counter endWait;
-    Counter demoStep;
-    Counter CounterNumberAddDrop;
-    Counter CounterClickOnCloudBlink;
-    Counter CounterClickOnCloudWait;
-    Counter CounterWaitFirstOnTree;
-    Counter clearTimer;
-    Counter ambientTimer;
-    Counter hintTimer;
+    Counter demoStep{0, true};
+    Counter ambientTimer{0, true};
+    Counter hintTimer{0, true};
     Drop *rainCarrier = nullptr;  // owned
-    int32_t CurrentRound = 0;
     Sparks sparks;
     GameBackground sky;
-    int32_t gameState = IDLE;
-    int32_t returnState = IDLE;
-    int32_t previousState = IDLE;
     GameHost &host;
-    bool skipBeginHelp = false;
-    bool needNewGame = true;
-    int32_t percent = 0;
     LClip *savingText = nullptr;    // owned by the scene
     LClip *lightClip = nullptr;     // owned
     LClip *lightGorClip = nullptr;  // owned
@@ -170,12 +142,10 @@ private:
     LClip *continueText = nullptr;  // owned by the scene; blink counter on userPointer
     LClip *demoText = nullptr;      // owned by the scene; blink counter on userPointer
     LClip *dropsLabel = nullptr;    // owned by the scene
-    int32_t beginDrops = 0;
     std::vector<Drop *> flying;     // owned: bonuses flying to the sky
     bool stopPending = false;
     bool shown = true;
     BitmapFont scoreFont;
-    int32_t score = 0;
     LClip *scoreFrames = nullptr;   // owned, never in the scene
     LClip *scoreBox = nullptr;      // owned
     LClip *dropsBox = nullptr;      // owned
@@ -206,8 +176,6 @@ private:
     // that the next start would resume; true while unknown.
     bool saveResumable = true;
 
-    std::function<void(int, int)> onStateChange;
-
     // Blink timers of continueText and demoText (hung on their user pointers).
     Counter continueBlink{1000, true};
     Counter demoBlink{1000, true};
@@ -215,20 +183,12 @@ private:
     // The counters that are saved, by key, in the file's order.
     struct SavedCounter {
         const char *name;
-        Counter Game::*counter;
+        Counter GameRules::*counter;
     };
     static constexpr int SavedCounterCount = 11;
     static const SavedCounter SavedCounters[SavedCounterCount];
 
-    // The game's own values of a saved game, held to what play can reach.
-    struct SavedHeader {
-        int32_t state = IDLE;
-        int32_t round = 0;
-        bool needNewGame = true;
-        int32_t percent = 0;
-        int32_t beginDrops = 0;
-        int32_t score = 0;
-    };
+    using SavedHeader = GameRules::SavedValues;
     SavedHeader ReadHeader();
     // Takes the rest of a saved game that waits for the player; false when
     // the file is refused (the caller then starts a new game).
@@ -249,13 +209,12 @@ private:
     void ShowLevelComplete();
     // Writes on the lost level's plaque where the level map goes next.
     void LabelLevelLost();
-    // Changes the state without entry actions.
-    void SetStateDirect(int state);
 
     // The rule machine's table (GameStates.cpp).
-    bool Refuses(int state) const;
     // The entry actions of state, run before the state is set.
     void RunEntry(int state);
+    // A refill of base drops, scaled down by the colours the ring holds.
+    int ScaledDropCount(int base) const;
     void StepOnce(int ms);
 
     // Set-up (GameSetup.cpp).

@@ -28,13 +28,13 @@ int ChooseNeeded(const NeededPair &need)
 
 void Game::EnterBeginDrops()
 {
-    const LevelRow &level = Level();
+    const LevelRow &level = rules.Level();
     for (const BonusRow &bonus : BonusTable)
         BonusCounter(bonus).Set(level.Column(bonus.levelColumn), true);
-    beginDrops = level.BeginDrops();
+    rules.beginDrops = level.BeginDrops();
     PlaySound(SoundNull);
     PlaySound(SoundLight2);
-    BeginWave(beginDrops);
+    BeginWave(rules.beginDrops);
 }
 
 void Game::AddDropsFromCloud(int n)
@@ -51,16 +51,16 @@ void Game::BeginWave(int n)
 {
     if (cloudHint)
         cloudHint->SetVisible(false);
-    CounterAddDrop.Set(100, true);
-    CounterNumberAddDrop.Set(n, false);
+    rules.CounterAddDrop.Set(100, true);
+    rules.CounterNumberAddDrop.Set(n, false);
     field.full = false;
 }
 
 void Game::StepAddNeeded(int ms)
 {
-    if (!CounterAddDrop.Advance(ms) && shown)
+    if (!rules.CounterAddDrop.Advance(ms) && shown)
         return;
-    if (CounterNumberAddDrop.Stoped) {
+    if (rules.CounterNumberAddDrop.Stoped) {
         Finish();
         return;
     }
@@ -69,15 +69,15 @@ void Game::StepAddNeeded(int ms)
         Finish();
         return;
     }
-    CounterNumberAddDrop.Advance(1);
+    rules.CounterNumberAddDrop.Advance(1);
     RefreshNumbers(-1);
 }
 
 void Game::StepAdding(int ms)
 {
-    if (!CounterAddDrop.Advance(ms) && shown)
+    if (!rules.CounterAddDrop.Advance(ms) && shown)
         return;
-    if (CounterNumberAddDrop.Stoped) {
+    if (rules.CounterNumberAddDrop.Stoped) {
         if (!field.AnyBorn())
             Finish();
         return;
@@ -86,7 +86,7 @@ void Game::StepAdding(int ms)
         Finish();
         return;
     }
-    CounterNumberAddDrop.Advance(1);
+    rules.CounterNumberAddDrop.Advance(1);
     RefreshNumbers(-1);
 }
 
@@ -97,14 +97,15 @@ bool Game::AddOneDrop()
 {
     const int y0 = CloudY();
     // No bonus among the last two rows' worth of initial drops.
+    const int lastRows = 2 * rules.Level().FieldW();
     const bool bonusAllowed =
-        gameState == BEGIN_DROPS && CounterNumberAddDrop.Count < beginDrops - 2 * Level().FieldW();
+        rules.State() == BEGIN_DROPS && rules.CounterNumberAddDrop.Count < rules.beginDrops - lastRows;
     if (bonusAllowed)
         for (const BonusRow &bonus : BonusTable)
             if (BonusCounter(bonus).Advance(1))
                 return field.AddDropOfColour(y0, 1, bonus.kind);
     int colour = -1;
-    if (CounterAddDrop.Count == 0) {
+    if (rules.CounterAddDrop.Count == 0) {
         const NeededPair need = tree.NeededColours();
         if (!field.RefreshCovered(need.needA, need.needB))
             colour = ChooseNeeded(need);
@@ -159,7 +160,7 @@ bool Game::AfterAdding()
     if (!Enter(ADD_NEEDED_DROP)) {
         // Already adding a needed drop whose colour was lost (it landed on a
         // bonus): add one more, so that the game never stalls here.
-        CounterNumberAddDrop.Set(1, false);
+        rules.CounterNumberAddDrop.Set(1, false);
         field.full = false;
     }
     return false;
@@ -169,22 +170,6 @@ Counter &Game::BonusCounter(const BonusRow &bonus)
 {
     for (const SavedCounter &saved : SavedCounters)
         if (std::strcmp(saved.name, bonus.counterKey) == 0)
-            return this->*saved.counter;
-    return CounterAddBonusLight;
-}
-
-int Game::DropsPerCloudTap()
-{
-    if (CounterAddDropWaveNumber.Advance(1))
-        CounterAddDropWave.Advance(1);
-    return CounterAddDropWave.Count + 1;
-}
-
-int Game::ScaledDropCount(int base) const
-{
-    const int k = ring.CountDrops();
-    if (k > 4)
-        return 1;
-    const double m = (7 - k) * (1.0 / 7) * base + 0.5;
-    return m < 1 ? 1 : static_cast<int>(m);
+            return rules.*saved.counter;
+    return rules.CounterAddBonusLight;
 }

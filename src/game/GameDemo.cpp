@@ -56,7 +56,7 @@ void Game::DemoStep(int ms)
 {
     // "Demo" alternates with "Click to continue" on the screens that show
     // it (and during lightning); elsewhere it blinks by itself.
-    switch (gameState) {
+    switch (rules.State()) {
     case PRE_END_LEVEL_BAD:
     case PRE_END_LEVEL_GOOD:
     case END_LEVEL_GOOD:
@@ -83,12 +83,12 @@ void Game::DemoStep(int ms)
         return;
     }
 
-    if (!demoStep.Advance(ms) || (gameState != WAIT_PLAYER && gameState != WAIT_CLOUD))
+    if (!demoStep.Advance(ms) || (rules.State() != WAIT_PLAYER && rules.State() != WAIT_CLOUD))
         return;
     // The point is drawn in both states, so that the random numbers are the
     // same whichever state the step finds.
     std::pair<int, int> target = field.FindMovablePoint(true);
-    if (gameState == WAIT_CLOUD) {
+    if (rules.State() == WAIT_CLOUD) {
         double cx = 0;
         double cy = 0;
         sky.CloudPosition(cx, cy);

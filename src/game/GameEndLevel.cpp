@@ -64,7 +64,7 @@ void Game::EnterPreEndLevelGood()
     DeleteClip(gameOverClip);
     ShowEndScreen();
     ShowLevelComplete();
-    clearTimer.Set(RiseIntervalMs, true);
+    rules.clearTimer.Set(RiseIntervalMs, true);
     tree.CloseMarkers();
     tree.RiseAll();
     if (cloudHint)
@@ -80,7 +80,7 @@ void Game::StepPreEndLevelGood(int ms)
 {
     if (field.IsEmpty() || !shown)
         Finish();
-    else if (clearTimer.Advance(ms))
+    else if (rules.clearTimer.Advance(ms))
         field.RaiseRandomTopDrop();
     Blink(continueText, ms);
     UpdatePercent(0);
@@ -90,14 +90,14 @@ void Game::EnterEndLevelGood()
 {
     if (!Enter(END_LEVEL_GOOD))
         return;
-    endWait.Set(EndScreenWaitMs, true);
+    rules.endWait.Set(EndScreenWaitMs, true);
 }
 
 void Game::EnterEndLevelBad()
 {
     if (!Enter(END_LEVEL_BAD))
         return;
-    endWait.Set(EndScreenWaitMs, true);
+    rules.endWait.Set(EndScreenWaitMs, true);
     DeleteClip(gameOverClip);
     gameOverClip = ClipLibrary.Load(ClipRow::GameOver, false);
     if (gameOverClip)
@@ -109,11 +109,11 @@ void Game::EnterEndLevelBad()
 // Both end screens: the next level or one back after the wait.
 void Game::StepEndLevel(int ms)
 {
-    if (!endWait.Advance(ms) && shown) {
+    if (!rules.endWait.Advance(ms) && shown) {
         Blink(continueText, ms);
         return;
     }
-    if (gameState == END_LEVEL_GOOD)
+    if (rules.State() == END_LEVEL_GOOD)
         NextLevel();
     else
         LevelLost();

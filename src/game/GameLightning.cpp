@@ -63,7 +63,7 @@ void Game::FinishLight()
 {
     if (columnRemovalLight) {
         columnRemovalLight = false;
-        SetStateDirect(REMOVE_COLUMN);
+        rules.SetStateDirect(REMOVE_COLUMN);
         Finish();
         return;
     }

@@ -73,15 +73,15 @@ void Game::EnterWaitCloud()
 {
     if (cloudHint && shown)
         cloudHint->SetVisible(true);
-    CounterClickOnCloudBlink.Set(500, true);
-    CounterClickOnCloudWait.Set(7000, true);
+    rules.CounterClickOnCloudBlink.Set(500, true);
+    rules.CounterClickOnCloudWait.Set(7000, true);
 }
 
 void Game::StepWaitCloud(int ms)
 {
-    if (CounterClickOnCloudBlink.Advance(ms) && cloudHint)
+    if (rules.CounterClickOnCloudBlink.Advance(ms) && cloudHint)
         cloudHint->SetVisible(!cloudHint->visible);
-    if (!shown || CounterClickOnCloudWait.Advance(ms))
+    if (!shown || rules.CounterClickOnCloudWait.Advance(ms))
         Finish();
 }
 
@@ -89,14 +89,14 @@ void Game::FinishWaitCloud()
 {
     if (cloudHint)
         cloudHint->SetVisible(false);
-    AddDropsFromCloud(DropsPerCloudTap());
+    AddDropsFromCloud(rules.DropsPerCloudTap());
 }
 
 void Game::DropToTree(Drop *drop)
 {
     if (!Enter(DROP_TO_TREE))
         return;
-    score = std::min(score + 1, MaxScore);
+    rules.AddScore(1);
     RefreshNumbers(-1);
     field.AddFadingMist(drop->DetachMist());
     if (!tree.PlaceDrop(drop, 0))
@@ -115,7 +115,7 @@ void Game::FinishDropToTree()
 
 void Game::SlideDrops()
 {
-    if (gameState != SLIDE_DROPS && !Enter(SLIDE_DROPS))
+    if (rules.State() != SLIDE_DROPS && !Enter(SLIDE_DROPS))
         return;
     field.SlideOne();
 }
@@ -131,7 +131,7 @@ void Game::FinishRainbow()
     tree.satellites.clear();
     int ex = 0;
     int ey = 0;
-    sky.RainbowEdgePoint(percent, ex, ey);
+    sky.RainbowEdgePoint(rules.percent, ex, ey);
     rainCarrier->CarryToRainbow(CarrierStartX, CarrierStartY, ex, ey);
     rainbowPending = true;
     Enter(ADD_DROPS_RAINBOW);
@@ -143,18 +143,18 @@ int Game::Tap(int x, int y)
         return 0;
     int column = 0;
     int row = 0;
-    if (gameState == WAIT_PLAYER && field.CellAt(x, y, column, row)) {
+    if (rules.State() == WAIT_PLAYER && field.CellAt(x, y, column, row)) {
         TapCell(column, row);
-    } else if (gameState == WAIT_CLOUD) {
+    } else if (rules.State() == WAIT_CLOUD) {
         Finish();
-    } else if (gameState == PRE_END_LEVEL_GOOD || gameState == END_LEVEL_GOOD) {
-        SetStateDirect(END_LEVEL_GOOD);
+    } else if (rules.State() == PRE_END_LEVEL_GOOD || rules.State() == END_LEVEL_GOOD) {
+        rules.SetStateDirect(END_LEVEL_GOOD);
         Finish();
-    } else if (gameState == PRE_END_LEVEL_BAD || gameState == END_LEVEL_BAD || losingLevel) {
+    } else if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD || losingLevel) {
         LevelLost();
     }
-    if (gameState == WAIT_PLAYER && sky.IsCloudHit(x, y)) {
-        AddDropsFromCloud(DropsPerCloudTap());
+    if (rules.State() == WAIT_PLAYER && sky.IsCloudHit(x, y)) {
+        AddDropsFromCloud(rules.DropsPerCloudTap());
         tips.Hide(TipId::CloudAddsDrops);
     }
     return 0;
@@ -180,8 +180,8 @@ void Game::TapCell(int column, int row)
 void Game::ApplyBonus(Drop *bonus)
 {
     // A level that is over takes no more bonuses.
-    if (losingLevel || gameState == PRE_END_LEVEL_GOOD || gameState == END_LEVEL_GOOD ||
-        gameState == NEXT_LEVEL || gameState == NEW_GAME || gameState == SHOW_MAP)
+    if (losingLevel || rules.State() == PRE_END_LEVEL_GOOD || rules.State() == END_LEVEL_GOOD ||
+        rules.State() == NEXT_LEVEL || rules.State() == NEW_GAME || rules.State() == SHOW_MAP)
         return;
     switch (bonus->colour) {
     case BonusLightKind: {
@@ -192,7 +192,7 @@ void Game::ApplyBonus(Drop *bonus)
         break;
     }
     case BonusDropKind:
-        AddDropsFromCloud(Level().BonusDropAdds());
+        AddDropsFromCloud(rules.Level().BonusDropAdds());
         break;
     case BonusLightGorKind:
         HorizontalLightning();

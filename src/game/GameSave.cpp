@@ -14,7 +14,6 @@
 #include "storage/AtomicFile.h"
 #include "storage/LProperties.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -40,17 +39,17 @@ std::string SaveFileName()
 } // namespace
 
 const Game::SavedCounter Game::SavedCounters[Game::SavedCounterCount] = {
-    {"CounterAddDropWave", &Game::CounterAddDropWave},
-    {"CounterAddDropWaveNumber", &Game::CounterAddDropWaveNumber},
-    {"CounterAddDrop", &Game::CounterAddDrop},
-    {"CounterRotateSkipDrops", &Game::CounterRotateSkipDrops},
-    {"CounterAddBonusLight", &Game::CounterAddBonusLight},
-    {"CounterAddBonusLightGor", &Game::CounterAddBonusLightGor},
-    {"CounterAddBonusDrops", &Game::CounterAddBonusDrops},
-    {"CounterNumberAddDrop", &Game::CounterNumberAddDrop},
-    {"CounterClickOnCloudBlink", &Game::CounterClickOnCloudBlink},
-    {"CounterClickOnCloudWait", &Game::CounterClickOnCloudWait},
-    {"CounterWaitFirstOnTree", &Game::CounterWaitFirstOnTree},
+    {"CounterAddDropWave", &GameRules::CounterAddDropWave},
+    {"CounterAddDropWaveNumber", &GameRules::CounterAddDropWaveNumber},
+    {"CounterAddDrop", &GameRules::CounterAddDrop},
+    {"CounterRotateSkipDrops", &GameRules::CounterRotateSkipDrops},
+    {"CounterAddBonusLight", &GameRules::CounterAddBonusLight},
+    {"CounterAddBonusLightGor", &GameRules::CounterAddBonusLightGor},
+    {"CounterAddBonusDrops", &GameRules::CounterAddBonusDrops},
+    {"CounterNumberAddDrop", &GameRules::CounterNumberAddDrop},
+    {"CounterClickOnCloudBlink", &GameRules::CounterClickOnCloudBlink},
+    {"CounterClickOnCloudWait", &GameRules::CounterClickOnCloudWait},
+    {"CounterWaitFirstOnTree", &GameRules::CounterWaitFirstOnTree},
 };
 
 namespace {
@@ -120,11 +119,11 @@ Game::SavedHeader Game::ReadHeader()
 {
     const char *p = SavePrefix;
     SavedHeader h;
-    h.state = gameState;
-    h.round = CurrentRound;
-    h.percent = percent;
-    h.beginDrops = beginDrops;
-    h.score = score;
+    h.state = rules.State();
+    h.round = rules.round;
+    h.percent = rules.percent;
+    h.beginDrops = rules.beginDrops;
+    h.score = rules.score;
     Properties.ExchangeInt(p, "iGameState", h.state, 0);
     Properties.ExchangeInt(p, "CurrentRound", h.round, 0);
     Properties.ExchangeBool(p, "NeedNewGame", h.needNewGame, 0);
@@ -137,23 +136,16 @@ Game::SavedHeader Game::ReadHeader()
     Properties.ExchangeInt(p, "Score", h.score, 0);
     for (const char *name : {"removeLeftColumn", "SetREMOVE_COLUMN", "SetPRE_END_LEVEL_BAD_AfterLIGHT"})
         Properties.ExchangeBool(p, name, flag, 0);
-    // Held to what play can reach.
-    h.round = Levels.Limit(h.round);
-    h.percent = std::clamp(h.percent, 0, 100);
-    h.beginDrops = std::clamp(h.beginDrops, 0, GameField::FieldRows * Levels.Row(h.round).FieldW());
-    h.score = std::clamp(h.score, 0, MaxScore);
+    GameRules::HoldToReach(h);
     return h;
 }
 
 bool Game::LoadPlay(const SavedHeader &header)
 {
     const std::string prefix = SavePrefix;
-    CurrentRound = header.round;
-    percent = header.percent;
-    beginDrops = header.beginDrops;
-    score = header.score;
+    rules.TakeSaved(header);
     for (const SavedCounter &saved : SavedCounters)
-        (this->*saved.counter).Load(prefix, saved.name);
+        (rules.*saved.counter).Load(prefix, saved.name);
 
     // Whatever the game was showing (the demonstration's level) is dropped:
     // a bonus on its way to the sky would strike the loaded field.
@@ -165,13 +157,13 @@ bool Game::LoadPlay(const SavedHeader &header)
     if (cloudHint)
         cloudHint->SetVisible(false);
 
-    field.Setup(this, Level().FieldW());
+    field.Setup(this, rules.Level().FieldW());
     if (field.Load(prefix) && tree.Load(prefix) && ring.Load(prefix))
         CheckLoadedGeometry();
     if (!Properties.ok) {
         // The caller starts a new game: nothing of the refused file stays
         // on the screen until then.
-        field.Setup(this, Level().FieldW());
+        field.Setup(this, rules.Level().FieldW());
         tree.Build();
         ring.Reset();
         return false;
@@ -180,8 +172,8 @@ bool Game::LoadPlay(const SavedHeader &header)
     // The sky is rebuilt from the level and Percent even while the game is
     // hidden for a stop: the sky stays on the screen.
     sky.SetShown(true);
-    sky.PrepareLevel(CurrentRound);
-    sky.FollowPercent(percent);
+    sky.PrepareLevel(rules.round);
+    sky.FollowPercent(rules.percent);
     tips.Load(prefix);
     RequireTipsKeys(prefix);
     if (!Properties.ok)
@@ -189,8 +181,8 @@ bool Game::LoadPlay(const SavedHeader &header)
 
     hintTimer.Set(HintPeriodMs, true);
     ambientTimer.Set(rnd::Next() % AmbientMaxMs, true);
-    SetStateDirect(WAIT_PLAYER);
-    needNewGame = false;
+    rules.SetStateDirect(WAIT_PLAYER);
+    rules.needNewGame = false;
     // Shows the game (unless it is stopping) and resets the level visuals.
     ResetLevelVisuals();
     RefreshNumbers(-1);
@@ -201,12 +193,12 @@ void Game::CheckLoadedGeometry()
 {
     // Every removed column gave the ring its colour: the level's width less
     // the colours in the ring is the width of the field.
-    const int levelColumns = Level().FieldW();
+    const int levelColumns = rules.Level().FieldW();
     const int columns = field.FieldW;
     if (columns + ring.CountDrops() != levelColumns) {
         Properties.Refuse("holds a field of " + std::to_string(columns) + " columns with " +
                           std::to_string(ring.CountDrops()) + " colours in the ring, where level " +
-                          std::to_string(CurrentRound) + " has " + std::to_string(levelColumns));
+                          std::to_string(rules.round) + " has " + std::to_string(levelColumns));
     } else if (!IsReachableLeftEdge(field.Field_LeftX, columns, levelColumns)) {
         Properties.Refuse("holds a field whose left edge " + std::to_string(field.Field_LeftX) +
                           " no removal of columns reaches");
@@ -219,16 +211,16 @@ void Game::Save()
         return;
     if (!FinishTurn()) {
         logs::Logf("Error(Game::Save):  The game did not finish its turn in %s; nothing was saved\n",
-                   GameStateName(gameState));
+                   GameStateName(rules.State()));
         return;
     }
-    if (gameState == NEW_GAME || gameState == END_LEVEL_GOOD || gameState == END_LEVEL_BAD)
-        needNewGame = true;
+    if (rules.State() == NEW_GAME || rules.State() == END_LEVEL_GOOD || rules.State() == END_LEVEL_BAD)
+        rules.needNewGame = true;
     // A game that must not be resumed only needs to replace a file that would
     // be: a missing, unreadable or already refused file gives a new game as it
     // is, and a damaged one stays for the player until a game worth keeping
     // replaces it.
-    if (needNewGame && !saveResumable)
+    if (rules.needNewGame && !saveResumable)
         return;
     const std::string name = SaveFileName();
     if (name.empty()) {
@@ -240,25 +232,26 @@ void Game::Save()
 
     const std::string prefix = SavePrefix;
     const char *p = prefix.c_str();
-    Properties.ExchangeInt(p, "CurrentRound", CurrentRound, 1);
-    Properties.ExchangeBool(p, "NeedNewGame", needNewGame, 1);
-    Properties.ExchangeInt(p, "Percent", percent, 1);
-    Properties.ExchangeInt(p, "BeginDrops", beginDrops, 1);
-    Properties.ExchangeInt(p, "Score", score, 1);
+    Properties.ExchangeInt(p, "CurrentRound", rules.round, 1);
+    Properties.ExchangeBool(p, "NeedNewGame", rules.needNewGame, 1);
+    Properties.ExchangeInt(p, "Percent", rules.percent, 1);
+    Properties.ExchangeInt(p, "BeginDrops", rules.beginDrops, 1);
+    Properties.ExchangeInt(p, "Score", rules.score, 1);
     Properties.ExchangeBool(p, "SetREMOVE_COLUMN", columnRemovalLight, 1);
     Properties.ExchangeBool(p, "NeedRotateSkipColors", ringNeedsRotation, 1);
     Properties.ExchangeBool(p, "removeLeftColumn", removeLeftColumn, 1);
     Properties.ExchangeBool(p, "SetPRE_END_LEVEL_BAD_AfterLIGHT", losingLevel, 1);
-    Properties.ExchangeInt(p, "iGameState", gameState, 1);
+    int32_t state = rules.State();
+    Properties.ExchangeInt(p, "iGameState", state, 1);
     for (const SavedCounter &saved : SavedCounters)
-        (this->*saved.counter).Save(prefix, saved.name);
+        (rules.*saved.counter).Save(prefix, saved.name);
     field.Save(prefix);
     tree.Save(prefix);
     ring.Save(prefix);
     sky.Save(prefix);
     tips.Save(prefix);
     Properties.Close();
-    saveResumable = !needNewGame;
+    saveResumable = !rules.needNewGame;
 }
 
 bool Game::CanStopNow()
@@ -268,18 +261,18 @@ bool Game::CanStopNow()
     // While a lost level's columns are struck the game is mostly in LIGHT
     // with the loss flag set; hidden, it would finish the loss and start the
     // level before within one tick. A lost level is never resumed.
-    if (gameState == PRE_END_LEVEL_BAD || gameState == END_LEVEL_BAD || losingLevel) {
-        needNewGame = true;
+    if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD || losingLevel) {
+        rules.needNewGame = true;
         return true;
     }
-    return stopPending && (gameState == WAIT_PLAYER || gameState == IDLE);
+    return stopPending && (rules.State() == WAIT_PLAYER || rules.State() == IDLE);
 }
 
 bool Game::FinishTurn()
 {
     // A game that is not to be resumed is saved as it is; so is one that
     // waits for the player.
-    if (needNewGame || gameState == WAIT_PLAYER || gameState == NEW_GAME)
+    if (rules.needNewGame || rules.State() == WAIT_PLAYER || rules.State() == NEW_GAME)
         return true;
     // Otherwise the turn is finished hidden, as a quit does, so that the file
     // holds a state that a load takes: a won level gives the next one, and

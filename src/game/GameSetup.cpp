@@ -14,14 +14,14 @@ void Game::EnterNewGame()
     stopPending = false;
     DeleteClip(gameOverClip);
     rainCarrier->SetState(Drop::Resting);
-    CurrentRound = 0;
-    score = 0;
+    rules.round = 0;
+    rules.score = 0;
 }
 
 void Game::NextLevel()
 {
     if (Enter(NEXT_LEVEL))
-        CurrentRound += 1;
+        rules.round += 1;
 }
 
 void Game::LevelLost()
@@ -29,9 +29,9 @@ void Game::LevelLost()
     // One level back (down by two, then up by one on entering NEXT_LEVEL);
     // the level number changes only when the game really moves on, so a
     // second tap before the next tick cannot take it back twice.
-    if (CurrentRound - 2 >= -1) {
+    if (rules.round - 2 >= -1) {
         if (Enter(NEXT_LEVEL))
-            CurrentRound -= 1;
+            rules.round -= 1;
     } else {
         Enter(NEW_GAME);
     }
@@ -41,19 +41,17 @@ void Game::ShowMapAfterLoad()
 {
     if (!Enter(SHOW_MAP_AFTER_LOAD))
         return;
-    if (previousState != BEGIN_HELP && previousState != SHOW_MAP)
-        returnState = previousState;
+    rules.KeepReturnState();
     if (shown && !demo)
-        host.OpenMap(CurrentRound);
+        host.OpenMap(rules.round);
 }
 
 void Game::ShowBeginHelp()
 {
     const bool entered = Enter(BEGIN_HELP);
-    skipBeginHelp = false;
+    rules.skipBeginHelp = false;
     if (!entered)
         return;
-    if (previousState != SHOW_MAP && previousState != SHOW_MAP_AFTER_LOAD)
-        returnState = previousState;
+    rules.KeepReturnState();
     host.OpenHelp();
 }

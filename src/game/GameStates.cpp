@@ -1,6 +1,6 @@
-// The rule machine of the game as a table: for every state, what refuses
-// it, what entering it does, what it does on each tick and how it
-// finishes. Each switch reads top to bottom in state order; the actions
+// The rule machine of the game as a table: for every state, what entering
+// it does, what it does on each tick and how it finishes (what refuses a
+// state is a rule of its own, GameRules::Refuses). Each switch reads top to bottom in state order; the actions
 // live by theme: set-up and the windows (GameSetup.cpp), adding drops
 // (GameAdding.cpp), lightning and removed columns (GameLightning.cpp),
 // moves, the ring and the rainbow (GameMoves.cpp), the end of a level
@@ -15,11 +15,6 @@ namespace {
 
 // A state machine pass that keeps changing state this often is a fault.
 constexpr int MaxPassesPerTick = 1000;
-
-bool IsLightOrCloud(int state)
-{
-    return state == LIGHT_GOR || state == LIGHT || state == ADD_DROPS_CLOUD;
-}
 
 } // namespace
 
@@ -62,31 +57,16 @@ const char *GameStateName(int state)
 
 bool Game::Enter(int state)
 {
-    if (state == gameState || Refuses(state))
+    if (state == rules.State() || rules.Refuses(state))
         return false;
     RunEntry(state);
-    previousState = gameState;
-    SetStateDirect(state);
+    rules.Change(state);
 
     // The map is opened once the state is set, so that a host that closes
     // it at once finishes SHOW_MAP and not the state before it.
     if (state == SHOW_MAP && shown && !demo)
-        host.OpenMap(CurrentRound);
+        host.OpenMap(rules.round);
     return true;
-}
-
-bool Game::Refuses(int state) const
-{
-    switch (state) {
-    case BEGIN_HELP:
-        return skipBeginHelp;
-    case LIGHT_GOR:
-    case LIGHT:
-    case ADD_DROPS_CLOUD:
-        return IsLightOrCloud(gameState);
-    default:
-        return false;
-    }
 }
 
 // Entry actions that belong to the state whoever enters it; the entries
@@ -98,22 +78,19 @@ void Game::RunEntry(int state)
     case NEW_GAME: EnterNewGame(); break;
     case START_LEVEL: StartLevel(); break;
     case WAIT_CLOUD: EnterWaitCloud(); break;
-    case WAIT_FIRST_ON_TREE: CounterWaitFirstOnTree.Set(shown ? 1000 : 1, true); break;
+    case WAIT_FIRST_ON_TREE: rules.CounterWaitFirstOnTree.Set(shown ? 1000 : 1, true); break;
     case RAINBOW: tree.StartRainbow(); break;
     case ADD_NEEDED_DROP: BeginWave(1); break;
     case BEGIN_DROPS: EnterBeginDrops(); break;
-    case ADD_DROPS_RAINBOW: BeginWave(ScaledDropCount(Level().RainbowAdds())); break;
-    case ADD_DROPS_COLUMN: BeginWave(ScaledDropCount(Level().ColumnAdds())); break;
+    case ADD_DROPS_RAINBOW: BeginWave(ScaledDropCount(rules.Level().RainbowAdds())); break;
+    case ADD_DROPS_COLUMN: BeginWave(ScaledDropCount(rules.Level().ColumnAdds())); break;
     default: break;
     }
 }
 
-void Game::SetStateDirect(int state)
+int Game::ScaledDropCount(int base) const
 {
-    const int old = gameState;
-    gameState = state;
-    if (onStateChange && old != state)
-        onStateChange(old, state);
+    return GameRules::ScaledDropCount(base, ring.CountDrops());
 }
 
 // ---------------------------------------------------------------------------
@@ -121,15 +98,15 @@ void Game::SetStateDirect(int state)
 
 void Game::Finish()
 {
-    switch (gameState) {
+    switch (rules.State()) {
     case CHOOSE_NEXT: FinishChooseNext(); break;
     case SHOW_MAP: Enter(START_LEVEL); break;
     case SHOW_MAP_AFTER_LOAD:
-    case BEGIN_HELP: SetStateDirect(returnState); break;
+    case BEGIN_HELP: rules.SetStateDirect(rules.ReturnState()); break;
     case NEW_GAME:
     case NEXT_LEVEL: Enter(SHOW_MAP); break;
     case START_LEVEL:
-        needNewGame = false;
+        rules.needNewGame = false;
         Enter(BEGIN_DROPS);
         break;
     case PRE_END_LEVEL_BAD: EnterEndLevelBad(); break;
@@ -162,16 +139,16 @@ void Game::Finish()
 void Game::StepState(int ms)
 {
     for (int pass = 0; pass < MaxPassesPerTick; ++pass) {
-        const int before = gameState;
+        const int before = rules.State();
         StepOnce(ms);
-        if (gameState == before)
+        if (rules.State() == before)
             return;
     }
 }
 
 void Game::StepOnce(int ms)
 {
-    switch (gameState) {
+    switch (rules.State()) {
     case CHOOSE_NEXT:
     case NEW_GAME:
     case START_LEVEL:
@@ -209,7 +186,7 @@ void Game::StepOnce(int ms)
             Finish();
         break;
     case WAIT_FIRST_ON_TREE:
-        if (CounterWaitFirstOnTree.Advance(ms))
+        if (rules.CounterWaitFirstOnTree.Advance(ms))
             Finish();
         break;
     case RAINBOW:

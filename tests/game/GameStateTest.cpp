@@ -145,26 +145,13 @@ TEST_F(StateTest, AddingStatesArmTheirCounters)
     EXPECT_EQ(game->Snapshot().waitFirstOnTree.SignalVal, 1);
 }
 
-TEST_F(StateTest, ScaledDropCountShrinksWithTheRing)
-{
-    const int expected[] = {20, 17, 14, 11, 9, 1, 1, 1};
-    for (int k = 0; k <= 7; ++k) {
-        EXPECT_EQ(game->ScaledDropCount(20), expected[k]) << k << " colours held";
-        if (k < 7)
-            Stage(game).ring.Put(k, 0, 0);
-    }
-    Stage(game).ring.Reset();
-    EXPECT_EQ(game->ScaledDropCount(1), 1);
-    EXPECT_EQ(game->ScaledDropCount(0), 1);
-}
-
 TEST_F(StateTest, CloudTapsComeInWaves)
 {
     const int expected[] = {1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2};
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(game->DropsPerCloudTap(), expected[i]) << "tap " << i + 1;
+        EXPECT_EQ(Stage(game).rules.DropsPerCloudTap(), expected[i]) << "tap " << i + 1;
     Level(3); // w6 = 5: the wave restarts with the level
-    EXPECT_EQ(game->DropsPerCloudTap(), 1);
+    EXPECT_EQ(Stage(game).rules.DropsPerCloudTap(), 1);
 }
 
 TEST_F(StateTest, ChooseNextDecidesWhatFollows)

@@ -15,7 +15,7 @@ protected:
     // n drops of colour 0 in the field, bottom rows first.
     void FillDrops(Game &game, int n)
     {
-        Stage(game).field.Setup(&game, game.Level().FieldW());
+        Stage(game).field.Setup(&game, Stage(game).rules.Level().FieldW());
         for (int i = 0; i < n; ++i) {
             const int c = i % Stage(game).field.FieldW;
             const int r = 9 - i / Stage(game).field.FieldW;

@@ -617,7 +617,7 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
          {{"Game.Score", maxInt}, {"Game.Percent", maxInt}, {"Game.BeginDrops", maxInt}},
          Held,
          [](const Game &g) {
-             EXPECT_EQ(g.Snapshot().score, Game::MaxScore);
+             EXPECT_EQ(g.Snapshot().score, GameRules::MaxScore);
              EXPECT_EQ(g.Snapshot().percent, 100);
              EXPECT_EQ(g.Snapshot().beginDrops, GameField::FieldRows * 11);
          },

@@ -19,6 +19,7 @@ class GameStage {
 public:
     explicit GameStage(Game &g)
         : game(g),
+          rules(g.rules),
           tree(g.tree),
           ring(g.ring),
           tips(g.tips),
@@ -29,17 +30,17 @@ public:
           host(g.host),
           rainCarrier(g.rainCarrier),
           flying(g.flying),
-          round(g.CurrentRound),
-          score(g.score),
-          percent(g.percent),
-          beginDrops(g.beginDrops),
-          needNewGame(g.needNewGame),
-          previousState(g.previousState),
-          returnState(g.returnState),
+          round(g.rules.round),
+          score(g.rules.score),
+          percent(g.rules.percent),
+          beginDrops(g.rules.beginDrops),
+          needNewGame(g.rules.needNewGame),
+          previousState(g.rules.previous),
+          returnState(g.rules.returnState),
           paused(g.paused),
           shown(g.shown),
           stopPending(g.stopPending),
-          skipBeginHelp(g.skipBeginHelp),
+          skipBeginHelp(g.rules.skipBeginHelp),
           saveResumable(g.saveResumable),
           columnRemovalLight(g.columnRemovalLight),
           losingLevel(g.losingLevel),
@@ -55,21 +56,21 @@ public:
           demoTapPending(g.demoTapPending),
           demoTapX(g.demoTapX),
           demoTapY(g.demoTapY),
-          addDropWave(g.CounterAddDropWave),
-          addDropWaveNumber(g.CounterAddDropWaveNumber),
-          addDrop(g.CounterAddDrop),
-          rotateRing(g.CounterRotateSkipDrops),
-          bonusLight(g.CounterAddBonusLight),
-          bonusLightGor(g.CounterAddBonusLightGor),
-          bonusDrops(g.CounterAddBonusDrops),
-          numberAddDrop(g.CounterNumberAddDrop),
-          cloudBlink(g.CounterClickOnCloudBlink),
-          cloudWait(g.CounterClickOnCloudWait),
-          waitFirstOnTree(g.CounterWaitFirstOnTree),
-          tipsTimer(g.tipsTimer),
-          endWait(g.endWait),
+          addDropWave(g.rules.CounterAddDropWave),
+          addDropWaveNumber(g.rules.CounterAddDropWaveNumber),
+          addDrop(g.rules.CounterAddDrop),
+          rotateRing(g.rules.CounterRotateSkipDrops),
+          bonusLight(g.rules.CounterAddBonusLight),
+          bonusLightGor(g.rules.CounterAddBonusLightGor),
+          bonusDrops(g.rules.CounterAddBonusDrops),
+          numberAddDrop(g.rules.CounterNumberAddDrop),
+          cloudBlink(g.rules.CounterClickOnCloudBlink),
+          cloudWait(g.rules.CounterClickOnCloudWait),
+          waitFirstOnTree(g.rules.CounterWaitFirstOnTree),
+          tipsTimer(g.rules.tipsTimer),
+          endWait(g.rules.endWait),
           demoStep(g.demoStep),
-          clearTimer(g.clearTimer),
+          clearTimer(g.rules.clearTimer),
           ambientTimer(g.ambientTimer),
           hintTimer(g.hintTimer),
           continueBlink(g.continueBlink),
@@ -100,11 +101,13 @@ public:
     // Sets the state without entry actions; see above.
     GameStage &Put(int state)
     {
-        game.gameState = state;
+        game.rules.state = state;
         return *this;
     }
 
     Game &game;
+    // The rules on their own (Level(), DropsPerCloudTap(), ...).
+    GameRules &rules;
     // The parts.
     GameTarget &tree;
     SkipColors &ring;
