@@ -236,9 +236,9 @@ void Game::ResetLevelVisuals()
     DeleteClip(gameOverClip);
     rainCarrier->SetState(Drop::Resting);
     rainCarrier->ClearSatellites();
-    columnRemovalLight = false;
-    removeLeftColumn = rnd::Next() % 2 != 0;
-    losingLevel = false;
+    rules.columnRemovalLight = false;
+    rules.removeLeftColumn = rnd::Next() % 2 != 0;
+    rules.losingLevel = false;
     badTaps = 0;
     for (LClip *clip : {lightClip, lightGorClip, continueText, demoText, levelComplete})
         if (clip)

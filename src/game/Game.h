@@ -158,9 +158,6 @@ private:
     LClip *levelComplete = nullptr; // owned by the scene: the won level's banner
     BitmapFont labelFont;
     int32_t ringCountShown = -1;    // the count ringCount shows; -1 before the first
-    // Sub-states of LIGHT, as in GameSnapshot.
-    bool columnRemovalLight = false;
-    bool losingLevel = false;
     std::vector<int32_t> columnsToStrike;
     bool demo = false;
     bool demoTapPending = false;
@@ -169,7 +166,6 @@ private:
     bool rainbowPending = false;
     int32_t badTaps = 0;
     int32_t struckColumn = 0;
-    bool removeLeftColumn = true;
     int32_t missingColour = 0;
     bool ringNeedsRotation = false;
     // Whether the save file, as this game last read or wrote it, holds a game

@@ -33,7 +33,7 @@ void Game::EnterPreEndLevelBad()
     if (!Enter(PRE_END_LEVEL_BAD))
         return;
     ShowEndScreen();
-    losingLevel = true;
+    rules.losingLevel = true;
     columnsToStrike.clear();
     for (int c = 0; c < field.FieldW; ++c)
         columnsToStrike.push_back(c);
@@ -59,7 +59,7 @@ void Game::EnterPreEndLevelGood()
         return;
     // A loss that had begun is over: the level is won, and is saved as the
     // start of the next one.
-    losingLevel = false;
+    rules.losingLevel = false;
     columnsToStrike.clear();
     DeleteClip(gameOverClip);
     ShowEndScreen();

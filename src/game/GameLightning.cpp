@@ -61,13 +61,13 @@ void Game::HorizontalLightning()
 // bonus's.
 void Game::FinishLight()
 {
-    if (columnRemovalLight) {
-        columnRemovalLight = false;
+    if (rules.columnRemovalLight) {
+        rules.columnRemovalLight = false;
         rules.SetStateDirect(REMOVE_COLUMN);
         Finish();
         return;
     }
-    if (losingLevel) {
+    if (rules.losingLevel) {
         sky.ThickenVeil();
         Enter(PRE_END_LEVEL_BAD);
         return;
@@ -92,20 +92,20 @@ void Game::StartColumnRemoval()
 {
     if (!Enter(REMOVE_COLUMN))
         return;
-    struckColumn = removeLeftColumn ? 0 : field.FieldW - 1;
+    struckColumn = rules.removeLeftColumn ? 0 : field.FieldW - 1;
     Lightning(struckColumn, true);
-    columnRemovalLight = true;
+    rules.columnRemovalLight = true;
 }
 
 // The struck edge column goes; its missing colour enters the ring, and the
 // ring's drops the tree needs fly to it.
 void Game::FinishRemoveColumn()
 {
-    field.RemoveEdgeColumn(removeLeftColumn);
+    field.RemoveEdgeColumn(rules.removeLeftColumn);
     const int fromX =
-        struckColumn * GameField::CellWidth + field.Field_LeftX - (removeLeftColumn ? GameField::CellWidth : 0);
+        struckColumn * GameField::CellWidth + field.Field_LeftX - (rules.removeLeftColumn ? GameField::CellWidth : 0);
     ring.Put(missingColour, fromX, RingLaunchY);
-    removeLeftColumn = !removeLeftColumn;
+    rules.removeLeftColumn = !rules.removeLeftColumn;
     const NeededPair need = tree.NeededColours();
     const std::vector<int> held = ring.HeldColours();
     if (Holds(held, need.needA) || Holds(held, need.needB)) {

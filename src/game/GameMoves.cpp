@@ -150,7 +150,7 @@ int Game::Tap(int x, int y)
     } else if (rules.State() == PRE_END_LEVEL_GOOD || rules.State() == END_LEVEL_GOOD) {
         rules.SetStateDirect(END_LEVEL_GOOD);
         Finish();
-    } else if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD || losingLevel) {
+    } else if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD || rules.losingLevel) {
         LevelLost();
     }
     if (rules.State() == WAIT_PLAYER && sky.IsCloudHit(x, y)) {
@@ -180,7 +180,7 @@ void Game::TapCell(int column, int row)
 void Game::ApplyBonus(Drop *bonus)
 {
     // A level that is over takes no more bonuses.
-    if (losingLevel || rules.State() == PRE_END_LEVEL_GOOD || rules.State() == END_LEVEL_GOOD ||
+    if (rules.losingLevel || rules.State() == PRE_END_LEVEL_GOOD || rules.State() == END_LEVEL_GOOD ||
         rules.State() == NEXT_LEVEL || rules.State() == NEW_GAME || rules.State() == SHOW_MAP)
         return;
     switch (bonus->colour) {

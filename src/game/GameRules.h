@@ -71,6 +71,12 @@ public:
     int32_t beginDrops = 0;
     bool needNewGame = true;
     bool skipBeginHelp = false;
+    // Sub-states of LIGHT: the running lightning removes a column, or the
+    // level is being lost and each lightning returns to PRE_END_LEVEL_BAD.
+    bool columnRemovalLight = false;
+    bool losingLevel = false;
+    // The edge the next removed column is taken from.
+    bool removeLeftColumn = true;
 
     // The counters of play, stopped until set; the first eleven are saved
     // under their names.

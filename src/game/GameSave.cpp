@@ -237,10 +237,10 @@ void Game::Save()
     Properties.ExchangeInt(p, "Percent", rules.percent, 1);
     Properties.ExchangeInt(p, "BeginDrops", rules.beginDrops, 1);
     Properties.ExchangeInt(p, "Score", rules.score, 1);
-    Properties.ExchangeBool(p, "SetREMOVE_COLUMN", columnRemovalLight, 1);
+    Properties.ExchangeBool(p, "SetREMOVE_COLUMN", rules.columnRemovalLight, 1);
     Properties.ExchangeBool(p, "NeedRotateSkipColors", ringNeedsRotation, 1);
-    Properties.ExchangeBool(p, "removeLeftColumn", removeLeftColumn, 1);
-    Properties.ExchangeBool(p, "SetPRE_END_LEVEL_BAD_AfterLIGHT", losingLevel, 1);
+    Properties.ExchangeBool(p, "removeLeftColumn", rules.removeLeftColumn, 1);
+    Properties.ExchangeBool(p, "SetPRE_END_LEVEL_BAD_AfterLIGHT", rules.losingLevel, 1);
     int32_t state = rules.State();
     Properties.ExchangeInt(p, "iGameState", state, 1);
     for (const SavedCounter &saved : SavedCounters)
@@ -261,7 +261,7 @@ bool Game::CanStopNow()
     // While a lost level's columns are struck the game is mostly in LIGHT
     // with the loss flag set; hidden, it would finish the loss and start the
     // level before within one tick. A lost level is never resumed.
-    if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD || losingLevel) {
+    if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD || rules.losingLevel) {
         rules.needNewGame = true;
         return true;
     }

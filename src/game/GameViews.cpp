@@ -29,12 +29,12 @@ GameSnapshot Game::Snapshot() const
     v.stopPending = stopPending;
     v.skipBeginHelp = rules.skipBeginHelp;
     v.saveResumable = saveResumable;
-    v.columnRemovalLight = columnRemovalLight;
-    v.losingLevel = losingLevel;
+    v.columnRemovalLight = rules.columnRemovalLight;
+    v.losingLevel = rules.losingLevel;
     v.columnsToStrike = columnsToStrike;
     v.rainbowPending = rainbowPending;
     v.ringNeedsRotation = ringNeedsRotation;
-    v.removeLeftColumn = removeLeftColumn;
+    v.removeLeftColumn = rules.removeLeftColumn;
     v.struckColumn = struckColumn;
     v.missingColour = missingColour;
     v.badTaps = badTaps;
