@@ -56,11 +56,11 @@ constexpr int HintPeriodMs = 10000;
 } // namespace
 
 Game::Game(GameHost &gameHost)
-    : tree(&gameHost.PlayScene(), true),
-      ring(&gameHost.PlayScene(), true),
+    : tree(&gameHost.PlayScene(), this, true),
+      ring(&gameHost.PlayScene(), this, true),
       tips(&gameHost.PlayScene()),
       scene(&gameHost.PlayScene()),
-      field(&gameHost.PlayScene(), true),
+      field(&gameHost.PlayScene(), this, true),
       sky(&gameHost.PlayScene(), true),
       host(gameHost)
 {
@@ -70,7 +70,6 @@ Game::Game(GameHost &gameHost)
                        &CounterWaitFirstOnTree, &clearTimer, &ambientTimer, &hintTimer})
         c->Set(0, true);
     CounterAddDrop.Set(100, true);
-    CurrentPlay = this;
     skipBeginHelp = Globals.DontShowBeginHelp;
 
     ApplySpeed();
@@ -94,7 +93,7 @@ Game::Game(GameHost &gameHost)
     levelLabel = AddClip(ClipRow::LevelLabel, true);
     levelComplete = AddClip(ClipRow::LevelComplete, false);
 
-    rainCarrier = new Drop(scene, true);
+    rainCarrier = new Drop(scene, this, true);
     rainCarrier->InitRainCarrier();
     rainCarrier->SetState(Drop::Resting);
 
@@ -141,8 +140,6 @@ Game::~Game()
     delete ringCountFrame;
     ringCountFrame = nullptr;
     sparks.ReleaseAll();
-    if (CurrentPlay == this)
-        CurrentPlay = nullptr;
 }
 
 LClip *Game::AddClip(ClipRow row, bool visible)

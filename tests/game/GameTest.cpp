@@ -38,7 +38,9 @@ protected:
 TEST_F(GameObjectTest, ConstructionSetsUpThePlayScreen)
 {
     Game &game = driver.Create();
-    EXPECT_EQ(CurrentPlay, &game);
+    for (const PlayContext *handed : {Stage(game).tree.play, Stage(game).ring.play, Stage(game).field.play,
+                                      Stage(game).rainCarrier->play, Stage(game).rainCarrier->satellites.play})
+        EXPECT_EQ(handed, &game);
     EXPECT_EQ(game.GameSparks(), &Stage(game).sparks);
     EXPECT_EQ(game.State(), IDLE);
     EXPECT_TRUE(game.Snapshot().needNewGame);
@@ -79,7 +81,6 @@ TEST_F(GameObjectTest, DeletedGameLeavesNothingInTheScene)
     driver.PlayUntil([&] { return game.Snapshot().score >= 3; }, 3000);
     EXPECT_GE(game.Snapshot().score, 3);
     driver.DeleteGame();
-    EXPECT_EQ(CurrentPlay, nullptr);
     EXPECT_EQ(ClipsInScene(), before);
     EXPECT_EQ(SatellitesPool.LentCount(), 0);
 }

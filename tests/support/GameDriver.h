@@ -155,7 +155,7 @@ public:
 inline Drop *PutDrop(Game &game, int column, int row, int colour)
 {
     GameField &f = Stage(game).field;
-    Drop *drop = new Drop(f.scene, true);
+    Drop *drop = new Drop(f.scene, f.play, true);
     drop->PlaceIdle(f.CellX(column), GameField::CellY(row), colour, false);
     Drop *&cell = f.cells[static_cast<size_t>(f.Index(column, row))];
     delete cell;
@@ -175,7 +175,7 @@ inline void StackColumn(Game &game, int column, const std::vector<int> &topToBot
 inline void FillTreeSlots(Game &game, const std::vector<int> &slots)
 {
     for (int c : slots) {
-        Drop *drop = new Drop(Stage(game).tree.scene, true);
+        Drop *drop = new Drop(Stage(game).tree.scene, &game, true);
         drop->PlaceIdle(GameTarget::SlotX[c], GameTarget::SlotY[c], c, true);
         delete Stage(game).tree.slots[static_cast<size_t>(c)];
         Stage(game).tree.slots[static_cast<size_t>(c)] = drop;
