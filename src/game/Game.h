@@ -6,6 +6,7 @@
 #include "game/GameHost.h"
 #include "game/GameSnapshot.h"
 #include "game/GameState.h"
+#include "pieces/BonusEffects.h"
 #include "pieces/Counter.h"
 #include "pieces/GameTarget.h"
 #include "pieces/PlayContext.h"
@@ -30,7 +31,7 @@ struct LevelRow;
 // rule machine of GameState. The host (the main window) creates it, passes
 // it the stylus, keys and ticks, shows the windows it asks for, and deletes
 // it after saving it.
-class Game : public PlayContext, public FieldOwner {
+class Game : public PlayContext, public FieldOwner, public BonusEffects {
 public:
     // Key prefix of everything the game saves.
     static constexpr const char *SavePrefix = "Game.";
@@ -123,6 +124,11 @@ private:
     void ForceTip(TipId id, int x, int y) override;
     void ShowTreeNeeds() override;
     int BandMiddle(int x) const override;
+
+    // BonusEffects: what a bonus in the sky does (GameMoves.cpp, GameLightning.cpp).
+    void StrikeColumnUnder(int x) override;
+    void AddBonusDrops() override;
+    void HorizontalLightning() override;
 
     // Tests put a game into a situation through this one class
     // (tests/support/GameStage.h).
@@ -280,7 +286,6 @@ private:
 
     // Lightning (GameLightning.cpp).
     void Lightning(int column, bool removal);
-    void HorizontalLightning();
     void FinishLight();
     void FinishLightGor();
     void StartColumnRemoval();
