@@ -8,7 +8,6 @@
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
 #include "pieces/PlayArea.h"
-#include "pieces/SatellitePool.h"
 #include "scene/LEngine.h"
 
 #include <algorithm>
@@ -180,17 +179,10 @@ void Game::PlaySound(int id)
 
 void Game::ApplySpeed()
 {
-    if (Globals.Speed == 0) {
-        MaxSatellites = 3;
-        SatellitesPool.Init(scene, SatellitePoolFull);
-    } else {
-        MaxSatellites = 1;
-        SatellitesPool.Init(scene, SatellitePoolFast);
-        if (Globals.Speed == 1) {
-            field.ClearSatellites();
-            tree.ClearSatellites();
-            ring.ClearSatellites();
-        }
+    if (Globals.Speed == 1) {
+        field.ClearSatellites();
+        tree.ClearSatellites();
+        ring.ClearSatellites();
     }
     sparks.Init(scene, Globals.Speed == 0 ? SparkPoolFull : SparkPoolFast);
 }

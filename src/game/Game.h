@@ -50,7 +50,9 @@ public:
     // Saves the game; one caught in the middle of a turn finishes the turn
     // hidden first, as a quit does.
     void Save();
-    // The speed setting changed.
+    // The speed setting changed: the swarms and the sparks follow it. The
+    // host sets the satellite pool up for the speed first, as it does
+    // before it builds a game (SatellitePool::SetUp).
     void ApplySpeed();
     void Pause();
     void Resume();

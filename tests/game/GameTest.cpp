@@ -156,8 +156,7 @@ TEST_F(GameObjectTest, FasterSpeedClearsEverySwarmAtOnce)
             ++withSatellites;
     ASSERT_GT(withSatellites, 0);
 
-    Globals.Speed = 1;
-    game.ApplySpeed();
+    driver.ChangeSpeed(1);
     EXPECT_EQ(MaxSatellites, 1);
     EXPECT_EQ(SatellitesPool.Size(), SatellitePoolFast);
     EXPECT_EQ(Stage(game).sparks.Size(), SparkPoolFast);
@@ -174,8 +173,7 @@ TEST_F(GameObjectTest, FasterSpeedClearsEverySwarmAtOnce)
             ++withSatellites;
     EXPECT_GT(withSatellites, 0) << "the swarms grow back";
 
-    Globals.Speed = 0;
-    game.ApplySpeed();
+    driver.ChangeSpeed(0);
     EXPECT_EQ(MaxSatellites, 3);
     EXPECT_EQ(SatellitesPool.Size(), SatellitePoolFull);
 }

@@ -249,10 +249,19 @@ public:
     Game &Create()
     {
         DeleteGame();
+        SatellitesPool.SetUp(host.get(), Globals.Speed);
         game = std::make_unique<Game>(*host);
         host->game = game.get();
         game->ObserveStates([this](int from, int to) { transitions.push_back({ticks, from, to}); });
         return *game;
+    }
+
+    // The player chose another speed, as the main window applies it.
+    void ChangeSpeed(int speed)
+    {
+        Globals.Speed = speed;
+        SatellitesPool.SetUp(host.get(), speed);
+        game->ApplySpeed();
     }
 
     // Creates the game and starts it as the main window does when shown.
