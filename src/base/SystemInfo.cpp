@@ -44,6 +44,24 @@ bool ParseInt(const std::string &text, long long &value)
     return errno == 0 && end != text.c_str();
 }
 
+// Calls visit(key, value) with the untrimmed text either side of the first
+// colon of every line that has one.
+template <typename Visit>
+void ForEachKeyLine(const std::string &text, Visit visit)
+{
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos)
+            visit(line.substr(0, colon), line.substr(colon + 1));
+    }
+}
+
 }
 
 std::vector<ProcessorInfo> ParseCpuInfo(const std::string &text)
@@ -58,25 +76,16 @@ std::vector<ProcessorInfo> ParseCpuInfo(const std::string &text)
         stepping.clear();
     };
 
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string key = Trim(line.substr(0, colon));
-        std::string value = Trim(line.substr(colon + 1));
+    ForEachKeyLine(text, [&](const std::string &rawKey, const std::string &rawValue) {
+        const std::string key = Trim(rawKey);
+        const std::string value = Trim(rawValue);
         if (key == "processor") {
             finishId();
             result.emplace_back();
-            continue;
+            return;
         }
         if (result.empty())
-            continue;
+            return;
         ProcessorInfo &cpu = result.back();
         if (key == "model name" || key == "Processor")
             cpu.model = value;
@@ -94,7 +103,7 @@ std::vector<ProcessorInfo> ParseCpuInfo(const std::string &text)
             if (stop != value.c_str() && std::isfinite(mhz) && mhz >= 0 && mhz < 1e9)
                 cpu.mhz = static_cast<int>(mhz);
         }
-    }
+    });
     finishId();
     return result;
 }
@@ -107,20 +116,10 @@ MemoryInfo ParseMemInfo(const std::string &text)
     uint64_t memFree = 0;
     bool haveFree = false;
 
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string key = line.substr(0, colon);
+    ForEachKeyLine(text, [&](const std::string &key, const std::string &rawValue) {
         long long kb = 0;
-        if (!ParseInt(Trim(line.substr(colon + 1)), kb) || kb < 0)
-            continue;
+        if (!ParseInt(Trim(rawValue), kb) || kb < 0)
+            return;
         uint64_t bytes = static_cast<uint64_t>(kb) * 1024u;
         if (key == "MemTotal") {
             memory.physicalTotal = bytes;
@@ -136,7 +135,7 @@ MemoryInfo ParseMemInfo(const std::string &text)
         } else if (key == "SwapFree") {
             memory.swapFree = bytes;
         }
-    }
+    });
     // Kernels before 3.14 have no MemAvailable.
     if (!haveAvailable && haveFree)
         memory.physicalAvailable = memFree;

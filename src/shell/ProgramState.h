@@ -29,10 +29,3 @@ struct ProgramState {
 
 extern ProgramState Program;
 
-// The fields under the names the test harness and the tools use.
-extern SDL_Surface *&ScreenSurface;
-extern bool &RedrawAll;
-extern bool &AppInactive;
-extern bool &WindowDrag;
-extern int &DragRefX;
-extern int &DragRefY;

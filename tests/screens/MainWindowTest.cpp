@@ -102,6 +102,14 @@ protected:
             << GameStateName(TheGame().State());
     }
 
+    // Puts the slider's handle on the first pixel that reads value.
+    static bool SlideTo(GVolume &slider, int value)
+    {
+        slider.SetValue(0);
+        while (slider.Value() < value && slider.handle->x < 320)
+            slider.handle->SetPosition(slider.handle->x + 1, slider.handle->y);
+        return slider.Value() == value;
+    }
 };
 
 bool HasClipAt(const LEngine &scene, int x, int y, int z)
@@ -336,12 +344,7 @@ TEST_F(MainWindowTest, OptionsShowThePauseBehindThemAndStoreTheSlider)
         EXPECT_TRUE(window->Paused());
         EXPECT_TRUE(window->pauseText->visible) << "behind the dialog";
 
-        // Put the handle on the first pixel that reads the value.
-        GVolume &slider = *options.soundSlider;
-        slider.SetValue(0);
-        while (slider.Value() < c.value)
-            slider.handle->SetPosition(slider.handle->x + 1, slider.handle->y);
-        ASSERT_EQ(slider.Value(), c.value);
+        ASSERT_TRUE(SlideTo(*options.soundSlider, c.value));
         Step();
         Click(options, options.okButton);
         EXPECT_EQ(CurrentScene, window.get());
@@ -386,11 +389,7 @@ TEST_F(MainWindowTest, OptionsOkStoresTheMusicSliderAndTheMusicFollows)
         Click(*window, window->optionsButton);
         GWndOptions &options = *window->optionsWindow;
         ASSERT_NE(options.musicSlider, nullptr);
-        GVolume &slider = *options.musicSlider;
-        slider.SetValue(0);
-        while (slider.Value() < c.value)
-            slider.handle->SetPosition(slider.handle->x + 1, slider.handle->y);
-        ASSERT_EQ(slider.Value(), c.value);
+        ASSERT_TRUE(SlideTo(*options.musicSlider, c.value));
         Step();
         EXPECT_EQ(Music.on, c.on) << "previewed at once: " << c.value;
         Click(options, options.okButton);

@@ -20,8 +20,8 @@ protected:
     {
         Globals = GlobalSettings();
         ForgetQuitAll();
-        AppInactive = false;
-        WindowDrag = false;
+        Program.appInactive = false;
+        Program.windowDrag = false;
         scene = new RecordingScene(journal, "scene", video.screen);
         scene->Show(&CurrentScene);
         journal.clear();
@@ -30,8 +30,8 @@ protected:
     {
         CurrentScene = nullptr;
         delete scene;
-        WindowDrag = false;
-        AppInactive = false;
+        Program.windowDrag = false;
+        Program.appInactive = false;
         ForgetQuitAll();
     }
 
@@ -132,15 +132,15 @@ TEST_F(EventPumpTest, ActivationFollowsFocusButIgnoresPointerFocus)
     PushActive(SDL_APPMOUSEFOCUS, 0);
     EXPECT_TRUE(PumpEvents());
     EXPECT_TRUE(journal.empty());
-    EXPECT_FALSE(AppInactive);
+    EXPECT_FALSE(Program.appInactive);
 
     PushActive(SDL_APPINPUTFOCUS, 0);
     EXPECT_TRUE(PumpEvents());
-    EXPECT_TRUE(AppInactive);
+    EXPECT_TRUE(Program.appInactive);
 
     PushActive(SDL_APPACTIVE, 1);
     EXPECT_TRUE(PumpEvents());
-    EXPECT_FALSE(AppInactive);
+    EXPECT_FALSE(Program.appInactive);
     EXPECT_EQ((std::vector<std::string>{"scene activate 0", "scene activate 1"}), journal);
 }
 
@@ -148,20 +148,20 @@ TEST_F(EventPumpTest, PressInTheTopStripStartsAWindowDragThatReleaseEnds)
 {
     PushButton(SDL_MOUSEBUTTONDOWN, 1, 50, 16);
     EXPECT_TRUE(PumpEvents());
-    EXPECT_FALSE(WindowDrag);
+    EXPECT_FALSE(Program.windowDrag);
 
     PushButton(SDL_MOUSEBUTTONDOWN, 1, 50, 15);
     EXPECT_TRUE(PumpEvents());
-    EXPECT_TRUE(WindowDrag);
+    EXPECT_TRUE(Program.windowDrag);
     EXPECT_EQ("scene left down 50 15", journal.back());
 
     PushButton(SDL_MOUSEBUTTONUP, 3, 50, 15);
     EXPECT_TRUE(PumpEvents());
-    EXPECT_TRUE(WindowDrag);
+    EXPECT_TRUE(Program.windowDrag);
 
     PushButton(SDL_MOUSEBUTTONUP, 1, 50, 100);
     EXPECT_TRUE(PumpEvents());
-    EXPECT_FALSE(WindowDrag);
+    EXPECT_FALSE(Program.windowDrag);
 }
 
 namespace {
@@ -249,7 +249,7 @@ TEST_F(EventPumpTest, EventsWithoutAScenePassHarmlessly)
     SDL_PushEvent(&expose);
     EXPECT_TRUE(PumpEvents());
     EXPECT_FALSE(Globals.FullScreen);
-    EXPECT_TRUE(AppInactive);
+    EXPECT_TRUE(Program.appInactive);
     EXPECT_TRUE(journal.empty());
 }
 
@@ -293,13 +293,13 @@ protected:
     {
         shelltest::UseDummyDrivers();
         Globals = GlobalSettings();
-        WindowDrag = false;
+        Program.windowDrag = false;
         ResetVideoModeForTests();
         ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO));
         SetDesktopSizeForTests(1366, 768);
         ASSERT_TRUE(InitVideoMode());
         shelltest::DrainEvents();
-        scene = new ButtonScene(ScreenSurface);
+        scene = new ButtonScene(Program.screenSurface);
         button = new LClipButton;
         button->frameWidth = 20 * 3;
         button->frameHeight = 10;
@@ -318,7 +318,7 @@ protected:
     {
         CurrentScene = nullptr;
         delete scene;
-        WindowDrag = false;
+        Program.windowDrag = false;
         ResetVideoModeForTests();
         SDL_Quit();
         Globals = GlobalSettings();
@@ -381,12 +381,12 @@ TEST_F(ScaledPointerTest, APressOnTheBorderDoesNothing)
     EXPECT_TRUE(PumpEvents());
     EXPECT_TRUE(scene->presses.empty());
     EXPECT_TRUE(scene->clicks.empty());
-    EXPECT_FALSE(WindowDrag);
+    EXPECT_FALSE(Program.windowDrag);
 
     // The top strip of the enlarged screen does start one.
     PushButton(SDL_MOUSEBUTTONDOWN, 1, 300, 24 + 3 * 16 - 1);
     EXPECT_TRUE(PumpEvents());
-    EXPECT_TRUE(WindowDrag);
+    EXPECT_TRUE(Program.windowDrag);
     EXPECT_EQ((std::pair<int, int>(32, 15)), scene->presses.back());
 }
 

@@ -118,10 +118,10 @@ protected:
     void SetUp() override
     {
         Globals = GlobalSettings();
-        AppInactive = false;
-        WindowDrag = false;
-        ScreenSurface = video.screen;
-        RedrawAll = false;
+        Program.appInactive = false;
+        Program.windowDrag = false;
+        Program.screenSurface = video.screen;
+        Program.redrawAll = false;
         stages.createIntro = nullptr;
         stages.createMainWindow = [this](SDL_Surface *screen, bool inactive) -> LEngine * {
             journal.push_back(std::string("main created inactive=") + (inactive ? "1" : "0"));
@@ -134,9 +134,9 @@ protected:
     void TearDown() override
     {
         CurrentScene = nullptr;
-        ScreenSurface = nullptr;
-        WindowDrag = false;
-        AppInactive = false;
+        Program.screenSurface = nullptr;
+        Program.windowDrag = false;
+        Program.appInactive = false;
         Globals = GlobalSettings();
     }
 
@@ -212,7 +212,7 @@ TEST_F(LoopTest, AStallIsPassedOnAsAHundredMilliseconds)
 TEST_F(LoopTest, TheIntroIsReplacedOnlyAfterThePassInWhichItClosed)
 {
     RecordingScene *intro = StartIntro();
-    AppInactive = true;
+    Program.appInactive = true;
     intro->onTick = [](RecordingScene &scene) {
         if (scene.ticks == 2)
             scene.Close(0, 0);
@@ -286,10 +286,10 @@ TEST_F(LoopTest, RedrawAllRetargetsTheShellScenesAndRepaintsThemWhole)
     RecordingScene *intro = StartIntro();
     intro->target = nullptr;
     intro->flipState = 2;
-    RedrawAll = true;
+    Program.redrawAll = true;
     intro->onTick = [](RecordingScene &scene) {
-        EXPECT_EQ(ScreenSurface, scene.target);
-        EXPECT_FALSE(RedrawAll);
+        EXPECT_EQ(Program.screenSurface, scene.target);
+        EXPECT_FALSE(Program.redrawAll);
         scene.Close(0, 0);
     };
     onMainTick = [](RecordingScene &) { shelltest::PushAltF4(); };
@@ -306,16 +306,16 @@ TEST_F(LoopTest, TheWindowFollowsADragOnlyWhileAWindowIsShown)
     };
     for (const Case &c : {Case{true, true}, Case{false, false}, Case{false, true}, Case{true, false}}) {
         journal.clear();
-        ScreenSurface = SDL_SetVideoMode(320, 240, 32, c.shownFullScreen ? SDL_FULLSCREEN : SDL_SWSURFACE);
+        Program.screenSurface = SDL_SetVideoMode(320, 240, 32, c.shownFullScreen ? SDL_FULLSCREEN : SDL_SWSURFACE);
         ASSERT_EQ(c.shownFullScreen, ShownFullScreen());
         Globals.FullScreen = c.storedFullScreen;
         Globals.MainWindowPosX = 10;
         Globals.MainWindowPosY = 10;
-        WindowDrag = true;
+        Program.windowDrag = true;
         // Under the dummy driver the pointer never moves, so each follow
         // step moves the window by minus the reference point.
-        DragRefX = -5;
-        DragRefY = -7;
+        Program.dragRefX = -5;
+        Program.dragRefY = -7;
         state = ShellState();
         clock.now = 0;
         onMainTick = [](RecordingScene &scene) {

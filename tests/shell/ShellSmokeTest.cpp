@@ -182,7 +182,7 @@ TEST_F(ShellSmokeTest, ShowsTheIntroThenTheMainWindowWithTheFocusState)
     };
     options.stages.createMainWindow = [&](SDL_Surface *screen, bool inactive) {
         journal.push_back(std::string("main created inactive=") + (inactive ? "1" : "0"));
-        EXPECT_EQ(ScreenSurface, screen);
+        EXPECT_EQ(Program.screenSurface, screen);
         return new shelltest::RecordingScene(journal, "main", screen);
     };
     quitAt = 200;

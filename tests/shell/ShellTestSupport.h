@@ -181,8 +181,8 @@ protected:
         ResetVideoModeForTests();
         ClipLibrary.UseTable(ClipTable, ClipRowCount, ClipPreloadCount);
         Globals = GlobalSettings();
-        AppInactive = false;
-        WindowDrag = false;
+        Program.appInactive = false;
+        Program.windowDrag = false;
     }
 
     fixtures::ScratchFolder folder;

@@ -38,7 +38,7 @@ public:
 
     static long CountLit()
     {
-        SDL_Surface *s = ScreenSurface;
+        SDL_Surface *s = Program.screenSurface;
         if (!s || SDL_LockSurface(s) != 0)
             return 0;
         const int bytes = s->format->BytesPerPixel;
@@ -93,8 +93,8 @@ TEST(StartupFrame, TheIntroIsDrawnBeforeTheMainLoopStarts)
 
     ResetVideoModeForTests();
     Globals = GlobalSettings();
-    AppInactive = false;
-    WindowDrag = false;
+    Program.appInactive = false;
+    Program.windowDrag = false;
 }
 
 }

@@ -32,17 +32,17 @@ protected:
 TEST_F(VideoTest, SetsTheScreenOnceAndAsksForARedraw)
 {
     ASSERT_TRUE(InitVideoMode());
-    ASSERT_NE(nullptr, ScreenSurface);
-    EXPECT_EQ(ScreenWidth, ScreenSurface->w);
-    EXPECT_EQ(ScreenHeight, ScreenSurface->h);
-    EXPECT_TRUE(RedrawAll);
+    ASSERT_NE(nullptr, Program.screenSurface);
+    EXPECT_EQ(ScreenWidth, Program.screenSurface->w);
+    EXPECT_EQ(ScreenHeight, Program.screenSurface->h);
+    EXPECT_TRUE(Program.redrawAll);
     EXPECT_TRUE(Globals.FullScreen) << "the dummy display accepts full screen";
 
-    SDL_Surface *first = ScreenSurface;
-    RedrawAll = false;
+    SDL_Surface *first = Program.screenSurface;
+    Program.redrawAll = false;
     EXPECT_TRUE(InitVideoMode());
-    EXPECT_EQ(first, ScreenSurface);
-    EXPECT_FALSE(RedrawAll);
+    EXPECT_EQ(first, Program.screenSurface);
+    EXPECT_FALSE(Program.redrawAll);
 }
 
 TEST_F(VideoTest, PlacingTheWindowCentresAnUnsetOrOffScreenPosition)
@@ -195,25 +195,25 @@ TEST_F(VideoTest, FullScreenEnlargesTheScreenOntoTheDesktopWithBlackBorders)
     EXPECT_EQ(display, SDL_GetVideoSurface());
     EXPECT_EQ(1366, display->w);
     EXPECT_EQ(768, display->h);
-    ASSERT_NE(nullptr, ScreenSurface);
-    EXPECT_NE(display, ScreenSurface);
-    EXPECT_EQ(ScreenWidth, ScreenSurface->w);
-    EXPECT_EQ(ScreenHeight, ScreenSurface->h);
-    EXPECT_EQ(display->format->BitsPerPixel, ScreenSurface->format->BitsPerPixel);
+    ASSERT_NE(nullptr, Program.screenSurface);
+    EXPECT_NE(display, Program.screenSurface);
+    EXPECT_EQ(ScreenWidth, Program.screenSurface->w);
+    EXPECT_EQ(ScreenHeight, Program.screenSurface->h);
+    EXPECT_EQ(display->format->BitsPerPixel, Program.screenSurface->format->BitsPerPixel);
     EXPECT_EQ(3, CurrentDisplayGeometry().scale);
     EXPECT_EQ(203, CurrentDisplayGeometry().offsetX);
     EXPECT_EQ(24, CurrentDisplayGeometry().offsetY);
     EXPECT_TRUE(Globals.FullScreen);
 
     SDL_FillRect(display, nullptr, SDL_MapRGB(display->format, 255, 255, 255));
-    PaintScreen(ScreenSurface, 0);
+    PaintScreen(Program.screenSurface, 0);
     PresentWholeScreen();
-    EXPECT_EQ(0, DisplayMismatches(ScreenSurface));
+    EXPECT_EQ(0, DisplayMismatches(Program.screenSurface));
 
     // Only the rectangles handed over change on the display.
-    SDL_Surface *old = SDL_ConvertSurface(ScreenSurface, ScreenSurface->format, SDL_SWSURFACE);
+    SDL_Surface *old = SDL_ConvertSurface(Program.screenSurface, Program.screenSurface->format, SDL_SWSURFACE);
     ASSERT_NE(nullptr, old);
-    PaintScreen(ScreenSurface, 99);
+    PaintScreen(Program.screenSurface, 99);
     const SDL_Rect rects[] = {{0, 0, 10, 5}, {300, 200, 20, 40}, {150, 100, 1, 1}};
     PresentScreenRects(rects, 3);
     auto stale = [&rects](int x, int y) {
@@ -223,7 +223,7 @@ TEST_F(VideoTest, FullScreenEnlargesTheScreenOntoTheDesktopWithBlackBorders)
         }
         return true;
     };
-    EXPECT_EQ(0, DisplayMismatches(ScreenSurface, old, stale));
+    EXPECT_EQ(0, DisplayMismatches(Program.screenSurface, old, stale));
     SDL_FreeSurface(old);
 }
 
@@ -231,13 +231,13 @@ TEST_F(VideoTest, AltEnterSwitchKeepsTheScreenAndStoresTheChoice)
 {
     SetDesktopSizeForTests(1920, 1080);
     ASSERT_TRUE(InitVideoMode());
-    SDL_Surface *screen = ScreenSurface;
+    SDL_Surface *screen = Program.screenSurface;
     PaintScreen(screen, 5);
     PresentWholeScreen();
 
     ASSERT_TRUE(ToggleFullScreen());
     EXPECT_FALSE(Globals.FullScreen);
-    EXPECT_EQ(screen, ScreenSurface);
+    EXPECT_EQ(screen, Program.screenSurface);
     ASSERT_NE(nullptr, DisplaySurface());
     EXPECT_EQ(1280, DisplaySurface()->w);
     EXPECT_EQ(960, DisplaySurface()->h);
@@ -249,7 +249,7 @@ TEST_F(VideoTest, AltEnterSwitchKeepsTheScreenAndStoresTheChoice)
 
     ASSERT_TRUE(ToggleFullScreen());
     EXPECT_TRUE(Globals.FullScreen);
-    EXPECT_EQ(screen, ScreenSurface);
+    EXPECT_EQ(screen, Program.screenSurface);
     EXPECT_EQ(1920, DisplaySurface()->w);
     EXPECT_EQ(320, CurrentDisplayGeometry().offsetX);
     EXPECT_EQ(0, DisplayMismatches(screen));

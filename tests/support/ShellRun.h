@@ -372,8 +372,8 @@ public:
             return;
         }
         sdlStarted = true;
-        ScreenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, 32, SDL_SWSURFACE);
-        if (!ScreenSurface) {
+        Program.screenSurface = SDL_SetVideoMode(ScreenWidth, ScreenHeight, 32, SDL_SWSURFACE);
+        if (!Program.screenSurface) {
             error = std::string("cannot set the video mode: ") + SDL_GetError();
             return;
         }
@@ -394,11 +394,11 @@ public:
         Sound.Close();
         ClipLibrary.Clear();
         DataFile.Close();
-        ScreenSurface = nullptr;
+        Program.screenSurface = nullptr;
         if (sdlStarted)
             SDL_Quit();
-        AppInactive = false;
-        WindowDrag = false;
+        Program.appInactive = false;
+        Program.windowDrag = false;
     }
 
     Environment(const Environment &) = delete;
@@ -462,7 +462,7 @@ public:
             ShellState state;
             state.stage = ShellStage::Intro;
             if (first && withIntro) {
-                state.intro = CreateIntroScene(ScreenSurface);
+                state.intro = CreateIntroScene(Program.screenSurface);
                 state.intro->Show(&CurrentScene);
             }
             first = false;

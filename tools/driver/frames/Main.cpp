@@ -71,7 +71,7 @@ void PushKey(Uint8 type, int sym)
 
 bool WriteFrame(const std::string &path)
 {
-    SDL_Surface *s = ScreenSurface;
+    SDL_Surface *s = Program.screenSurface;
     if (!s || s->format->BytesPerPixel != 4)
         return false;
     std::ofstream out(path, std::ios::binary);
@@ -211,6 +211,6 @@ int main(int argc, char **argv)
         rnd::Reset(1);
         ResetVideoModeForTests();
         Music.on = false;
-        AppInactive = false;
+        Program.appInactive = false;
     }
 }

@@ -60,7 +60,7 @@ constexpr int OptionsY = Places.fieldArea.y + (Places.fieldArea.h - Places.optio
 // where the dialog's own code puts it for a new player's settings.
 void AddSliders(std::vector<Element> &list)
 {
-    GWndOptions dialog(ScreenSurface, nullptr, 0, 0, Places.optionsW, Places.optionsH, ClipRow::OptionsOk,
+    GWndOptions dialog(Program.screenSurface, nullptr, 0, 0, Places.optionsW, Places.optionsH, ClipRow::OptionsOk,
                        ClipRow::OptionsCancel);
     GlobalSettings fresh;
     dialog.LoadSettings(fresh.SoundVolume, fresh.MusicVolume, fresh.FullScreen, fresh.ShowTips, fresh.Speed,
