@@ -8,7 +8,6 @@
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
 #include "pieces/PlayArea.h"
-#include "pieces/SatellitePool.h"
 #include "scene/LEngine.h"
 
 #include <algorithm>
@@ -56,15 +55,14 @@ constexpr int HintPeriodMs = 10000;
 } // namespace
 
 Game::Game(GameHost &gameHost)
-    : tree(&gameHost.PlayScene(), true),
-      ring(&gameHost.PlayScene(), true),
+    : tree(&gameHost.PlayScene(), this, true),
+      ring(&gameHost.PlayScene(), this, true),
       tips(&gameHost.PlayScene()),
       scene(&gameHost.PlayScene()),
-      field(&gameHost.PlayScene(), true),
+      field(&gameHost.PlayScene(), this, true),
       sky(&gameHost.PlayScene(), true),
       host(gameHost)
 {
-    CurrentPlay = this;
     rules.skipBeginHelp = Globals.DontShowBeginHelp;
 
     ApplySpeed();
@@ -88,7 +86,7 @@ Game::Game(GameHost &gameHost)
     levelLabel = AddClip(ClipRow::LevelLabel, true);
     levelComplete = AddClip(ClipRow::LevelComplete, false);
 
-    rainCarrier = new Drop(scene, true);
+    rainCarrier = new Drop(scene, this, true);
     rainCarrier->InitRainCarrier();
     rainCarrier->SetState(Drop::Resting);
 
@@ -135,8 +133,6 @@ Game::~Game()
     delete ringCountFrame;
     ringCountFrame = nullptr;
     sparks.ReleaseAll();
-    if (CurrentPlay == this)
-        CurrentPlay = nullptr;
 }
 
 LClip *Game::AddClip(ClipRow row, bool visible)
@@ -177,17 +173,10 @@ void Game::PlaySound(int id)
 
 void Game::ApplySpeed()
 {
-    if (Globals.Speed == 0) {
-        MaxSatellites = 3;
-        SatellitesPool.Init(scene, SatellitePoolFull);
-    } else {
-        MaxSatellites = 1;
-        SatellitesPool.Init(scene, SatellitePoolFast);
-        if (Globals.Speed == 1) {
-            field.ClearSatellites();
-            tree.ClearSatellites();
-            ring.ClearSatellites();
-        }
+    if (Globals.Speed == 1) {
+        field.ClearSatellites();
+        tree.ClearSatellites();
+        ring.ClearSatellites();
     }
     sparks.Init(scene, Globals.Speed == 0 ? SparkPoolFull : SparkPoolFast);
 }

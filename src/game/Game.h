@@ -7,6 +7,7 @@
 #include "game/GameRules.h"
 #include "game/GameSnapshot.h"
 #include "game/GameState.h"
+#include "pieces/BonusEffects.h"
 #include "pieces/Counter.h"
 #include "pieces/GameTarget.h"
 #include "pieces/PlayContext.h"
@@ -30,7 +31,7 @@ class LEngine;
 // state, the round, the score and the counters of play). The host (the main
 // window) creates it, passes it the stylus, keys and ticks, shows the
 // windows it asks for, and deletes it after saving it.
-class Game : public PlayContext, public FieldOwner {
+class Game : public PlayContext, public FieldOwner, public BonusEffects {
 public:
     // Key prefix of everything the game saves.
     static constexpr const char *SavePrefix = "Game.";
@@ -47,7 +48,9 @@ public:
     // Saves the game; one caught in the middle of a turn finishes the turn
     // hidden first, as a quit does.
     void Save();
-    // The speed setting changed.
+    // The speed setting changed: the swarms and the sparks follow it. The
+    // host sets the satellite pool up for the speed first, as it does
+    // before it builds a game (SatellitePool::SetUp).
     void ApplySpeed();
     void Pause();
     void Resume();
@@ -115,6 +118,11 @@ private:
     void ForceTip(TipId id, int x, int y) override;
     void ShowTreeNeeds() override;
     int BandMiddle(int x) const override;
+
+    // BonusEffects: what a bonus in the sky does (GameMoves.cpp, GameLightning.cpp).
+    void StrikeColumnUnder(int x) override;
+    void AddBonusDrops() override;
+    void HorizontalLightning() override;
 
     // Tests put a game into a situation through this one class
     // (tests/support/GameStage.h).
@@ -235,7 +243,6 @@ private:
 
     // Lightning (GameLightning.cpp).
     void Lightning(int column, bool removal);
-    void HorizontalLightning();
     void FinishLight();
     void FinishLightGor();
     void StartColumnRemoval();

@@ -17,8 +17,8 @@ constexpr int BadTapsBeforeHint = 3;
 
 } // namespace
 
-GameField::GameField(LEngine *scene, bool shown)
-    : scene(scene), shown(shown)
+GameField::GameField(LEngine *scene, PlayContext *play, bool shown)
+    : scene(scene), play(play), shown(shown)
 {
 }
 
@@ -263,7 +263,7 @@ bool GameField::AddDrop(int startY, int minSpread, int colour, const std::vector
         return false;
     }
 
-    Drop *drop = new Drop(scene, true);
+    Drop *drop = new Drop(scene, play, true);
     if (colour < 0) {
         std::vector<int> candidates;
         for (int c = 0; c <= LastDropColour; ++c)

@@ -12,6 +12,7 @@
 class Drop;
 class LClip;
 class LEngine;
+class PlayContext;
 enum class TipId : int;
 
 // Shuffles a list in place (Fisher-Yates on the game's generator), so that
@@ -55,7 +56,8 @@ public:
     // FindMovablePoint's answer when no top drop can go to the tree.
     static constexpr int NoPoint = -100;
 
-    GameField(LEngine *scene, bool shown);
+    // play: the running game, handed to every drop of the field.
+    GameField(LEngine *scene, PlayContext *play, bool shown);
     ~GameField();
     GameField(const GameField &) = delete;
     GameField &operator=(const GameField &) = delete;
@@ -122,6 +124,7 @@ public:
 
     FieldOwner *owner = nullptr;         // not owned; null in tests of the field alone
     LEngine *scene;                      // not owned
+    PlayContext *play;                   // not owned; the game, handed to the drops
     std::vector<Drop *> cells;           // owned, FieldW x 10, row-major
     std::vector<LClip *> fadingMists;    // owned
     int32_t FieldW = 0;

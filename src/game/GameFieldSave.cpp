@@ -66,7 +66,7 @@ bool GameField::Load(const std::string &prefix)
                               std::to_string(i));
             return false;
         }
-        Drop *drop = new Drop(scene, true);
+        Drop *drop = new Drop(scene, play, true);
         drop->PlaceIdle(CellX(i % FieldW), CellY(i / FieldW), value[1], false);
         cells[static_cast<size_t>(i)] = drop;
     }

@@ -6,6 +6,7 @@
 
 #include "clips/LClip.h"
 #include "game/LevelTable.h"
+#include "pieces/BonusTable.h"
 #include "pieces/Drop.h"
 
 #include <algorithm>
@@ -183,23 +184,18 @@ void Game::ApplyBonus(Drop *bonus)
     if (rules.losingLevel || rules.State() == PRE_END_LEVEL_GOOD || rules.State() == END_LEVEL_GOOD ||
         rules.State() == NEXT_LEVEL || rules.State() == NEW_GAME || rules.State() == SHOW_MAP)
         return;
-    switch (bonus->colour) {
-    case BonusLightKind: {
-        int x = 0;
-        int y = 0;
-        bonus->GetPoint(x, y);
-        Lightning((x - field.Field_LeftX) / GameField::CellWidth, false);
-        break;
-    }
-    case BonusDropKind:
-        AddDropsFromCloud(rules.Level().BonusDropAdds());
-        break;
-    case BonusLightGorKind:
-        HorizontalLightning();
-        break;
-    default:
-        break;
-    }
+    if (const BonusRow *row = FindBonus(bonus->colour))
+        row->effect(*this, *bonus);
+}
+
+void Game::StrikeColumnUnder(int x)
+{
+    Lightning((x - field.Field_LeftX) / GameField::CellWidth, false);
+}
+
+void Game::AddBonusDrops()
+{
+    AddDropsFromCloud(rules.Level().BonusDropAdds());
 }
 
 void Game::SendRingDrops()

@@ -13,10 +13,8 @@
 
 using namespace dropparts;
 
-PlayContext *CurrentPlay = nullptr;
-
-Drop::Drop(LEngine *scene, bool shown)
-    : satellites(scene), scene(scene), shown(shown)
+Drop::Drop(LEngine *scene, PlayContext *play, bool shown)
+    : satellites(scene, play), scene(scene), play(play), shown(shown)
 {
 }
 
@@ -249,7 +247,7 @@ void Drop::BurstIntoRainbow()
 {
     const int c = clip ? static_cast<int>(clip->x) + clip->frameWidth / 2 : 0;
     state = Bursting;
-    if (CurrentPlay) {
+    if (play) {
         BandQuad points = band::Quad(c);
         satellites.IntoRainbow(points);
     } else {

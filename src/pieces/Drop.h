@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class LEngine;
+class PlayContext;
 
 // Drop colours 0..6 run in rainbow order; these kinds are bonus objects
 // that travel like drops. 7 is not used.
@@ -65,7 +66,8 @@ public:
         LookRing = Index(ClipRow::RingDropFirst), // a smaller drop, for the ring of skipped colours
     };
 
-    Drop(LEngine *scene, bool shown);
+    // play: the running game, or null outside a game (PlayContext.h).
+    Drop(LEngine *scene, PlayContext *play, bool shown);
     ~Drop();
     Drop(const Drop &) = delete;
     Drop &operator=(const Drop &) = delete;
@@ -127,12 +129,13 @@ public:
     void Tick(int ms);
 
     // Top y of the main clip when the drop's centre is on its colour's line
-    // of the rainbow band at column x. Needs a running game.
+    // of the rainbow band at column x. Needs a running game (a play context).
     int Curve(int x) const;
 
     LClip *mistClip = nullptr; // user value 1 while it plays the appearing animation
     DropSatellites satellites;
     LEngine *scene;            // not owned
+    PlayContext *play;         // not owned; null outside a game
     LClip *clip = nullptr;     // the look
     int32_t colour = 0;
     int32_t landingY = 0;

@@ -17,7 +17,7 @@ using namespace dropparts;
 
 int Drop::Curve(int x) const
 {
-    if (!CurrentPlay)
+    if (!play)
         return clip ? static_cast<int>(clip->y) : 0;
     const BandQuad p = band::Quad(x);
     const int u1 = p[0].y;
@@ -150,9 +150,8 @@ bool Drop::FlyToSky(const Waypoint &target)
         int cx = 0;
         int cy = 0;
         GetCentre(cx, cy);
-        if (CurrentPlay) {
-            CurrentPlay->ShowTip(BonusOf(colour).tip, cx, cy - 100, false);
-        }
+        if (play)
+            play->ShowTip(BonusOf(colour).tip, cx, cy - 100, false);
         startY = static_cast<int>(clip->y);
         // A flight to its own height never rises far enough to fade.
         const double legs = (startY - target.y) / 20.0;

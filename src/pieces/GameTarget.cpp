@@ -25,8 +25,8 @@ constexpr int CollectDepth = -10;
 const int GameTarget::SlotX[SlotCount] = {223, 232, 240, 244, 248, 250, 254};
 const int GameTarget::SlotY[SlotCount] = {72, 90, 108, 124, 142, 160, 178};
 
-GameTarget::GameTarget(LEngine *scene, bool shown)
-    : scene(scene), shown(shown), slots(SlotCount, nullptr)
+GameTarget::GameTarget(LEngine *scene, PlayContext *play, bool shown)
+    : scene(scene), play(play), shown(shown), slots(SlotCount, nullptr)
 {
 }
 
@@ -204,14 +204,14 @@ void GameTarget::CopySatellites(SatelliteList &out) const
 
 void GameTarget::PointTipAt(int c, bool force)
 {
-    if (!CurrentPlay || c >= static_cast<int>(markers.size()))
+    if (!play || c >= static_cast<int>(markers.size()))
         return;
     const LClip *clip = markers[c]->clip;
     if (!clip)
         return;
     const int x = static_cast<int>(clip->x) + clip->frameWidth / 2;
     const int y = static_cast<int>(clip->y) + clip->frameHeight / 2;
-    CurrentPlay->ShowTip(TipId::PulsingCloud, x, y, force);
+    play->ShowTip(TipId::PulsingCloud, x, y, force);
 }
 
 void GameTarget::UpdateMarkers(bool showTip, bool force)
@@ -219,8 +219,8 @@ void GameTarget::UpdateMarkers(bool showTip, bool force)
     const NeededPair need = NeededColours();
     const int a = need.needA;
     const int b = need.needB == -1 ? SlotCount : need.needB;
-    if (CurrentPlay)
-        CurrentPlay->HideTip(TipId::PulsingCloud);
+    if (play)
+        play->HideTip(TipId::PulsingCloud);
 
     if (a == AnyColour && b == AnyColour) {
         const int n = rnd::Next() % SlotCount;
@@ -252,8 +252,8 @@ void GameTarget::SetState(int s)
     state = s;
     switch (s) {
     case Collecting:
-        if (CurrentPlay)
-            CurrentPlay->ShowTip(TipId::RainbowCollected, CentreX, CentreY, false);
+        if (play)
+            play->ShowTip(TipId::RainbowCollected, CentreX, CentreY, false);
         for (int c = 0; c < SlotCount; ++c) {
             if (c < static_cast<int>(markers.size()))
                 markers[c]->Shrink();
@@ -373,7 +373,7 @@ bool GameTarget::Load(const std::string &prefix)
 {
     Build();
     const bool complete = LoadSlotFlags(prefix + "GameTarget.", SlotCount, [this](int c) {
-        Drop *drop = new Drop(scene, true);
+        Drop *drop = new Drop(scene, play, true);
         slots[c] = drop;
         // A drop that flew in rests covered; a loaded one looks the same.
         drop->covered = true;

@@ -10,6 +10,7 @@
 class Drop;
 class DropTarget;
 class LEngine;
+class PlayContext;
 
 // Needed colours besides 0..6 and -1 (no free slot on that side).
 constexpr int32_t AnyColour = -1000000; // the tree is empty
@@ -42,7 +43,8 @@ public:
     static const int SlotX[SlotCount];
     static const int SlotY[SlotCount];
 
-    GameTarget(LEngine *scene, bool shown);
+    // play: the running game, or null outside a game (no tips).
+    GameTarget(LEngine *scene, PlayContext *play, bool shown);
     ~GameTarget();
     GameTarget(const GameTarget &) = delete;
     GameTarget &operator=(const GameTarget &) = delete;
@@ -90,6 +92,7 @@ public:
 
     int32_t state = Arriving;
     LEngine *scene;
+    PlayContext *play; // not owned
     bool shown;
     std::vector<Drop *> slots;         // owned
     std::vector<DropTarget *> markers; // owned

@@ -99,6 +99,12 @@ void SatellitePool::Release(Satellite *satellite)
     satellite->lent = false;
 }
 
+void SatellitePool::SetUp(LEngine *newScene, int speed)
+{
+    MaxSatellites = speed == 0 ? 3 : 1;
+    Init(newScene, speed == 0 ? SatellitePoolFull : SatellitePoolFast);
+}
+
 int SatellitePool::LentCount() const
 {
     return static_cast<int>(std::count_if(records.begin(), records.end(),

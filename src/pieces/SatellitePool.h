@@ -19,9 +19,13 @@ struct Satellite {
     bool orphan = false;   // the pool was emptied while this one was lent
 };
 
-// Lends the satellite clips. Every clip is created by Init at the start of
-// a game; play only lends a clip (visible, in the scene) and takes it back
-// (invisible, out of the scene).
+// Lends the satellite clips. Every clip is created when the pool is set up,
+// before a game; play only lends a clip (visible, in the scene) and takes it
+// back (invisible, out of the scene). The scene the clips are made for owns
+// the pool's life: the main window sets it up (SetUp) before it builds a
+// game and when the speed setting changes, and empties it (ReleaseAll) when
+// it goes. A host that builds a game without a main window (a test, a tool)
+// does the same.
 class SatellitePool {
 public:
     SatellitePool() = default;
@@ -32,6 +36,10 @@ public:
     // Grows the pool to n records, each with a hidden, stopped clip of
     // ClipRow::SmallBalls; a smaller n empties the pool first. The pool becomes active.
     void Init(LEngine *scene, int n);
+    // The one way a host sets the pool up for a game on scene: the
+    // satellites a drop may have (MaxSatellites) and the pool's size, both
+    // by the speed setting.
+    void SetUp(LEngine *scene, int speed);
     // Deletes every clip that is not lent and empties the pool, which
     // becomes inactive. A lent record stays with its swarm until it is
     // released; its clip stays in the scene until then.

@@ -42,8 +42,8 @@ bool IsOdd(int value)
 
 }
 
-DropSatellites::DropSatellites(LEngine *scene)
-    : scene(scene)
+DropSatellites::DropSatellites(LEngine *scene, PlayContext *play)
+    : scene(scene), play(play)
 {
     Reset();
 }
@@ -380,7 +380,7 @@ void DropSatellites::Step(int ms, double x, double y, int position)
 
 void DropSatellites::BurstOne(Satellite &satellite)
 {
-    Sparks *sparks = CurrentPlay ? CurrentPlay->GameSparks() : nullptr;
+    Sparks *sparks = play ? play->GameSparks() : nullptr;
     if (sparks)
         sparks->Spawn(ShownHue(satellite.hue), static_cast<int>(satellite.clip->x),
                       static_cast<int>(satellite.clip->y), 0, true, 3);

@@ -9,6 +9,7 @@
 
 class Drop;
 class LEngine;
+class PlayContext;
 
 // References to pool records, in insertion order.
 using SatelliteList = std::vector<Satellite *>;
@@ -32,7 +33,8 @@ enum class SatellitesState : int32_t {
 // toward points of ScatterOffsets around the drop's clip.
 class DropSatellites {
 public:
-    explicit DropSatellites(LEngine *scene);
+    // play: the game whose sparks a burst throws; null: no sparks.
+    DropSatellites(LEngine *scene, PlayContext *play);
     ~DropSatellites();
     DropSatellites(const DropSatellites &) = delete;
     DropSatellites &operator=(const DropSatellites &) = delete;
@@ -72,6 +74,7 @@ public:
     static int Count(int d);
 
     LEngine *scene;
+    PlayContext *play; // not owned
     bool dirty = true;
     SatellitesState state = SatellitesState::Off;
     SatelliteList list;

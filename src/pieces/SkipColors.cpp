@@ -19,8 +19,8 @@ bool IsColour(int colour)
 
 }
 
-SkipColors::SkipColors(LEngine *scene, bool shown)
-    : scene(scene), shown(shown), slots(SlotCount, nullptr)
+SkipColors::SkipColors(LEngine *scene, PlayContext *play, bool shown)
+    : scene(scene), play(play), shown(shown), slots(SlotCount, nullptr)
 {
     Reset();
 }
@@ -56,7 +56,7 @@ Drop *SkipColors::Put(int colour, int x, int y)
         return nullptr;
     if (slots[colour])
         return slots[colour];
-    Drop *drop = new Drop(scene, true);
+    Drop *drop = new Drop(scene, play, true);
     drop->ringLook = true;
     slots[colour] = drop;
     int tx, ty;
@@ -76,7 +76,7 @@ Drop *SkipColors::Take(int colour, int pause)
         given->GetPoint(fromX, fromY);
     int sx, sy;
     SlotPoint(colour, sx, sy);
-    Drop *replacement = new Drop(scene, true);
+    Drop *replacement = new Drop(scene, play, true);
     replacement->ringLook = true;
     slots[colour] = replacement;
     replacement->Launch(colour, fromX, fromY, (sx + CentreX) / 2, (sy + CentreY) / 2, shown, true, pause);
@@ -211,7 +211,7 @@ bool SkipColors::Load(const std::string &prefix)
     const bool complete = LoadSlotFlags(prefix + "SkipColors.", SlotCount, [this](int c) {
         int x, y;
         SlotPoint(c, x, y);
-        Drop *drop = new Drop(scene, true);
+        Drop *drop = new Drop(scene, play, true);
         drop->ringLook = true;
         drop->PlaceIdle(x, y, c, true);
         slots[c] = drop;

@@ -8,6 +8,7 @@
 
 class Drop;
 class LEngine;
+class PlayContext;
 
 // The ring of skipped colours: seven places on a small circle high on the
 // right, one per colour. A colour held here stays for the rest of the
@@ -27,7 +28,8 @@ public:
     static constexpr int CentreX = playarea::RingCentreX;
     static constexpr int CentreY = playarea::RingCentreY;
 
-    SkipColors(LEngine *scene, bool shown);
+    // play: the running game its drops are handed, or null outside a game.
+    SkipColors(LEngine *scene, PlayContext *play, bool shown);
     ~SkipColors();
     SkipColors(const SkipColors &) = delete;
     SkipColors &operator=(const SkipColors &) = delete;
@@ -58,6 +60,7 @@ public:
     Drop *Slot(int c) const { return slots[c]; }
 
     LEngine *scene;
+    PlayContext *play; // not owned
     bool shown;
     std::vector<Drop *> slots; // owned
     int32_t state = Idle;

@@ -216,6 +216,9 @@ void GMainWindow::Show(LEngine **newHolder)
         game->Save();
         game.reset();
     }
+    // The satellite pool's clips are made for this scene: the window sets
+    // the pool up for every game and empties it when it goes.
+    SatellitesPool.SetUp(this, Globals.Speed);
     game = std::make_unique<Game>(*this);
     game->Begin();
 }
@@ -290,8 +293,10 @@ void GMainWindow::ApplyOptions()
                                  Globals.Speed, Globals.SoundOn, Globals.MusicOn);
     // The video mode is chosen once at start-up; a changed full-screen
     // setting takes effect at the next start.
-    if (game && Globals.Speed != oldSpeed)
+    if (game && Globals.Speed != oldSpeed) {
+        SatellitesPool.SetUp(this, Globals.Speed);
         game->ApplySpeed();
+    }
     Sound.SetVolume(Globals.SoundVolume, -1);
     Sound.enabled = Globals.SoundOn;
     ApplyMusicSettings();

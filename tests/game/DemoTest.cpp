@@ -187,7 +187,7 @@ TEST_F(DemoTest, PlayersTapStopsItAndResumesTheSavedGame)
     // Catch the stylus on its way, with a bonus of the demonstration's level
     // still flying to the sky.
     ASSERT_TRUE(d().RunUntil([&] { return g.Snapshot().demoTapPending && !Stage(g).demoPointer->waypoints.empty(); }, 400));
-    Drop *bonus = new Drop(Stage(g).scene, true);
+    Drop *bonus = new Drop(Stage(g).scene, &g, true);
     bonus->PlaceIdle(Stage(g).field.CellX(0), GameField::CellY(0), BonusLightKind, false);
     Stage(g).flying.push_back(bonus);
 

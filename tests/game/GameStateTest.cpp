@@ -47,7 +47,7 @@ protected:
 
     Drop *InSkyBonus(int kind, int x)
     {
-        Drop *bonus = new Drop(Stage(game).scene, true);
+        Drop *bonus = new Drop(Stage(game).scene, game, true);
         bonus->PlaceIdle(x, 40, kind, false);
         bonus->state = Drop::InSky;
         Stage(game).flying.push_back(bonus);

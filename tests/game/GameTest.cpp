@@ -38,7 +38,9 @@ protected:
 TEST_F(GameObjectTest, ConstructionSetsUpThePlayScreen)
 {
     Game &game = driver.Create();
-    EXPECT_EQ(CurrentPlay, &game);
+    for (const PlayContext *handed : {Stage(game).tree.play, Stage(game).ring.play, Stage(game).field.play,
+                                      Stage(game).rainCarrier->play, Stage(game).rainCarrier->satellites.play})
+        EXPECT_EQ(handed, &game);
     EXPECT_EQ(game.GameSparks(), &Stage(game).sparks);
     EXPECT_EQ(game.State(), IDLE);
     EXPECT_TRUE(game.Snapshot().needNewGame);
@@ -79,7 +81,6 @@ TEST_F(GameObjectTest, DeletedGameLeavesNothingInTheScene)
     driver.PlayUntil([&] { return game.Snapshot().score >= 3; }, 3000);
     EXPECT_GE(game.Snapshot().score, 3);
     driver.DeleteGame();
-    EXPECT_EQ(CurrentPlay, nullptr);
     EXPECT_EQ(ClipsInScene(), before);
     EXPECT_EQ(SatellitesPool.LentCount(), 0);
 }
@@ -155,8 +156,7 @@ TEST_F(GameObjectTest, FasterSpeedClearsEverySwarmAtOnce)
             ++withSatellites;
     ASSERT_GT(withSatellites, 0);
 
-    Globals.Speed = 1;
-    game.ApplySpeed();
+    driver.ChangeSpeed(1);
     EXPECT_EQ(MaxSatellites, 1);
     EXPECT_EQ(SatellitesPool.Size(), SatellitePoolFast);
     EXPECT_EQ(Stage(game).sparks.Size(), SparkPoolFast);
@@ -173,8 +173,7 @@ TEST_F(GameObjectTest, FasterSpeedClearsEverySwarmAtOnce)
             ++withSatellites;
     EXPECT_GT(withSatellites, 0) << "the swarms grow back";
 
-    Globals.Speed = 0;
-    game.ApplySpeed();
+    driver.ChangeSpeed(0);
     EXPECT_EQ(MaxSatellites, 3);
     EXPECT_EQ(SatellitesPool.Size(), SatellitePoolFull);
 }

@@ -284,7 +284,7 @@ TEST_F(SavedGameTest, LevelWonWhileALossHadBegunResumesAtTheNextLevel)
         int x = 0;
         int y = 0;
         g.Parts().ring.SlotPoint(c, x, y);
-        Drop *drop = new Drop(Stage(g).scene, true);
+        Drop *drop = new Drop(Stage(g).scene, &g, true);
         drop->PlaceIdle(x, y, c, true);
         Stage(g).ring.slots[static_cast<size_t>(c)] = drop;
     }

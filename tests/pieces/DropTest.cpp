@@ -425,6 +425,40 @@ TEST_F(DropTest, RisesIntoTheRainbowAndBurstsIntoSparks)
     EXPECT_FALSE(drop.SetState(Drop::Idle));
 }
 
+// Outside a game (no play context) a drop shows no tip, throws no sparks
+// and rises to its own height instead of its line in the band.
+TEST_F(DropTest, OnlyADropOfAGameShowsTipsThrowsSparksAndFollowsTheBand)
+{
+    // Outside first: its sparks, if it threw any, would still be live.
+    for (const bool inGame : {false, true}) {
+        SCOPED_TRACE(inGame ? "in a game" : "outside a game");
+        play.tips.clear();
+        Drop &bonus = NewDrop(true, inGame);
+        bonus.PlaceIdle(100, RowY(0), BonusDropKind, false);
+        Waypoint sky;
+        sky.x = 100;
+        sky.y = 20;
+        sky.speed = 0.015;
+        ASSERT_TRUE(bonus.FlyToSky(sky));
+        EXPECT_EQ(play.tips.size(), inGame ? 1u : 0u);
+
+        Drop &drop = NewDrop(true, inGame);
+        drop.PlaceIdle(120, RowY(0), 3, false);
+        ASSERT_FALSE(drop.satellites.list.empty());
+        ASSERT_TRUE(drop.RiseToRainbow());
+        const int bandY = ExpectedCurve(3, 120, drop.clip->frameHeight);
+        EXPECT_EQ(drop.clip->waypoints.back().y, inGame ? bandY : RowY(0));
+        bool sawSparks = false;
+        for (int i = 0; i < 3000 && drop.state != Drop::Done; ++i) {
+            Tick();
+            sawSparks = sawSparks || sparks.LiveCount() > 0;
+        }
+        EXPECT_EQ(drop.state, Drop::Done);
+        EXPECT_EQ(sawSparks, inGame);
+        drops.clear();
+    }
+}
+
 TEST_F(DropTest, LaunchRisesHalfTheDifferenceFirstThenParks)
 {
     Drop &drop = NewDrop();

@@ -22,14 +22,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(play.ready);
-        CurrentPlay = &game;
-        ring = std::make_unique<SkipColors>(play.scene.get(), true);
+        ring = std::make_unique<SkipColors>(play.scene.get(), &game, true);
     }
 
     void TearDown() override
     {
         ring.reset();
-        CurrentPlay = nullptr;
     }
 
     void Run(int ms)
@@ -260,7 +258,7 @@ TEST_F(RingFile, LoadedRingRestsOnTheUnrotatedPointsAndStillTurns)
         EXPECT_EQ(c == 2 || c == 6, held) << name;
     }
 
-    SkipColors loaded(play.scene.get(), true);
+    SkipColors loaded(play.scene.get(), &game, true);
     loaded.rotation = 4;
     ASSERT_TRUE(loaded.Load("Game."));
     EXPECT_EQ(1, Properties.ok);
@@ -292,7 +290,7 @@ TEST_F(RingFile, LoadFailsAtAMissingKey)
     ASSERT_TRUE(Properties.Create("ring_test.sav"));
     bool held = true;
     Properties.ExchangeBool("Game.SkipColors.", "DropNumber0", held, 1, false);
-    SkipColors loaded(play.scene.get(), true);
+    SkipColors loaded(play.scene.get(), &game, true);
     EXPECT_FALSE(loaded.Load("Game."));
     EXPECT_EQ(0, Properties.ok);
     EXPECT_EQ(1, loaded.CountDrops());

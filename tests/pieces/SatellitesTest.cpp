@@ -212,7 +212,7 @@ TEST_F(SatellitesTest, IntoRainbowSendsEachBallToItsHueInTheBand)
         EXPECT_LE(w.speed, 0.02);
     }
 
-    DropSatellites empty(scene);
+    DropSatellites empty(scene, &play);
     BandQuad q = band::Quad(100);
     EXPECT_TRUE(empty.IntoRainbow(q)) << "may start from Off";
     EXPECT_TRUE(empty.list.empty());

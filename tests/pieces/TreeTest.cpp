@@ -21,15 +21,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(play.ready);
-        CurrentPlay = &game;
-        tree = std::make_unique<GameTarget>(play.scene.get(), true);
+        tree = std::make_unique<GameTarget>(play.scene.get(), &game, true);
         tree->Build();
     }
 
     void TearDown() override
     {
         tree.reset();
-        CurrentPlay = nullptr;
     }
 
     void Run(int ms)
@@ -42,7 +40,7 @@ protected:
     {
         for (int c = 0; c < GameTarget::SlotCount; ++c) {
             delete tree->slots[c];
-            tree->slots[c] = pattern[c] == '1' ? new Drop(play.scene.get(), true) : nullptr;
+            tree->slots[c] = pattern[c] == '1' ? new Drop(play.scene.get(), &game, true) : nullptr;
             if (tree->slots[c])
                 tree->slots[c]->colour = c;
         }
@@ -51,7 +49,7 @@ protected:
     // A drop of colour resting in the field.
     Drop *FieldDrop(int colour, int x = 60, int y = 200)
     {
-        Drop *drop = new Drop(play.scene.get(), true);
+        Drop *drop = new Drop(play.scene.get(), &game, true);
         drop->PlaceIdle(x, y, colour, false);
         return drop;
     }
@@ -173,6 +171,18 @@ TEST_F(TreeTest, ShowNeededPointsTipOneAtTheNeededMarkers)
     EXPECT_FALSE(game.hidden.empty());
 }
 
+TEST_F(TreeTest, TreeOutsideAGamePulsesItsMarkersWithoutTips)
+{
+    GameTarget alone(play.scene.get(), nullptr, true);
+    alone.Build();
+    play.Run(2000, [&alone](int step) { alone.Tick(step); });
+    alone.ShowNeeded(true);
+    for (int c = 0; c < GameTarget::SlotCount; ++c)
+        EXPECT_EQ(alone.Marker(c)->state, DropTarget::MarkerPulsing) << "marker " << c;
+    EXPECT_TRUE(game.shown.empty());
+    EXPECT_TRUE(game.hidden.empty());
+}
+
 TEST_F(TreeTest, FullTreeCollectsItsDropsAndKeepsTheirSatellitesForTheRainCarrier)
 {
     Run(2000);
@@ -237,7 +247,7 @@ TEST_F(TreeTest, FullTreeCollectsItsDropsAndKeepsTheirSatellitesForTheRainCarrie
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(DropTarget::MarkerPulsing, MarkerState(c));
 
-    Drop carrier(play.scene.get(), true);
+    Drop carrier(play.scene.get(), &game, true);
     carrier.InitRainCarrier();
     SatelliteList handed;
     tree->CopySatellites(handed);
@@ -286,7 +296,7 @@ TEST_F(TreeFile, SaveAndLoadRebuildTheTreeAtRest)
         EXPECT_EQ(c < 2, held) << name;
     }
 
-    GameTarget loaded(play.scene.get(), true);
+    GameTarget loaded(play.scene.get(), &game, true);
     ASSERT_TRUE(loaded.Load("Game."));
     EXPECT_EQ(1, Properties.ok);
     EXPECT_EQ(GameTarget::Arriving, loaded.state);
@@ -313,7 +323,7 @@ TEST_F(TreeFile, LoadStopsAtTheFirstMissingKey)
     bool held = true;
     Properties.ExchangeBool("Game.GameTarget.", "DropNumber0", held, 1, false);
     Properties.ExchangeBool("Game.GameTarget.", "DropNumber1", held, 1, false);
-    GameTarget loaded(play.scene.get(), true);
+    GameTarget loaded(play.scene.get(), &game, true);
     EXPECT_FALSE(loaded.Load("Game."));
     EXPECT_EQ(0, Properties.ok);
     EXPECT_NE(nullptr, loaded.Slot(0));

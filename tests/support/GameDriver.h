@@ -155,7 +155,7 @@ public:
 inline Drop *PutDrop(Game &game, int column, int row, int colour)
 {
     GameField &f = Stage(game).field;
-    Drop *drop = new Drop(f.scene, true);
+    Drop *drop = new Drop(f.scene, f.play, true);
     drop->PlaceIdle(f.CellX(column), GameField::CellY(row), colour, false);
     Drop *&cell = f.cells[static_cast<size_t>(f.Index(column, row))];
     delete cell;
@@ -175,7 +175,7 @@ inline void StackColumn(Game &game, int column, const std::vector<int> &topToBot
 inline void FillTreeSlots(Game &game, const std::vector<int> &slots)
 {
     for (int c : slots) {
-        Drop *drop = new Drop(Stage(game).tree.scene, true);
+        Drop *drop = new Drop(Stage(game).tree.scene, &game, true);
         drop->PlaceIdle(GameTarget::SlotX[c], GameTarget::SlotY[c], c, true);
         delete Stage(game).tree.slots[static_cast<size_t>(c)];
         Stage(game).tree.slots[static_cast<size_t>(c)] = drop;
@@ -249,10 +249,19 @@ public:
     Game &Create()
     {
         DeleteGame();
+        SatellitesPool.SetUp(host.get(), Globals.Speed);
         game = std::make_unique<Game>(*host);
         host->game = game.get();
         game->ObserveStates([this](int from, int to) { transitions.push_back({ticks, from, to}); });
         return *game;
+    }
+
+    // The player chose another speed, as the main window applies it.
+    void ChangeSpeed(int speed)
+    {
+        Globals.Speed = speed;
+        SatellitesPool.SetUp(host.get(), speed);
+        game->ApplySpeed();
     }
 
     // Creates the game and starts it as the main window does when shown.

@@ -140,7 +140,6 @@ protected:
         SatellitesPool.Init(scene, 60);
         sparks.Init(scene, 30);
         play.sparks = &sparks;
-        CurrentPlay = &play;
     }
 
     void TearDown() override
@@ -150,15 +149,15 @@ protected:
         SatellitesPool.ReleaseAll();
         delete scene;
         scene = nullptr;
-        CurrentPlay = nullptr;
         art.reset();
         Globals.Speed = savedSpeed;
         MaxSatellites = 3;
     }
 
-    Drop &NewDrop(bool shown = true)
+    // A drop of the fake game; inGame false: a drop built outside a game.
+    Drop &NewDrop(bool shown = true, bool inGame = true)
     {
-        drops.push_back(std::make_unique<Drop>(scene, shown));
+        drops.push_back(std::make_unique<Drop>(scene, inGame ? &play : nullptr, shown));
         return *drops.back();
     }
 

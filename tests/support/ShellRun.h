@@ -390,7 +390,6 @@ public:
     ~Environment()
     {
         CurrentScene = nullptr;
-        SatellitesPool.ReleaseAll();
         Music.Stop();
         Sound.Close();
         ClipLibrary.Clear();

@@ -163,6 +163,7 @@ public:
     {
         host->game = nullptr;
         game.reset();
+        SatellitesPool.SetUp(host.get(), Globals.Speed);
         game = std::make_unique<Game>(*host);
         host->game = game.get();
         host->open.clear();

@@ -206,11 +206,11 @@ int main(int argc, char **argv)
         if (!clock.TakeRestart())
             return code;
         // A new page is a new process: the generator at its seed, no display,
-        // music not yet switched on, the focus held, no satellites lent.
+        // music not yet switched on, the focus held. The main window of the
+        // last page emptied the satellite pool as it went.
         rnd::Reset(1);
         ResetVideoModeForTests();
         Music.on = false;
         Program.appInactive = false;
-        SatellitesPool.ReleaseAll();
     }
 }
