@@ -8,7 +8,6 @@
 #include "clips/Surface.h"
 #include "pieces/BonusTable.h"
 #include "pieces/DropParts.h"
-#include "pieces/PlayContext.h"
 
 using namespace dropparts;
 

@@ -22,7 +22,6 @@
 #include "base/Random.h"
 #include "base/StartupTables.h"
 #include "clips/ClipLib.h"
-#include "pieces/SatellitePool.h"
 #include "scene/LClipButton.h"
 #include "scene/LClipControl.h"
 #include "scene/LEngine.h"

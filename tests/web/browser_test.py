@@ -58,7 +58,9 @@ def read_ppm(path):
 
 def desktop_frames(native, archive, script, out):
     env = dict(os.environ, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
-    command = ["xvfb-run", "-a", "-s", "-screen 0 640x480x24",
+    # rdframes starts the program twice (the reload); a default Xvfb resets
+    # when its last client leaves and then refuses the second start.
+    command = ["xvfb-run", "-a", "-s", "-screen 0 640x480x24 -noreset",
                os.path.join(native, "tools", "rdframes"), archive, script, out]
     # xvfb-run -a may race another X server for a display number.
     for attempt in range(3):
