@@ -18,7 +18,7 @@ bool MixerOpen()
     return Mix_QuerySpec(&frequency, &format, &channels) != 0;
 }
 
-}
+} // namespace
 
 LMusic::~LMusic()
 {

@@ -47,7 +47,7 @@ int FirstIdOfFile(int id)
     return id;
 }
 
-}
+} // namespace
 
 LSound::LSound() = default;
 
@@ -80,8 +80,7 @@ bool LSound::Init()
     if (!mixerOpen) {
         midi::ChooseBeforeMixerOpens();
         if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) < 0) {
-            logs::Logf("Warning: Audio could not be setup for 11025 Hz 16-bit stereo.\nReason: %s\n",
-                       SDL_GetError());
+            logs::Logf("Warning: Audio could not be setup for 11025 Hz 16-bit stereo.\nReason: %s\n", SDL_GetError());
             noDevice = true;
             return false;
         }

@@ -23,8 +23,7 @@ bool Readable(const char *path)
 
 } // namespace
 
-InstrumentChoice Choose(const char *soundFontsEnv, const char *timidityConfigEnv,
-                        bool (*readable)(const char *path))
+InstrumentChoice Choose(const char *soundFontsEnv, const char *timidityConfigEnv, bool (*readable)(const char *path))
 {
     InstrumentChoice choice;
     if (Given(soundFontsEnv)) {

@@ -17,15 +17,14 @@ namespace midi {
 extern const char *const PatchSetConfig; // "/etc/timidity/freepats.cfg"
 
 struct InstrumentChoice {
-    bool setSoundFonts = false;  // hand soundFonts to the mixer
-    std::string soundFonts;      // empty: no soundfont, the timidity player plays
-    std::string timidityConfig;  // when not empty, becomes TIMIDITY_CFG
+    bool setSoundFonts = false; // hand soundFonts to the mixer
+    std::string soundFonts;     // empty: no soundfont, the timidity player plays
+    std::string timidityConfig; // when not empty, becomes TIMIDITY_CFG
 };
 
 // The decision from the environment's values (null when unset) and a test
 // of which files can be read.
-InstrumentChoice Choose(const char *soundFontsEnv, const char *timidityConfigEnv,
-                        bool (*readable)(const char *path));
+InstrumentChoice Choose(const char *soundFontsEnv, const char *timidityConfigEnv, bool (*readable)(const char *path));
 
 // Choose from the real environment and files, and apply the choice.
 void ChooseBeforeMixerOpens();

@@ -33,7 +33,7 @@ void PostMix(void *, Uint8 *stream, int length)
     blocks.fetch_add(1);
 }
 
-}
+} // namespace
 
 void Attach()
 {

@@ -28,8 +28,7 @@ void *Library()
     return library;
 }
 
-template <typename Function>
-Function Resolve(const char *name)
+template <typename Function> Function Resolve(const char *name)
 {
     void *library = Library();
     Function function = library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
@@ -38,16 +37,16 @@ Function Resolve(const char *name)
     return function;
 }
 
-}
+} // namespace
 
 // Defines the mixer function name, which answers failed without the library.
-#define RD_MIXER_CALL(result, name, params, args, failed)                   \
-    result name params                                                     \
-    {                                                                      \
-        static const auto real = Resolve<decltype(&name)>(#name);          \
-        if (!real)                                                         \
-            return failed;                                                 \
-        return real args;                                                  \
+#define RD_MIXER_CALL(result, name, params, args, failed)                                                              \
+    result name params                                                                                                 \
+    {                                                                                                                  \
+        static const auto real = Resolve<decltype(&name)>(#name);                                                      \
+        if (!real)                                                                                                     \
+            return failed;                                                                                             \
+        return real args;                                                                                              \
     }
 
 extern "C" {
@@ -69,10 +68,10 @@ RD_MIXER_CALL(int, Mix_AllocateChannels, (int numchans), (numchans), 0)
 RD_MIXER_CALL(int, Mix_GroupOldest, (int tag), (tag), -1)
 RD_MIXER_CALL(Mix_Chunk *, Mix_GetChunk, (int channel), (channel), nullptr)
 RD_MIXER_CALL(int, Mix_Volume, (int channel, int volume), (channel, volume), 0)
-RD_MIXER_CALL(void, Mix_SetPostMix, (void (*mix_func)(void *udata, Uint8 *stream, int len), void *arg),
-              (mix_func, arg), void())
-RD_MIXER_CALL(int, Mix_RegisterEffect, (int chan, Mix_EffectFunc_t f, Mix_EffectDone_t d, void *arg),
-              (chan, f, d, arg), 0)
+RD_MIXER_CALL(void, Mix_SetPostMix, (void (*mix_func)(void *udata, Uint8 *stream, int len), void *arg), (mix_func, arg),
+              void())
+RD_MIXER_CALL(int, Mix_RegisterEffect, (int chan, Mix_EffectFunc_t f, Mix_EffectDone_t d, void *arg), (chan, f, d, arg),
+              0)
 RD_MIXER_CALL(int, Mix_UnregisterEffect, (int channel, Mix_EffectFunc_t f), (channel, f), 0)
 
 RD_MIXER_CALL(Mix_Music *, Mix_LoadMUS, (const char *file), (file), nullptr)
@@ -85,5 +84,4 @@ RD_MIXER_CALL(void, Mix_PauseMusic, (void), (), void())
 RD_MIXER_CALL(void, Mix_ResumeMusic, (void), (), void())
 RD_MIXER_CALL(int, Mix_PlayingMusic, (void), (), 0)
 RD_MIXER_CALL(int, Mix_PausedMusic, (void), (), 0)
-
 }

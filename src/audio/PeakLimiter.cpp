@@ -12,10 +12,12 @@ constexpr double NearlyWhole = 0.99;
 // Closer to 1 than this the recovery is complete (a step of 0.001 dB).
 constexpr double Recovered = 1e-4;
 
-}
+} // namespace
 
 PeakLimiter::PeakLimiter(int channels, double makeUp, double ceiling, double releaseFrames)
-    : channels(std::max(channels, 1)), makeUp(makeUp), ceiling(ceiling),
+    : channels(std::max(channels, 1)),
+      makeUp(makeUp),
+      ceiling(ceiling),
       release(releaseFrames > 0 ? 1 - std::exp(-1 / releaseFrames) : 1)
 {
     Reset();

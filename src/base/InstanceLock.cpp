@@ -56,4 +56,4 @@ void InstanceLock::Release()
     }
 }
 
-}
+} // namespace platform

@@ -34,7 +34,7 @@ void Outf(const char *format, ...)
     std::fflush(stdout);
 }
 
-}
+} // namespace logs
 
 void LogLine(const char *format, ...)
 {

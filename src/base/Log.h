@@ -16,7 +16,7 @@ void Out(const char *text);
 // Formatted printing to standard output, flushed.
 void Outf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-}
+} // namespace logs
 
 // Formats into a 1024-byte buffer (longer results are cut to 1023
 // characters) and writes it to standard output followed by a line break.

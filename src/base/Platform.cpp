@@ -65,8 +65,7 @@ void RemoveEmptyOutput()
     if (fstat(STDOUT_FILENO, &open) != 0 || open.st_size != 0)
         return;
     // Only the file we created: the name may have been replaced meanwhile.
-    if (stat(redirectPath, &named) != 0 || named.st_dev != redirectDevice
-        || named.st_ino != redirectInode)
+    if (stat(redirectPath, &named) != 0 || named.st_dev != redirectDevice || named.st_ino != redirectInode)
         return;
     unlink(redirectPath);
 }
@@ -126,8 +125,8 @@ bool MakeFolders(const std::string &folder)
 // the path into another folder.
 bool IsPlainName(const char *name)
 {
-    return name != nullptr && name[0] != '\0' && std::strchr(name, '/') == nullptr
-           && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+    return name != nullptr && name[0] != '\0' && std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0
+        && std::strcmp(name, "..") != 0;
 }
 
 // Where the game writes name; empty when the name is refused.
@@ -144,7 +143,7 @@ std::string UserPath(const char *name, bool create)
     return folder + name;
 }
 
-}
+} // namespace
 
 const std::string &ExeFolder()
 {
@@ -281,7 +280,7 @@ int CreateFreshFile(const char *path)
     return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
 }
 
-}
+} // namespace
 
 bool RedirectStdStreams(const char *path)
 {
@@ -348,7 +347,7 @@ std::FILE *OpenRegularFile(const char *path, long long *length)
         *length = info.st_size;
     return file;
 }
-}
+} // namespace platform
 
 const char *ExePath(const char *name)
 {

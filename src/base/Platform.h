@@ -90,7 +90,7 @@ void SetUserDataFolderForTests(const std::string &folder);
 // place left.
 bool WritesBesideExe();
 
-}
+} // namespace platform
 
 // The paths of the files the game writes: the settings, the saved games and
 // "stdout.txt". Both return a static buffer that the next call of the same

@@ -12,7 +12,7 @@ int Step(uint32_t &s)
     s = s * 1103515245u + 12345u;
     return static_cast<int>((s / 65536u) % 32768u);
 }
-}
+} // namespace
 
 int Next()
 {
@@ -38,4 +38,4 @@ double Uniform(double lo, double hi)
     return lo + Next() * span / RandMax;
 }
 
-}
+} // namespace rnd

@@ -19,4 +19,4 @@ int NextAside();
 // lo + Next() * max(hi - lo, 0) / 32767, in doubles.
 double Uniform(double lo, double hi);
 
-}
+} // namespace rnd

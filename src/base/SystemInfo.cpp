@@ -46,8 +46,7 @@ bool ParseInt(const std::string &text, long long &value)
 
 // Calls visit(key, value) with the untrimmed text either side of the first
 // colon of every line that has one.
-template <typename Visit>
-void ForEachKeyLine(const std::string &text, Visit visit)
+template <typename Visit> void ForEachKeyLine(const std::string &text, Visit visit)
 {
     size_t pos = 0;
     while (pos < text.size()) {
@@ -62,7 +61,7 @@ void ForEachKeyLine(const std::string &text, Visit visit)
     }
 }
 
-}
+} // namespace
 
 std::vector<ProcessorInfo> ParseCpuInfo(const std::string &text)
 {
@@ -149,8 +148,8 @@ ScreenInfo ParseFrameBuffer(const std::string &virtualSize, const std::string &b
     std::string size = Trim(virtualSize);
     size_t comma = size.find(',');
     long long w = 0, h = 0, bpp = 0;
-    if (comma == std::string::npos || !ParseInt(size.substr(0, comma), w)
-        || !ParseInt(size.substr(comma + 1), h) || !ParseInt(Trim(bitsPerPixel), bpp))
+    if (comma == std::string::npos || !ParseInt(size.substr(0, comma), w) || !ParseInt(size.substr(comma + 1), h)
+        || !ParseInt(Trim(bitsPerPixel), bpp))
         return screen;
     if (w <= 0 || h <= 0 || bpp <= 0 || w > 100000 || h > 100000 || bpp > 64)
         return screen;
@@ -166,17 +165,15 @@ SystemInfo ReadSystemInfo()
     SystemInfo info;
     struct utsname names;
     if (uname(&names) == 0) {
-        info.kernel = std::string(names.sysname) + " " + names.release + " " + names.version
-                      + " " + names.machine;
+        info.kernel = std::string(names.sysname) + " " + names.release + " " + names.version + " " + names.machine;
     }
     info.processors = ParseCpuInfo(ReadText("/proc/cpuinfo"));
     long online = sysconf(_SC_NPROCESSORS_ONLN);
-    info.processorCount = online > 0 ? static_cast<int>(online)
-                                     : static_cast<int>(info.processors.size());
+    info.processorCount = online > 0 ? static_cast<int>(online) : static_cast<int>(info.processors.size());
     info.screen = ParseFrameBuffer(ReadText("/sys/class/graphics/fb0/virtual_size"),
                                    ReadText("/sys/class/graphics/fb0/bits_per_pixel"));
     info.memory = ParseMemInfo(ReadText("/proc/meminfo"));
     return info;
 }
 
-}
+} // namespace platform

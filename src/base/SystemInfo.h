@@ -52,4 +52,4 @@ ScreenInfo ParseFrameBuffer(const std::string &virtualSize, const std::string &b
 // Gathers everything from /proc, /sys and uname.
 SystemInfo ReadSystemInfo();
 
-}
+} // namespace platform

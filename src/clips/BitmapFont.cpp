@@ -22,7 +22,7 @@ bool IsWordChar(unsigned char ch)
     return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
 
-}
+} // namespace
 
 BitmapFont::~BitmapFont()
 {
@@ -90,7 +90,7 @@ template <class Take> int WalkGlyphs(SDL_Surface *strip, int count, Take take)
     return found;
 }
 
-}
+} // namespace
 
 int BitmapFont::CountGlyphs(SDL_Surface *strip, int wanted)
 {
@@ -210,8 +210,7 @@ void BitmapFont::DrawJustified(SDL_Surface *dst, int y, const char *line, int sp
     DrawText(dst, x, y, p, spacing);
 }
 
-void BitmapFont::DrawParagraph(SDL_Surface *dst, const std::string &text, const SDL_Rect *box,
-                               int spacing, int lineGap)
+void BitmapFont::DrawParagraph(SDL_Surface *dst, const std::string &text, const SDL_Rect *box, int spacing, int lineGap)
 {
     int left = box ? box->x : 0;
     int y = box ? box->y : 0;

@@ -52,19 +52,18 @@ public:
     // Lines separated by zero bytes, as WrapText makes them: all but the last
     // justified, the last left-aligned at the box's x. No box: dst's width
     // from (0, 0).
-    void DrawParagraph(SDL_Surface *dst, const std::string &text, const SDL_Rect *box,
-                       int spacing, int lineGap);
+    void DrawParagraph(SDL_Surface *dst, const std::string &text, const SDL_Rect *box, int spacing, int lineGap);
     // Puts zero bytes between words so that lines fit maxWidth.
     std::string WrapText(const char *text, int maxWidth, int spacing) const;
 
     int Height() const { return height; }
     bool IsReady() const { return ready != 0; }
 
-    int32_t height = 0;      // the strip's height, marker row included
+    int32_t height = 0; // the strip's height, marker row included
     SDL_Surface *surface = nullptr;
     LClip *ownedClip = nullptr;
     std::map<unsigned char, SDL_Rect> glyphs;
-    uint8_t opaque = 0;      // 1: copy pixels without blending
+    uint8_t opaque = 0; // 1: copy pixels without blending
     uint8_t ready = 0;
 
 private:

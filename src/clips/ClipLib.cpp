@@ -18,7 +18,7 @@ bool IsEmptyText(const char *text)
     return text == nullptr || text[0] == '\0';
 }
 
-}
+} // namespace
 
 ClipLib::ClipLib()
     : ClipLib(ClipTable, ClipRowCount, ClipPreloadCount, ClipFits, ClipFitCount)
@@ -26,7 +26,11 @@ ClipLib::ClipLib()
 }
 
 ClipLib::ClipLib(const ClipDesc *table, int rowCount, int initCount, const ClipFit *fits, int fitCount)
-    : table(table), rowCount(rowCount), initCount(initCount), fits(fits), fitCount(fitCount)
+    : table(table),
+      rowCount(rowCount),
+      initCount(initCount),
+      fits(fits),
+      fitCount(fitCount)
 {
 }
 
@@ -116,10 +120,10 @@ LClip *ClipLib::Load(int row, bool deep)
     LClip *clip = new LClip();
     if (sameFile) {
         clip->Clone(*sameFile, deep);
-    } else if (IsEmptyText(desc.File) ||
-               !clip->LoadFromFile(desc.File, desc.Mask ? desc.Mask : "", desc.Frames,
-                                   desc.KeepsAlphaMask(), desc.Columns, desc.Rows) ||
-               !Fits(row, *clip)) {
+    } else if (IsEmptyText(desc.File)
+               || !clip->LoadFromFile(desc.File, desc.Mask ? desc.Mask : "", desc.Frames, desc.KeepsAlphaMask(),
+                                      desc.Columns, desc.Rows)
+               || !Fits(row, *clip)) {
         delete clip;
         Fail(desc.File ? desc.File : "");
         return nullptr;
@@ -142,8 +146,8 @@ bool ClipLib::Fits(int row, const LClip &clip) const
         const ClipFit &fit = fits[i];
         if (row < fit.FirstRow || row > fit.LastRow)
             continue;
-        if ((fit.FrameWidth > 0 && clip.frameWidth != fit.FrameWidth) ||
-            (fit.FrameHeight > 0 && clip.frameHeight != fit.FrameHeight)) {
+        if ((fit.FrameWidth > 0 && clip.frameWidth != fit.FrameWidth)
+            || (fit.FrameHeight > 0 && clip.frameHeight != fit.FrameHeight)) {
             logs::Logf("Error(ClipLib::Load):  %s has frames of %dx%d; row %d needs %dx%d\n", desc.File,
                        clip.frameWidth, clip.frameHeight, row, fit.FrameWidth, fit.FrameHeight);
             return false;
@@ -153,8 +157,8 @@ bool ClipLib::Fits(int row, const LClip &clip) const
         // A glyph needs a row of pixels below the marker row.
         const int glyphs = BitmapFont::CountGlyphs(clip.Surface(), fit.Glyphs);
         if (glyphs < fit.Glyphs || clip.frameHeight < 2) {
-            logs::Logf("Error(ClipLib::Load):  %s holds %d glyphs, %d pixels high; row %d needs %d\n",
-                       desc.File, glyphs, clip.frameHeight - 1, row, fit.Glyphs);
+            logs::Logf("Error(ClipLib::Load):  %s holds %d glyphs, %d pixels high; row %d needs %d\n", desc.File,
+                       glyphs, clip.frameHeight - 1, row, fit.Glyphs);
             return false;
         }
     }

@@ -22,8 +22,7 @@ public:
     ClipLib();
     // Pictures read for the table's rows must hold their frames side by
     // side and match the fits given for their rows.
-    ClipLib(const ClipDesc *table, int rowCount, int initCount, const ClipFit *fits = nullptr,
-            int fitCount = 0);
+    ClipLib(const ClipDesc *table, int rowCount, int initCount, const ClipFit *fits = nullptr, int fitCount = 0);
     ~ClipLib();
     ClipLib(const ClipLib &) = delete;
     ClipLib &operator=(const ClipLib &) = delete;
@@ -49,8 +48,7 @@ public:
     void Clear();
 
     // Points the library at another table (tests); clears the cache.
-    void UseTable(const ClipDesc *table, int rowCount, int initCount, const ClipFit *fits = nullptr,
-                  int fitCount = 0);
+    void UseTable(const ClipDesc *table, int rowCount, int initCount, const ClipFit *fits = nullptr, int fitCount = 0);
     int RowCount() const { return rowCount; }
     const ClipDesc &Row(int row) const { return table[row]; }
     const ClipDesc &Row(ClipRow row) const { return table[Index(row)]; }

@@ -20,7 +20,7 @@ enum class ClipRow : int {
     FrameLeft = 62,
     FrameGround = 63, // the grass strip below the field
     FrameTop = 64,
-    FrameCrown = 65,  // the right side behind the tree's crown
+    FrameCrown = 65, // the right side behind the tree's crown
     FrameBottomRight = 66,
 
     NewGameButton = 67,
@@ -74,15 +74,15 @@ enum class ClipRow : int {
 
     DemoPointer = 128,
     DemoText = 129,
-    Mist = 130,         // looping
+    Mist = 130, // looping
     MistAppear = 131,
     MistDissolve = 132,
-    Light = 133,        // vertical lightning
-    LightGor = 134,     // horizontal lightning
+    Light = 133,    // vertical lightning
+    LightGor = 134, // horizontal lightning
     CloudHint = 135,
     SavingText = 136,
     ScoreFont = 137,
-    ScoreFrames = 138,  // the number boxes of the bar
+    ScoreFrames = 138, // the number boxes of the bar
     ContinueText = 139,
     DropsLabel = 140,
     GameOver = 141,
@@ -93,7 +93,7 @@ enum class ClipRow : int {
     BonusDrop = 146,
     RainCarrier = 147,
     Rainbow = 148,
-    CloudFirst = 149,   // Cloud1 .. Cloud9, emptier to fuller
+    CloudFirst = 149, // Cloud1 .. Cloud9, emptier to fuller
 
     // Drop looks, seven rows each, one a colour.
     DropBornFirst = 158,

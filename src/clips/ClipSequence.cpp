@@ -25,7 +25,7 @@ bool IsEmpty(const char *text)
     return !text || !*text;
 }
 
-}
+} // namespace
 
 int LClip::StepCount() const
 {
@@ -115,8 +115,8 @@ void LClip::SetStep(int n)
     source.x = static_cast<Sint16>(frame * frameWidth);
     // Per-frame anchors apply only while the steps map one to one onto the
     // anchor list; a frame number outside it keeps the current anchor.
-    if (image && image->frameCount >= 1 && static_cast<int>(anchors.size()) == count &&
-        frame >= 0 && frame < static_cast<int>(anchors.size())) {
+    if (image && image->frameCount >= 1 && static_cast<int>(anchors.size()) == count && frame >= 0
+        && frame < static_cast<int>(anchors.size())) {
         anchorX = anchors[static_cast<size_t>(frame)].x;
         anchorY = anchors[static_cast<size_t>(frame)].y;
     }

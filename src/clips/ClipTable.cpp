@@ -10,12 +10,13 @@ constexpr int32_t Row(ClipRow row)
     return Index(row);
 }
 
-}
+} // namespace
 
 // Fields in order: File, Mask, Frames, Flags (P = Preload, KP = KeepAlphaMask
 // and Preload), X, Y, Z, AnchorX, AnchorY, AnchorsA, AnchorsB, Sequence,
 // Columns, Rows, Delay. Empty rows are never asked for. A row that names the
 // File of a cached row shares that prototype's image.
+// clang-format off
 const ClipDesc ClipTable[ClipRowCount] = {
     /*   0 */ {"../200/Game/fontSmall.gif",                         "../200/Game/fontSmallMask.gif",                     1,  P,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
     /*   1 */ {"../200/Interface/Intro/introBG.jpg",                "",                                                  1,  0,   0,    0,     0, 0, 0, "", "", "", 1, 1, 200},
@@ -276,3 +277,4 @@ const ClipFit ClipFits[ClipFitCount] = {
     {Row(ClipRow::RingDropFirst),     Row(ClipRow::RingDropFirst) + ColourRowCount - 1, 18, 16, 0},
     {Row(ClipRow::RingCount),         Row(ClipRow::RingCount),             20,  11,  0},
 };
+// clang-format on

@@ -12,21 +12,21 @@ struct ClipDesc {
     // Flags, byte 1: load at start and keep a prototype.
     static constexpr uint32_t Preload = 0x00000100;
 
-    const char *File;     // archive name of the picture
-    const char *Mask;     // archive name of the grey mask, or ""
-    int32_t Frames;       // frames side by side in the picture
+    const char *File; // archive name of the picture
+    const char *Mask; // archive name of the grey mask, or ""
+    int32_t Frames;   // frames side by side in the picture
     uint32_t Flags;
-    int32_t X;            // starting position of the anchor point
+    int32_t X; // starting position of the anchor point
     int32_t Y;
-    int32_t Z;            // depth; smaller is in front
-    int32_t AnchorX;      // anchor of every frame when both lists are empty
+    int32_t Z;       // depth; smaller is in front
+    int32_t AnchorX; // anchor of every frame when both lists are empty
     int32_t AnchorY;
     const char *AnchorsA; // per-frame anchor lists
     const char *AnchorsB;
     const char *Sequence; // animation sequence, or ""
     int32_t Columns;      // sub-pixel copies across and down
     int32_t Rows;
-    int32_t Delay;        // milliseconds per animation step
+    int32_t Delay; // milliseconds per animation step
 
     bool IsPreload() const { return (Flags & Preload) != 0; }
     bool KeepsAlphaMask() const { return (Flags & KeepAlphaMask) != 0; }
@@ -38,9 +38,9 @@ struct ClipDesc {
 struct ClipFit {
     int32_t FirstRow;
     int32_t LastRow;
-    int32_t FrameWidth;  // exact size of every frame; 0 where it is free
+    int32_t FrameWidth; // exact size of every frame; 0 where it is free
     int32_t FrameHeight;
-    int32_t Glyphs;      // a font strip: glyphs its marker row must hold; 0 otherwise
+    int32_t Glyphs; // a font strip: glyphs its marker row must hold; 0 otherwise
 };
 
 // Rows in the table.

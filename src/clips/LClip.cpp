@@ -41,7 +41,7 @@ SDL_Surface *DecodeResource(unsigned char *buffer, int length)
     LDataFile::FreeBuffer(buffer);
     return surface;
 }
-}
+} // namespace
 
 void ClipImage::Release(ClipImage *image)
 {
@@ -175,8 +175,8 @@ void LClip::SelectSubpixelCopy()
         return;
     const double fracX = x - std::trunc(x);
     const double fracY = y - std::trunc(y);
-    int index = static_cast<int>(std::trunc(fracX * image->columns)) +
-                image->columns * static_cast<int>(std::trunc(fracY * image->rows));
+    int index = static_cast<int>(std::trunc(fracX * image->columns))
+        + image->columns * static_cast<int>(std::trunc(fracY * image->rows));
     // Left of or above the origin the fraction is negative; the unshifted
     // copy keeps the source rectangle inside the image.
     if (index < 0 || index >= image->columns * image->rows)
@@ -196,8 +196,8 @@ void LClip::SetVisible(bool v)
     }
 }
 
-bool LClip::LoadFromFile(const char *file, const char *FMaskName, int iNumberFrames,
-                         bool keepAlphaMask, int columns, int rows)
+bool LClip::LoadFromFile(const char *file, const char *FMaskName, int iNumberFrames, bool keepAlphaMask, int columns,
+                         int rows)
 {
     ReleaseImage();
     image = new ClipImage;
@@ -240,7 +240,8 @@ bool LClip::LoadFromFile(const char *file, const char *FMaskName, int iNumberFra
         }
         if (mask->w != picW || mask->h != picH) {
             logs::Logf("Error(mask->w != PicW || mask->h != PicH || mask->format->BitsPerPixel != 8):"
-                       "  File: %s     Mask: %s\n", file, FMaskName);
+                       "  File: %s     Mask: %s\n",
+                       file, FMaskName);
             SDL_FreeSurface(mask);
             SDL_FreeSurface(picture);
             return false;
@@ -249,8 +250,7 @@ bool LClip::LoadFromFile(const char *file, const char *FMaskName, int iNumberFra
             alphaMask = AlphaMask::Create(picW, picH);
         SDL_Surface *screenMask = DisplayFormatAlpha(mask);
         image->surface = DisplayFormatAlpha(picture);
-        bool combined = screenMask && image->surface &&
-                        ApplyMaskToAlpha(image->surface, screenMask, alphaMask);
+        bool combined = screenMask && image->surface && ApplyMaskToAlpha(image->surface, screenMask, alphaMask);
         if (screenMask)
             SDL_FreeSurface(screenMask);
         SDL_FreeSurface(mask);

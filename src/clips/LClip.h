@@ -59,8 +59,8 @@ public:
     virtual void SetPosition(double x, double y);
     virtual void Tick(int ms);
 
-    bool LoadFromFile(const char *file, const char *FMaskName, int iNumberFrames,
-                      bool keepAlphaMask, int columns, int rows);
+    bool LoadFromFile(const char *file, const char *FMaskName, int iNumberFrames, bool keepAlphaMask, int columns,
+                      int rows);
     void SelectSubpixelCopy();
     void SetVisible(bool v);
     void SetDelay(int ms) { delay = ms; }

@@ -41,8 +41,7 @@ bool GifTransparentColour(const unsigned char *p, int length, SDL_Color &colour)
             return false;
         }
     }
-    if (transparent < 0 || !table || transparent >= tableSize ||
-        table + 3 * (transparent + 1) > p + length)
+    if (transparent < 0 || !table || transparent >= tableSize || table + 3 * (transparent + 1) > p + length)
         return false;
     colour.r = table[3 * transparent];
     colour.g = table[3 * transparent + 1];
@@ -50,7 +49,7 @@ bool GifTransparentColour(const unsigned char *p, int length, SDL_Color &colour)
     return true;
 }
 
-}
+} // namespace
 
 SDL_Surface *DecodePicture(const unsigned char *bytes, int length)
 {

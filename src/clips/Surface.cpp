@@ -63,7 +63,7 @@ Uint8 ClampByte(double v)
     return static_cast<Uint8>(v);
 }
 
-}
+} // namespace
 
 Uint32 GetPixel(SDL_Surface *surface, int x, int y)
 {
@@ -210,8 +210,8 @@ bool ApplyMaskToAlpha(SDL_Surface *picture, SDL_Surface *mask, AlphaMask *keep)
 SDL_Surface *CreateSurfaceLike(SDL_Surface *model, int width, int height)
 {
     const SDL_PixelFormat *f = model->format;
-    SDL_Surface *surface = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, f->BitsPerPixel,
-                                                f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    SDL_Surface *surface =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
     if (!surface)
         return nullptr;
     if (f->palette && surface->format->palette)
@@ -305,8 +305,8 @@ bool BuildSubpixelCopies(LClip &clip, int columns, int rows)
                     if (rowUp) {
                         SDL_GetRGBA(Read32(rowUp + x * 4), grown->format, &up[0], &up[1], &up[2], &up[3]);
                         if (x > 0)
-                            SDL_GetRGBA(Read32(rowUp + (x - 1) * 4), grown->format,
-                                        &upLeft[0], &upLeft[1], &upLeft[2], &upLeft[3]);
+                            SDL_GetRGBA(Read32(rowUp + (x - 1) * 4), grown->format, &upLeft[0], &upLeft[1], &upLeft[2],
+                                        &upLeft[3]);
                     }
                     Uint8 result[4];
                     for (int c = 3; c >= 0; --c) {
@@ -428,9 +428,9 @@ bool BlendsHere(const SDL_Surface *src, const SDL_Surface *dst)
         return false;
     const SDL_PixelFormat *s = src->format;
     const SDL_PixelFormat *d = dst->format;
-    if (s->BytesPerPixel != 4 || d->BytesPerPixel != 4 || s->Amask != 0xff000000u ||
-        (d->Amask != 0 && d->Amask != 0xff000000u) || s->Rmask != d->Rmask || s->Gmask != d->Gmask ||
-        s->Bmask != d->Bmask)
+    if (s->BytesPerPixel != 4 || d->BytesPerPixel != 4 || s->Amask != 0xff000000u
+        || (d->Amask != 0 && d->Amask != 0xff000000u) || s->Rmask != d->Rmask || s->Gmask != d->Gmask
+        || s->Bmask != d->Bmask)
         return false;
     for (Uint32 mask : {s->Rmask, s->Gmask, s->Bmask})
         if (mask != 0xffu && mask != 0xff00u && mask != 0xff0000u)
@@ -476,14 +476,14 @@ inline void BlendFour(const Uint8 *in, Uint8 *out)
     const __m128i aLow = _mm_unpacklo_epi32(alphaPairs, alphaPairs);
     const __m128i aHigh = _mm_unpackhi_epi32(alphaPairs, alphaPairs);
     const __m128i full = _mm_set1_epi16(256);
-    const __m128i low = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), aLow),
-                      _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, aLow))),
-        8);
-    const __m128i high = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), aHigh),
-                      _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, aHigh))),
-        8);
+    const __m128i low =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), aLow),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, aLow))),
+                       8);
+    const __m128i high =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), aHigh),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, aHigh))),
+                       8);
     const __m128i blended = _mm_packus_epi16(low, high);
     const __m128i opaque = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(0xff));
     const __m128i colour = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, blended));
@@ -497,8 +497,8 @@ inline void BlendFour(const Uint8 *in, Uint8 *out)
 void BlendBlock(const SDL_Surface *src, int sx, int sy, SDL_Surface *dst, int dx, int dy, int w, int h)
 {
     for (int row = 0; row < h; ++row) {
-        const Uint8 *in = static_cast<const Uint8 *>(src->pixels) +
-                          static_cast<ptrdiff_t>(sy + row) * src->pitch + static_cast<ptrdiff_t>(sx) * 4;
+        const Uint8 *in = static_cast<const Uint8 *>(src->pixels) + static_cast<ptrdiff_t>(sy + row) * src->pitch
+            + static_cast<ptrdiff_t>(sx) * 4;
         Uint8 *out = PixelRow(dst, dy + row) + static_cast<ptrdiff_t>(dx) * 4;
         int i = 0;
 #ifdef __SSE2__
@@ -510,7 +510,7 @@ void BlendBlock(const SDL_Surface *src, int sx, int sy, SDL_Surface *dst, int dx
     }
 }
 
-}
+} // namespace
 
 SDL_Surface *DisplayFormatAlpha(SDL_Surface *surface)
 {

@@ -124,9 +124,9 @@ Game::~Game()
     flying.clear();
     delete rainCarrier;
     rainCarrier = nullptr;
-    for (LClip **clip : {&lightClip, &lightGorClip, &cloudHint, &demoPointer, &scoreBox, &dropsBox, &continueText,
-                         &demoText, &dropsLabel, &savingText, &gameOverClip, &scoreLabel, &levelLabel, &levelBox,
-                         &ringCount, &levelComplete})
+    for (LClip **clip :
+         {&lightClip, &lightGorClip, &cloudHint, &demoPointer, &scoreBox, &dropsBox, &continueText, &demoText,
+          &dropsLabel, &savingText, &gameOverClip, &scoreLabel, &levelLabel, &levelBox, &ringCount, &levelComplete})
         DeleteClip(*clip);
     delete scoreFrames;
     scoreFrames = nullptr;

@@ -132,40 +132,40 @@ private:
     GameTarget tree;
     SkipColors ring;
     Tips tips;
-    LEngine *scene;  // not owned: the host's play scene
+    LEngine *scene; // not owned: the host's play scene
     bool paused = false;
     GameField field;
     Counter demoStep{0, true};
     Counter ambientTimer{0, true};
     Counter hintTimer{0, true};
-    Drop *rainCarrier = nullptr;  // owned
+    Drop *rainCarrier = nullptr; // owned
     Sparks sparks;
     GameBackground sky;
     GameHost &host;
-    LClip *savingText = nullptr;    // owned by the scene
-    LClip *lightClip = nullptr;     // owned
-    LClip *lightGorClip = nullptr;  // owned
-    LClip *cloudHint = nullptr;     // owned
-    LClip *demoPointer = nullptr;   // owned
-    LClip *continueText = nullptr;  // owned by the scene; blink counter on userPointer
-    LClip *demoText = nullptr;      // owned by the scene; blink counter on userPointer
-    LClip *dropsLabel = nullptr;    // owned by the scene
-    std::vector<Drop *> flying;     // owned: bonuses flying to the sky
+    LClip *savingText = nullptr;   // owned by the scene
+    LClip *lightClip = nullptr;    // owned
+    LClip *lightGorClip = nullptr; // owned
+    LClip *cloudHint = nullptr;    // owned
+    LClip *demoPointer = nullptr;  // owned
+    LClip *continueText = nullptr; // owned by the scene; blink counter on userPointer
+    LClip *demoText = nullptr;     // owned by the scene; blink counter on userPointer
+    LClip *dropsLabel = nullptr;   // owned by the scene
+    std::vector<Drop *> flying;    // owned: bonuses flying to the sky
     bool stopPending = false;
     bool shown = true;
     BitmapFont scoreFont;
-    LClip *scoreFrames = nullptr;   // owned, never in the scene
-    LClip *scoreBox = nullptr;      // owned
-    LClip *dropsBox = nullptr;      // owned
-    LClip *gameOverClip = nullptr;  // owned
-    LClip *scoreLabel = nullptr;    // owned by the scene
-    LClip *levelLabel = nullptr;    // owned by the scene
-    LClip *levelBox = nullptr;      // owned: the level number, 1 for the first
+    LClip *scoreFrames = nullptr;    // owned, never in the scene
+    LClip *scoreBox = nullptr;       // owned
+    LClip *dropsBox = nullptr;       // owned
+    LClip *gameOverClip = nullptr;   // owned
+    LClip *scoreLabel = nullptr;     // owned by the scene
+    LClip *levelLabel = nullptr;     // owned by the scene
+    LClip *levelBox = nullptr;       // owned: the level number, 1 for the first
     LClip *ringCountFrame = nullptr; // owned, never in the scene: the box under the ring's count
-    LClip *ringCount = nullptr;     // owned: "n/6", the colours the ring holds of the six a win needs
-    LClip *levelComplete = nullptr; // owned by the scene: the won level's banner
+    LClip *ringCount = nullptr;      // owned: "n/6", the colours the ring holds of the six a win needs
+    LClip *levelComplete = nullptr;  // owned by the scene: the won level's banner
     BitmapFont labelFont;
-    int32_t ringCountShown = -1;    // the count ringCount shows; -1 before the first
+    int32_t ringCountShown = -1; // the count ringCount shows; -1 before the first
     std::vector<int32_t> columnsToStrike;
     bool demo = false;
     bool demoTapPending = false;

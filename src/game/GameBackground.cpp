@@ -11,7 +11,8 @@
 #include <algorithm>
 
 GameBackground::GameBackground(LEngine *scene, bool shown)
-    : scene(scene), shown(shown)
+    : scene(scene),
+      shown(shown)
 {
     veil = new LClip();
     veil->frameWidth = playarea::SkyW;

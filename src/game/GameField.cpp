@@ -18,7 +18,9 @@ constexpr int BadTapsBeforeHint = 3;
 } // namespace
 
 GameField::GameField(LEngine *scene, PlayContext *play, bool shown)
-    : scene(scene), play(play), shown(shown)
+    : scene(scene),
+      play(play),
+      shown(shown)
 {
 }
 
@@ -67,8 +69,8 @@ void GameField::ClearSatellites()
 
 bool GameField::Contains(int x, int y) const
 {
-    return x >= Field_LeftX && x < Field_LeftX + CellWidth * FieldW && y >= FieldTop &&
-           y < FieldTop + CellHeight * FieldRows;
+    return x >= Field_LeftX && x < Field_LeftX + CellWidth * FieldW && y >= FieldTop
+        && y < FieldTop + CellHeight * FieldRows;
 }
 
 bool GameField::CellAt(int x, int y, int &column, int &row) const

@@ -17,8 +17,7 @@ enum class TipId : int;
 
 // Shuffles a list in place (Fisher-Yates on the game's generator), so that
 // a session replays exactly from the same seed.
-template <class T>
-void ShuffleList(std::vector<T> &list)
+template <class T> void ShuffleList(std::vector<T> &list)
 {
     for (size_t i = list.size(); i > 1; --i) {
         const size_t j = static_cast<size_t>(rnd::Next()) % i;
@@ -122,11 +121,11 @@ public:
     int CellX(int column) const { return Field_LeftX + CellWidth * column; }
     static int CellY(int row) { return playarea::CellY(row); }
 
-    FieldOwner *owner = nullptr;         // not owned; null in tests of the field alone
-    LEngine *scene;                      // not owned
-    PlayContext *play;                   // not owned; the game, handed to the drops
-    std::vector<Drop *> cells;           // owned, FieldW x 10, row-major
-    std::vector<LClip *> fadingMists;    // owned
+    FieldOwner *owner = nullptr;      // not owned; null in tests of the field alone
+    LEngine *scene;                   // not owned
+    PlayContext *play;                // not owned; the game, handed to the drops
+    std::vector<Drop *> cells;        // owned, FieldW x 10, row-major
+    std::vector<LClip *> fadingMists; // owned
     int32_t FieldW = 0;
     int32_t Field_LeftX = 0;
     // Set when AddDrop found no free cell; cleared by Setup and by the game

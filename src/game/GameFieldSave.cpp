@@ -16,8 +16,8 @@ constexpr int MaxSavedColumns = 64;
 
 bool IsSavedColour(int colour)
 {
-    return (colour >= 0 && colour <= LastDropColour) || colour == BonusLightKind || colour == BonusDropKind ||
-           colour == BonusLightGorKind;
+    return (colour >= 0 && colour <= LastDropColour) || colour == BonusLightKind || colour == BonusDropKind
+        || colour == BonusLightGorKind;
 }
 
 } // namespace
@@ -62,8 +62,7 @@ bool GameField::Load(const std::string &prefix)
         if (value[0] != 1)
             continue;
         if (!IsSavedColour(value[1])) {
-            Properties.Refuse("holds a drop of colour " + std::to_string(value[1]) + " in cell " +
-                              std::to_string(i));
+            Properties.Refuse("holds a drop of colour " + std::to_string(value[1]) + " in cell " + std::to_string(i));
             return false;
         }
         Drop *drop = new Drop(scene, play, true);

@@ -27,10 +27,22 @@ void Game::Lightning(int column, bool removal)
     int sound = SoundLight2;
     if (!removal) {
         switch (r % 4) {
-        case 0: sequence = "0,1,2,3,4,i"; sound = SoundLight1; break;
-        case 1: sequence = "0,1,2,1,0,1,2,3,2,3,4,i"; sound = SoundLight2; break;
-        case 2: sequence = "0,1,2,1,2,3,4,i"; sound = SoundLight1; break;
-        default: sequence = "0,1,2,3,2,3,4,i"; sound = SoundLight1; break;
+        case 0:
+            sequence = "0,1,2,3,4,i";
+            sound = SoundLight1;
+            break;
+        case 1:
+            sequence = "0,1,2,1,0,1,2,3,2,3,4,i";
+            sound = SoundLight2;
+            break;
+        case 2:
+            sequence = "0,1,2,1,2,3,4,i";
+            sound = SoundLight1;
+            break;
+        default:
+            sequence = "0,1,2,3,2,3,4,i";
+            sound = SoundLight1;
+            break;
         }
     }
     if (lightClip) {

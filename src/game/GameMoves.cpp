@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // The tree's centre, where the rain carrier takes off.
 constexpr int CarrierStartX = GameTarget::CentreX;
 constexpr int CarrierStartY = GameTarget::CentreY;
@@ -181,8 +180,8 @@ void Game::TapCell(int column, int row)
 void Game::ApplyBonus(Drop *bonus)
 {
     // A level that is over takes no more bonuses.
-    if (rules.losingLevel || rules.State() == PRE_END_LEVEL_GOOD || rules.State() == END_LEVEL_GOOD ||
-        rules.State() == NEXT_LEVEL || rules.State() == NEW_GAME || rules.State() == SHOW_MAP)
+    if (rules.losingLevel || rules.State() == PRE_END_LEVEL_GOOD || rules.State() == END_LEVEL_GOOD
+        || rules.State() == NEXT_LEVEL || rules.State() == NEW_GAME || rules.State() == SHOW_MAP)
         return;
     if (const BonusRow *row = FindBonus(bonus->colour))
         row->effect(*this, *bonus);

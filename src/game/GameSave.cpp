@@ -3,10 +3,10 @@
 
 #include "game/Game.h"
 
-#include "BuildConfig.h"
 #include "base/Globals.h"
 #include "base/Log.h"
 #include "base/Random.h"
+#include "BuildConfig.h"
 #include "clips/LClip.h"
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
@@ -75,8 +75,7 @@ bool IsReachableLeftEdge(int leftX, int columns, int levelColumns)
 {
     const int centred = playarea::FieldLeft(levelColumns);
     const int offset = leftX - centred;
-    return offset >= 0 && offset % GameField::CellWidth == 0 &&
-           offset / GameField::CellWidth <= levelColumns - columns;
+    return offset >= 0 && offset % GameField::CellWidth == 0 && offset / GameField::CellWidth <= levelColumns - columns;
 }
 
 } // namespace
@@ -102,8 +101,8 @@ bool Game::Load()
             if (header.state == WAIT_PLAYER)
                 loaded = LoadPlay(header);
             else
-                Properties.Refuse("holds the state " + std::to_string(header.state) + " (" +
-                                  GameStateName(header.state) + "), which no finished turn leaves");
+                Properties.Refuse("holds the state " + std::to_string(header.state) + " (" + GameStateName(header.state)
+                                  + "), which no finished turn leaves");
         }
     }
     if (!Properties.problem.empty())
@@ -196,12 +195,12 @@ void Game::CheckLoadedGeometry()
     const int levelColumns = rules.Level().FieldW();
     const int columns = field.FieldW;
     if (columns + ring.CountDrops() != levelColumns) {
-        Properties.Refuse("holds a field of " + std::to_string(columns) + " columns with " +
-                          std::to_string(ring.CountDrops()) + " colours in the ring, where level " +
-                          std::to_string(rules.round) + " has " + std::to_string(levelColumns));
+        Properties.Refuse("holds a field of " + std::to_string(columns) + " columns with "
+                          + std::to_string(ring.CountDrops()) + " colours in the ring, where level "
+                          + std::to_string(rules.round) + " has " + std::to_string(levelColumns));
     } else if (!IsReachableLeftEdge(field.Field_LeftX, columns, levelColumns)) {
-        Properties.Refuse("holds a field whose left edge " + std::to_string(field.Field_LeftX) +
-                          " no removal of columns reaches");
+        Properties.Refuse("holds a field whose left edge " + std::to_string(field.Field_LeftX)
+                          + " no removal of columns reaches");
     }
 }
 

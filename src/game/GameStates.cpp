@@ -18,6 +18,7 @@ constexpr int MaxPassesPerTick = 1000;
 
 } // namespace
 
+// clang-format off
 const char *GameStateName(int state)
 {
     switch (state) {
@@ -203,3 +204,4 @@ void Game::StepOnce(int ms)
     default: break;
     }
 }
+// clang-format on

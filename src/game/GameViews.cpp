@@ -9,8 +9,8 @@
 
 std::vector<const LClip *> Game::SceneClips() const
 {
-    return {savingText, lightClip, lightGorClip, cloudHint, demoPointer, continueText, demoText, dropsLabel,
-            scoreBox, dropsBox, gameOverClip, scoreLabel, levelLabel, levelBox, ringCount, levelComplete};
+    return {savingText, lightClip, lightGorClip, cloudHint,  demoPointer, continueText, demoText,  dropsLabel,
+            scoreBox,   dropsBox,  gameOverClip, scoreLabel, levelLabel,  levelBox,     ringCount, levelComplete};
 }
 
 GameSnapshot Game::Snapshot() const

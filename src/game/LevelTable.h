@@ -8,16 +8,16 @@ struct LevelRow {
     static constexpr int ColumnCount = 17;
     int32_t w[ColumnCount];
 
-    int FieldW() const { return w[0]; }             // columns of the field
-    int InitialRows() const { return w[1]; }        // rows of initial drops
-    int BonusDropPeriod() const { return w[3]; }    // every n-th initial drop is a bonus drop
-    int LightGorPeriod() const { return w[4]; }     // ... a horizontal light
-    int LightPeriod() const { return w[5]; }        // ... a light
-    int DropWave() const { return w[6]; }           // a cloud tap adds 1 .. n drops
-    int BonusDropAdds() const { return w[7]; }      // drops added by a bonus drop in the sky
-    int RainbowAdds() const { return w[8]; }        // drops added after a rainbow, before scaling
-    int ColumnAdds() const { return w[9]; }         // drops added after a removed column, before scaling
-    int BeginDrops() const { return w[0] * w[1]; }  // initial drops; also the base of Percent
+    int FieldW() const { return w[0]; }            // columns of the field
+    int InitialRows() const { return w[1]; }       // rows of initial drops
+    int BonusDropPeriod() const { return w[3]; }   // every n-th initial drop is a bonus drop
+    int LightGorPeriod() const { return w[4]; }    // ... a horizontal light
+    int LightPeriod() const { return w[5]; }       // ... a light
+    int DropWave() const { return w[6]; }          // a cloud tap adds 1 .. n drops
+    int BonusDropAdds() const { return w[7]; }     // drops added by a bonus drop in the sky
+    int RainbowAdds() const { return w[8]; }       // drops added after a rainbow, before scaling
+    int ColumnAdds() const { return w[9]; }        // drops added after a removed column, before scaling
+    int BeginDrops() const { return w[0] * w[1]; } // initial drops; also the base of Percent
     int Column(int k) const { return w[k]; }
 };
 

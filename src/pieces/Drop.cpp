@@ -14,7 +14,10 @@
 using namespace dropparts;
 
 Drop::Drop(LEngine *scene, PlayContext *play, bool shown)
-    : satellites(scene, play), scene(scene), play(play), shown(shown)
+    : satellites(scene, play),
+      scene(scene),
+      play(play),
+      shown(shown)
 {
 }
 
@@ -56,7 +59,6 @@ bool Drop::IsMoving() const
 {
     return clip && !clip->waypoints.empty();
 }
-
 
 bool Drop::SetState(int s)
 {
@@ -333,4 +335,3 @@ void Drop::PhaseDone()
         break;
     }
 }
-

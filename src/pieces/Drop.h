@@ -30,28 +30,28 @@ public:
     // The numbers are shared with the owners, which compare against them.
     enum DropState : int32_t {
         Unset = 0,
-        Born = 1,          // falling from its start point to landingY
-        Done = 2,          // finished; the owner deletes it
-        Vanishing = 3,     // waiting phaseTimer, then Done
-        Landing = 4,       // DropLanding animation
-        Idle = 5,          // resting
-        ActiveBad = 6,     // pointer over it; cannot be sent
-        ActiveOk = 7,      // pointer over it; can be sent
+        Born = 1,      // falling from its start point to landingY
+        Done = 2,      // finished; the owner deletes it
+        Vanishing = 3, // waiting phaseTimer, then Done
+        Landing = 4,   // DropLanding animation
+        Idle = 5,      // resting
+        ActiveBad = 6, // pointer over it; cannot be sent
+        ActiveOk = 7,  // pointer over it; can be sent
         FlyingToTree = 10,
-        Hinting = 11,      // satellites spin around it once
-        Regrouping = 12,   // passes at once to Idle
-        FlyingToSky = 13,  // a bonus rising to the band and fading
+        Hinting = 11,     // satellites spin around it once
+        Regrouping = 12,  // passes at once to Idle
+        FlyingToSky = 13, // a bonus rising to the band and fading
         InSky = 14,
         RisingToRainbow = 15,
-        Sinking = 16,      // waiting, then DropGround animation, then Sunk
-        Falling = 17,      // waiting, then one row down
+        Sinking = 16, // waiting, then DropGround animation, then Sunk
+        Falling = 17, // waiting, then one row down
         Sliding = 18,
-        Sunk = 19,         // the field deletes it and lets the column fall
-        Launched = 24,     // flying to the ring
-        Parking = 25,      // moving slowly to a ring slot
+        Sunk = 19,     // the field deletes it and lets the column fall
+        Launched = 24, // flying to the ring
+        Parking = 25,  // moving slowly to a ring slot
         Settled = 26,
-        Resting = 27,      // the rain carrier's hidden resting state
-        Bursting = 28,     // satellites flying into the rainbow; Done when all arrived
+        Resting = 27,  // the rain carrier's hidden resting state
+        Bursting = 28, // satellites flying into the rainbow; Done when all arrived
     };
 
     // Base rows of the colour looks; the row is base + colour.
@@ -134,15 +134,15 @@ public:
 
     LClip *mistClip = nullptr; // user value 1 while it plays the appearing animation
     DropSatellites satellites;
-    LEngine *scene;            // not owned
-    PlayContext *play;         // not owned; null outside a game
-    LClip *clip = nullptr;     // the look
+    LEngine *scene;        // not owned
+    PlayContext *play;     // not owned; null outside a game
+    LClip *clip = nullptr; // the look
     int32_t colour = 0;
     int32_t landingY = 0;
     int32_t startY = 0;
-    Waypoint waypoint;         // scratch record for building paths
+    Waypoint waypoint; // scratch record for building paths
     int32_t state = Unset;
-    int32_t lookRow = 0;       // base row of the current colour look; 0 = none
+    int32_t lookRow = 0; // base row of the current colour look; 0 = none
     Counter phaseTimer{0, true};
     Counter mistTimer{0, true};
     bool shown;

@@ -55,5 +55,4 @@ inline void PlaceClip(LClip &clip, double x, double y, int32_t z)
     clip.z = z;
 }
 
-
 } // namespace dropparts

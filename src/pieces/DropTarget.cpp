@@ -7,7 +7,8 @@
 #include <algorithm>
 
 DropTarget::DropTarget(LEngine *scene, bool shown)
-    : scene(scene), shown(shown)
+    : scene(scene),
+      shown(shown)
 {
 }
 

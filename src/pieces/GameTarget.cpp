@@ -20,13 +20,16 @@ constexpr double CollectSpeedPerPixel = 0.0002;
 constexpr double ReturnSpeedPerPixel = 0.00003;
 constexpr int CollectDepth = -10;
 
-}
+} // namespace
 
 const int GameTarget::SlotX[SlotCount] = {223, 232, 240, 244, 248, 250, 254};
 const int GameTarget::SlotY[SlotCount] = {72, 90, 108, 124, 142, 160, 178};
 
 GameTarget::GameTarget(LEngine *scene, PlayContext *play, bool shown)
-    : scene(scene), play(play), shown(shown), slots(SlotCount, nullptr)
+    : scene(scene),
+      play(play),
+      shown(shown),
+      slots(SlotCount, nullptr)
 {
 }
 
@@ -105,8 +108,7 @@ bool GameTarget::PlaceDrop(Drop *drop, int pause)
     if (!drop || drop->colour < 0 || drop->colour >= SlotCount)
         return false;
     const NeededPair need = NeededColours();
-    const int preferred =
-        (need.needA == AnyColour && need.needB == AnyColour) ? drop->colour : need.needA;
+    const int preferred = (need.needA == AnyColour && need.needB == AnyColour) ? drop->colour : need.needA;
     int slot;
     if (preferred == drop->colour)
         slot = preferred;
@@ -276,8 +278,7 @@ void GameTarget::SetState(int s)
         for (int c = 0; c < SlotCount; ++c) {
             if (c < static_cast<int>(markers.size())) {
                 markers[c]->SetPosition(CentreX, CentreY);
-                markers[c]->Move(SlotX[c], SlotY[c],
-                                 SlotDistance(c) * ReturnSpeedPerPixel + (shown ? 0.0 : 1.0));
+                markers[c]->Move(SlotX[c], SlotY[c], SlotDistance(c) * ReturnSpeedPerPixel + (shown ? 0.0 : 1.0));
             }
             Drop *drop = slots[c];
             if (!drop)

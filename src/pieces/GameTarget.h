@@ -74,7 +74,11 @@ public:
     void StartRainbow();
     // Appends the kept satellites to out; the tree's list is not emptied.
     void CopySatellites(SatelliteList &out) const;
-    void Centre(int &x, int &y) const { x = CentreX; y = CentreY; }
+    void Centre(int &x, int &y) const
+    {
+        x = CentreX;
+        y = CentreY;
+    }
 
     void Tick(int ms);
 

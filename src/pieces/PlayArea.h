@@ -73,4 +73,4 @@ constexpr int RainbowH = 130;
 constexpr int CloudX = 144;
 constexpr int CloudY = 42;
 
-}
+} // namespace playarea

@@ -34,10 +34,16 @@ extern const EdgePoint LowerEdge[];
 // the last point gives the last y.
 int Edge(const EdgePoint *points, int x);
 
-inline int Upper(int x) { return Edge(UpperEdge, x); }
-inline int Lower(int x) { return Edge(LowerEdge, x); }
+inline int Upper(int x)
+{
+    return Edge(UpperEdge, x);
+}
+inline int Lower(int x)
+{
+    return Edge(LowerEdge, x);
+}
 
 // The band around column x (x used as the picture column).
 BandQuad Quad(int x);
 
-}
+} // namespace band

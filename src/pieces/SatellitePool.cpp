@@ -10,7 +10,6 @@ int MaxSatellites = 3;
 
 namespace {
 
-
 }
 
 SatellitePool::~SatellitePool()
@@ -107,6 +106,5 @@ void SatellitePool::SetUp(LEngine *newScene, int speed)
 
 int SatellitePool::LentCount() const
 {
-    return static_cast<int>(std::count_if(records.begin(), records.end(),
-                                          [](const Satellite *s) { return s->lent; }));
+    return static_cast<int>(std::count_if(records.begin(), records.end(), [](const Satellite *s) { return s->lent; }));
 }

@@ -8,11 +8,11 @@ class LEngine;
 
 // One satellite ball: a clip of SmallBalls lent by the pool to a swarm.
 struct Satellite {
-    int32_t dir = -1;   // -1 or +1; the clip's depth is dir - 10
-    int32_t angle = 0;  // row of ScatterOffsets, 0..35
-    int32_t hue = 0;    // shade of SmallBalls, two per drop colour
-    int32_t kind = 0;   // image variant 0..5
-    double vx = 0;      // pixels per tick
+    int32_t dir = -1;  // -1 or +1; the clip's depth is dir - 10
+    int32_t angle = 0; // row of ScatterOffsets, 0..35
+    int32_t hue = 0;   // shade of SmallBalls, two per drop colour
+    int32_t kind = 0;  // image variant 0..5
+    double vx = 0;     // pixels per tick
     double vy = 0;
     LClip *clip = nullptr; // owned by the pool
     bool lent = false;     // the clip is visible and in the scene

@@ -40,10 +40,11 @@ bool IsOdd(int value)
     return (value & 1) != 0;
 }
 
-}
+} // namespace
 
 DropSatellites::DropSatellites(LEngine *scene, PlayContext *play)
-    : scene(scene), play(play)
+    : scene(scene),
+      play(play)
 {
     Reset();
 }
@@ -273,8 +274,8 @@ void DropSatellites::AddOne(int angle, bool front)
 void DropSatellites::Step(int ms, double x, double y, int position)
 {
     // Respawn: bring the swarm toward its limit, or thin it out.
-    if (state != SatellitesState::Spin && state != SatellitesState::SpinThenSplit &&
-        state != SatellitesState::Split && respawnTimer.Advance(ms)) {
+    if (state != SatellitesState::Spin && state != SatellitesState::SpinThenSplit && state != SatellitesState::Split
+        && respawnTimer.Advance(ms)) {
         respawnTimer.Set(10000 + rnd::Next() % 4999, true);
         const int n = static_cast<int>(list.size());
         const int want = Count(owner ? owner->stackDepth : 10);
@@ -382,8 +383,8 @@ void DropSatellites::BurstOne(Satellite &satellite)
 {
     Sparks *sparks = play ? play->GameSparks() : nullptr;
     if (sparks)
-        sparks->Spawn(ShownHue(satellite.hue), static_cast<int>(satellite.clip->x),
-                      static_cast<int>(satellite.clip->y), 0, true, 3);
+        sparks->Spawn(ShownHue(satellite.hue), static_cast<int>(satellite.clip->x), static_cast<int>(satellite.clip->y),
+                      0, true, 3);
     SatellitesPool.Release(&satellite);
 }
 

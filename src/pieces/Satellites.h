@@ -17,16 +17,16 @@ using SatelliteList = std::vector<Satellite *>;
 // How the swarm follows its drop; the ring, spring stiffness k and damping
 // of each are set by the operation of the same name.
 enum class SatellitesState : int32_t {
-    Off = 0,         // no satellites yet; only Gather and IntoRainbow act
-    Gather = 1,      // near ring, k 0.1, damping 0.3
-    Calm = 2,        // near ring, k 0.04
-    Huddle = 3,      // core ring, k 0.02
-    Eager = 4,       // wide ring during the first half of the drop's animation, then core
-    Spin = 5,        // wide ring turning one step per tick, k 0.06; Calm after 37 steps
+    Off = 0,           // no satellites yet; only Gather and IntoRainbow act
+    Gather = 1,        // near ring, k 0.1, damping 0.3
+    Calm = 2,          // near ring, k 0.04
+    Huddle = 3,        // core ring, k 0.02
+    Eager = 4,         // wide ring during the first half of the drop's animation, then core
+    Spin = 5,          // wide ring turning one step per tick, k 0.06; Calm after 37 steps
     SpinThenSplit = 6, // as Spin, then Split
-    Split = 7,       // near ring for the drop's own hue, else wide; two sides
-    IntoRainbow = 8, // each ball flies to the band along a waypoint and bursts
-    Swirl = 9,       // random ring each tick, angle creeping, k 0.06
+    Split = 7,         // near ring for the drop's own hue, else wide; two sides
+    IntoRainbow = 8,   // each ball flies to the band along a waypoint and bursts
+    Swirl = 9,         // random ring each tick, angle creeping, k 0.06
 };
 
 // The satellite balls of one drop, moved each tick by a damped spring

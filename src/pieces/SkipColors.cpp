@@ -17,10 +17,13 @@ bool IsColour(int colour)
     return colour >= 0 && colour < SkipColors::SlotCount;
 }
 
-}
+} // namespace
 
 SkipColors::SkipColors(LEngine *scene, PlayContext *play, bool shown)
-    : scene(scene), play(play), shown(shown), slots(SlotCount, nullptr)
+    : scene(scene),
+      play(play),
+      shown(shown),
+      slots(SlotCount, nullptr)
 {
     Reset();
 }

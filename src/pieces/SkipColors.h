@@ -18,9 +18,9 @@ class PlayContext;
 class SkipColors {
 public:
     enum RingState : int32_t {
-        Filling = 1,   // a drop is arriving
+        Filling = 1, // a drop is arriving
         Idle = 2,
-        Turning = 4,   // a step is under way
+        Turning = 4, // a step is under way
         TurnStart = 5,
     };
 
@@ -66,7 +66,7 @@ public:
     int32_t state = Idle;
     int32_t rotation = 0;
     int32_t stepsLeft = 0;
-    int32_t direction = 0;     // 0: one place backward per step, 1: forward
+    int32_t direction = 0; // 0: one place backward per step, 1: forward
 
 private:
     bool AllAtRest() const;

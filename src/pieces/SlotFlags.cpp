@@ -13,7 +13,7 @@ std::string FlagName(int c)
     return name;
 }
 
-}
+} // namespace
 
 void SaveSlotFlags(const std::string &base, const std::vector<Drop *> &slots)
 {

@@ -12,7 +12,7 @@ constexpr int ShadeCount = 14;
 constexpr int SizesPerShade = 6;
 constexpr int SparkDepth = -100; // in front of everything on the play screen
 
-}
+} // namespace
 
 Sparks::~Sparks()
 {
@@ -157,14 +157,13 @@ void Sparks::Tick()
         Release(list[i]);
     }
     if (needsSort) {
-        std::stable_sort(list.begin(), list.end(),
-                         [](const Spark &a, const Spark &b) { return a.time < b.time; });
+        std::stable_sort(list.begin(), list.end(), [](const Spark &a, const Spark &b) { return a.time < b.time; });
         needsSort = false;
     }
 }
 
 int Sparks::LiveCount() const
 {
-    return static_cast<int>(std::count_if(list.begin(), list.end(),
-                                          [](const Spark &s) { return s.clip->visible != 0; }));
+    return static_cast<int>(
+        std::count_if(list.begin(), list.end(), [](const Spark &s) { return s.clip->visible != 0; }));
 }

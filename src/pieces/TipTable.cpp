@@ -3,6 +3,7 @@
 // Fields: id, kind, maxPerLevel, maxPerGame, rank, text, perGame, perLevel,
 // parity, showing, lastShown. The reserved tip is never asked for and only
 // exists on odd levels; Covered and MissingColour (rank 0) ignore every limit.
+// clang-format off
 const TipRecord TipTable[TipCount] = {
     {Index(TipId::Reserved),         6, 0, 0, 11, nullptr,                                                                                 0, 0,  1, false, NeverShown},
     {Index(TipId::PulsingCloud),     3, 3, 6,  1, "A pulsating cloud shows that you can place the drop of the proper colour on it.",     0, 0, -1, false, NeverShown},
@@ -24,3 +25,4 @@ const TipRecord TipTable[TipCount] = {
     {Index(TipId::Blank),            6, 7, 7,  1, nullptr,                                                                               0, 0, -1, false, NeverShown},
     {Index(TipId::PlayCurrentLevel), 6, 7, 7,  1, "Click to play current level.",                                                        0, 0, -1, false, NeverShown},
 };
+// clang-format on

@@ -65,16 +65,22 @@ std::vector<TipSide> SidesFor(int kind, int x, int y)
     const TipSide vertical[2] = {y < playarea::AreaCentreY ? TipSide::Below : TipSide::Above,
                                  y < playarea::AreaCentreY ? TipSide::Above : TipSide::Below};
     switch (kind) {
-    case 0: return {vertical[0], vertical[1]};
-    case 1: return {TipSide::Above, TipSide::Below};
-    case 2: return {TipSide::Below, TipSide::Above};
+    case 0:
+        return {vertical[0], vertical[1]};
+    case 1:
+        return {TipSide::Above, TipSide::Below};
+    case 2:
+        return {TipSide::Below, TipSide::Above};
     case 3:
         if (x < playarea::AreaCentreX)
             return {TipSide::Right, TipSide::Left, vertical[0], vertical[1]};
         return {TipSide::Left, TipSide::Right, vertical[0], vertical[1]};
-    case 4: return {TipSide::Right, TipSide::Left, vertical[0], vertical[1]};
-    case 5: return {TipSide::Left, TipSide::Right, vertical[0], vertical[1]};
-    default: return {TipSide::Free};
+    case 4:
+        return {TipSide::Right, TipSide::Left, vertical[0], vertical[1]};
+    case 5:
+        return {TipSide::Left, TipSide::Right, vertical[0], vertical[1]};
+    default:
+        return {TipSide::Free};
     }
 }
 
@@ -82,10 +88,14 @@ std::vector<TipSide> SidesFor(int kind, int x, int y)
 ClipRow ArrowRowFor(TipSide side)
 {
     switch (side) {
-    case TipSide::Below: return ClipRow::TipArrowUp;
-    case TipSide::Above: return ClipRow::TipArrowDown;
-    case TipSide::Right: return ClipRow::TipArrowLeft;
-    default: return ClipRow::TipArrowRight;
+    case TipSide::Below:
+        return ClipRow::TipArrowUp;
+    case TipSide::Above:
+        return ClipRow::TipArrowDown;
+    case TipSide::Right:
+        return ClipRow::TipArrowLeft;
+    default:
+        return ClipRow::TipArrowRight;
     }
 }
 
@@ -102,10 +112,11 @@ void ArrowSize(ClipRow row, int &w, int &h)
     }
 }
 
-}
+} // namespace
 
 Tips::Tips(LEngine *scene, const TipRecord *table, int count)
-    : scene(scene), records(table, table + (count > 0 ? count : 0))
+    : scene(scene),
+      records(table, table + (count > 0 ? count : 0))
 {
     if (const LClip *strip = ClipLibrary.Get(ClipRow::TipFont))
         font.FromSurface(strip->Surface(), GlyphOrderAscii);
@@ -186,10 +197,18 @@ bool Tips::Show(int id, int x, int y, const char *text, bool force)
     const int w = arrow->frameWidth;
     const int h = arrow->frameHeight;
     switch (layout.side) {
-    case TipSide::Below: arrow->SetAnchor(w / 2, 0); break;
-    case TipSide::Above: arrow->SetAnchor(w / 2, h); break;
-    case TipSide::Right: arrow->SetAnchor(0, h / 2); break;
-    default: arrow->SetAnchor(w, h / 2); break;
+    case TipSide::Below:
+        arrow->SetAnchor(w / 2, 0);
+        break;
+    case TipSide::Above:
+        arrow->SetAnchor(w / 2, h);
+        break;
+    case TipSide::Right:
+        arrow->SetAnchor(0, h / 2);
+        break;
+    default:
+        arrow->SetAnchor(w, h / 2);
+        break;
     }
     if (layout.side == TipSide::Free)
         arrow->SetVisible(false);
@@ -231,7 +250,9 @@ Tips::TipLayout Tips::LayOut(int kind, int x, int y, int boxW, int boxH) const
 {
     const int right = AreaX + AreaW;
     const int bottom = AreaY + AreaH;
-    auto inside = [&](int bx, int by) { return bx >= AreaX && by >= AreaY && bx + boxW <= right && by + boxH <= bottom; };
+    auto inside = [&](int bx, int by) {
+        return bx >= AreaX && by >= AreaY && bx + boxW <= right && by + boxH <= bottom;
+    };
     auto clampX = [&](int bx) { return std::clamp(bx, AreaX, std::max(AreaX, right - boxW)); };
     auto clampY = [&](int by) { return std::clamp(by, AreaY, std::max(AreaY, bottom - boxH)); };
 
@@ -244,11 +265,26 @@ Tips::TipLayout Tips::LayOut(int kind, int x, int y, int boxW, int boxH) const
         if (l.side != TipSide::Free)
             ArrowSize(ArrowRowFor(l.side), w, h);
         switch (l.side) {
-        case TipSide::Below: l.boxX = clampX(x - boxW / 2); l.boxY = y + h; break;
-        case TipSide::Above: l.boxX = clampX(x - boxW / 2); l.boxY = y - h - boxH; break;
-        case TipSide::Right: l.boxX = x + w; l.boxY = clampY(y - boxH / 2); break;
-        case TipSide::Left: l.boxX = x - w - boxW; l.boxY = clampY(y - boxH / 2); break;
-        case TipSide::Free: l.boxX = clampX(x); l.boxY = clampY(y); break;
+        case TipSide::Below:
+            l.boxX = clampX(x - boxW / 2);
+            l.boxY = y + h;
+            break;
+        case TipSide::Above:
+            l.boxX = clampX(x - boxW / 2);
+            l.boxY = y - h - boxH;
+            break;
+        case TipSide::Right:
+            l.boxX = x + w;
+            l.boxY = clampY(y - boxH / 2);
+            break;
+        case TipSide::Left:
+            l.boxX = x - w - boxW;
+            l.boxY = clampY(y - boxH / 2);
+            break;
+        case TipSide::Free:
+            l.boxX = clampX(x);
+            l.boxY = clampY(y);
+            break;
         }
         if (inside(l.boxX, l.boxY))
             return l;
@@ -386,8 +422,7 @@ void Tips::Save(const std::string &prefix)
         char name[32];
         std::snprintf(name, sizeof name, "TipsNumber%zu", i);
         char text[48];
-        std::snprintf(text, sizeof text, "%d %d %d", records[i].perGame, records[i].perLevel,
-                      records[i].lastShown);
+        std::snprintf(text, sizeof text, "%d %d %d", records[i].perGame, records[i].perLevel, records[i].lastShown);
         std::string value = text;
         Properties.ExchangeString(base.c_str(), name, value, 1, false);
     }

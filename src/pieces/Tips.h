@@ -14,16 +14,16 @@ class LEngine;
 // One tip: its limits, its text and what it has been shown so far.
 struct TipRecord {
     int32_t id;
-    int32_t kind;        // placement of box and arrow, 0..6
+    int32_t kind; // placement of box and arrow, 0..6
     int32_t maxPerLevel;
     int32_t maxPerGame;
-    int32_t rank;        // 0: no limits; else every smaller non-zero rank first
-    const char *text;    // null: no text
+    int32_t rank;     // 0: no limits; else every smaller non-zero rank first
+    const char *text; // null: no text
     int32_t perGame;
     int32_t perLevel;
-    int32_t parity;      // -1: any level; else only levels with this number mod 2
+    int32_t parity; // -1: any level; else only levels with this number mod 2
     bool showing;
-    int32_t lastShown;   // Time of the last showing; NeverShown if none
+    int32_t lastShown; // Time of the last showing; NeverShown if none
 };
 
 // The tips by what they say; the value is the tip's id and its index in
@@ -74,7 +74,7 @@ struct ShownTip {
     LClip *box = nullptr;   // owned
     LClip *arrow = nullptr; // owned
     int32_t shownMs = 0;
-    int32_t fade = 0;       // 0 while showing, then 1, 4, 7, ... while fading
+    int32_t fade = 0; // 0 while showing, then 1, 4, 7, ... while fading
 };
 
 // The in-game tips: a small box with a blinking arrow pointing at what it

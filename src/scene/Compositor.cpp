@@ -7,15 +7,15 @@
 
 bool PlainCopy(const SDL_Surface *src, const SDL_Surface *dst)
 {
-    constexpr Uint32 srcSpecial = SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCEL | SDL_RLEACCELOK | SDL_HWSURFACE |
-                                  SDL_HWACCEL | SDL_ASYNCBLIT;
+    constexpr Uint32 srcSpecial =
+        SDL_SRCCOLORKEY | SDL_SRCALPHA | SDL_RLEACCEL | SDL_RLEACCELOK | SDL_HWSURFACE | SDL_HWACCEL | SDL_ASYNCBLIT;
     constexpr Uint32 dstSpecial = SDL_HWSURFACE | SDL_ASYNCBLIT | SDL_RLEACCEL;
     if (src == dst || (src->flags & srcSpecial) || (dst->flags & dstSpecial) || src->offset || dst->offset)
         return false;
     const SDL_PixelFormat *a = src->format;
     const SDL_PixelFormat *b = dst->format;
-    return a->BytesPerPixel >= 2 && a->BitsPerPixel == b->BitsPerPixel && a->BytesPerPixel == b->BytesPerPixel &&
-           a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask && a->Amask == b->Amask;
+    return a->BytesPerPixel >= 2 && a->BitsPerPixel == b->BitsPerPixel && a->BytesPerPixel == b->BytesPerPixel
+        && a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask && a->Amask == b->Amask;
 }
 
 void BlitPiece(SDL_Surface *src, SDL_Rect from, SDL_Surface *dst, SDL_Rect to)
@@ -109,8 +109,7 @@ template <class Visit> void LEngine::Compositor::ForCell(int col, int row, Visit
         visit(cellIds[static_cast<size_t>(k)]);
 }
 
-template <class Visit>
-void LEngine::Compositor::ForEachNear(int left, int top, int right, int bottom, Visit visit)
+template <class Visit> void LEngine::Compositor::ForEachNear(int left, int top, int right, int bottom, Visit visit)
 {
     const CellGrid::Span span = grid.SpanOf(left, top, right, bottom);
     if (span.Count() > LinearSpan) {
@@ -199,8 +198,8 @@ void LEngine::Compositor::Draw(const Op &op, SDL_Surface *destination) const
 {
     const DrawBox &box = (*boxes)[static_cast<size_t>(op.box)];
     SDL_Rect src = {static_cast<Sint16>(op.left + box.clip->source.x - box.left),
-                    static_cast<Sint16>(op.top + box.clip->source.y - box.top),
-                    static_cast<Uint16>(op.right - op.left), static_cast<Uint16>(op.bottom - op.top)};
+                    static_cast<Sint16>(op.top + box.clip->source.y - box.top), static_cast<Uint16>(op.right - op.left),
+                    static_cast<Uint16>(op.bottom - op.top)};
     SDL_Rect dst = {static_cast<Sint16>(op.left), static_cast<Sint16>(op.top), 0, 0};
     BlitPiece(box.pixels, src, destination, dst);
 }
@@ -251,7 +250,8 @@ void LEngine::Compositor::BuildGrid()
     cellIds.resize(static_cast<size_t>(cellStart.back()));
     fill.assign(cellStart.begin(), cellStart.end() - 1);
     for (size_t i = 0; i < spans.size(); ++i)
-        ForCells(spans[i], [this, i](size_t cell) { cellIds[static_cast<size_t>(fill[cell]++)] = static_cast<int>(i); });
+        ForCells(spans[i],
+                 [this, i](size_t cell) { cellIds[static_cast<size_t>(fill[cell]++)] = static_cast<int>(i); });
     marks.assign((boxes->size() + 63) / 64, 0);
     gridReady = true;
 }

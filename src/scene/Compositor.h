@@ -48,7 +48,7 @@ constexpr long CopyRow = 20;
 constexpr long BlendPixel = 24; // per-pixel alpha
 constexpr long KeyPixel = 6;    // colour key or surface alpha
 constexpr long CopyPixel = 1;
-}
+} // namespace PaintCost
 
 inline long CopyCost(long width, long height)
 {

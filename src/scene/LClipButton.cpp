@@ -8,7 +8,7 @@ namespace {
 // Frame shown for each look: normal, highlighted, pressed.
 constexpr int ButtonFrames[3] = {0, 2, 1};
 
-}
+} // namespace
 
 void LClipButton::SetLook(int newLook)
 {

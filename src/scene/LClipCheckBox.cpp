@@ -8,7 +8,7 @@ namespace {
 // the same for checked.
 constexpr int CheckBoxFrames[6] = {0, 2, 1, 3, 5, 4};
 
-}
+} // namespace
 
 void LClipCheckBox::SetLook(int newLook)
 {

@@ -23,7 +23,7 @@ namespace {
 // Depth of the proxy clips of dialogs over a root scene, plus one.
 constexpr int32_t ProxyBaseDepth = -1000000;
 
-}
+} // namespace
 
 LEngine::LEngine(SDL_Surface *target, int x, int y, int w, int h, bool keepSurface)
     : keepSurface(keepSurface)
@@ -120,8 +120,7 @@ void LEngine::CreateSurface()
         SDL_FreeSurface(surface);
         surface = nullptr;
     }
-    SDL_Surface *blank = SDL_CreateRGBSurface(SDL_HWSURFACE, w, h, reference->format->BitsPerPixel,
-                                              0, 0, 0, 0);
+    SDL_Surface *blank = SDL_CreateRGBSurface(SDL_HWSURFACE, w, h, reference->format->BitsPerPixel, 0, 0, 0, 0);
     if (!blank)
         return;
     surface = SDL_DisplayFormat(blank);
@@ -139,7 +138,7 @@ SDL_Surface *ScreenOf(LEngine &scene)
     return SDL_GetVideoSurface();
 }
 
-}
+} // namespace
 
 void LEngine::CentreOn(const SDL_Rect *rect)
 {

@@ -50,10 +50,9 @@ void LEngine::SortClips()
         const int old = merged[j].place;
         // Mostly the run just grows.
         auto pos = !tails.empty() && merged[static_cast<size_t>(tails.back())].place < old
-                       ? tails.end()
-                       : std::lower_bound(tails.begin(), tails.end(), old, [](int t, int v) {
-                             return merged[static_cast<size_t>(t)].place < v;
-                         });
+            ? tails.end()
+            : std::lower_bound(tails.begin(), tails.end(), old,
+                               [](int t, int v) { return merged[static_cast<size_t>(t)].place < v; });
         if (pos != tails.begin())
             before[j] = *(pos - 1);
         if (pos == tails.end())
@@ -115,8 +114,8 @@ void LEngine::ClipDirtyRects(std::vector<DirtyRect> &rects, const SDL_Surface *d
         pixelCost = pixels ? PixelCost(pixels, dest) : -1;
         const int cx = Trunc(clip->x) - clip->anchorX;
         const int cy = Trunc(clip->y) - clip->anchorY;
-        const bool moved = clip->visible != clip->lastVisible || clip->lastLeft != cx ||
-                           clip->lastTop != cy || clip->changed;
+        const bool moved =
+            clip->visible != clip->lastVisible || clip->lastLeft != cx || clip->lastTop != cy || clip->changed;
         if (moved) {
             // Only where the clip was drawn and where it will be drawn needs
             // repainting.
@@ -169,8 +168,7 @@ void LEngine::CoverWhole(const std::vector<DirtyRect> &unmerged)
     auto inside = [this](const DirtyRect &r) {
         return r.owner == this && r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h;
     };
-    FrameDirtyList.erase(std::remove_if(FrameDirtyList.begin(), FrameDirtyList.end(), inside),
-                         FrameDirtyList.end());
+    FrameDirtyList.erase(std::remove_if(FrameDirtyList.begin(), FrameDirtyList.end(), inside), FrameDirtyList.end());
     if (w > 0 && h > 0)
         FrameDirtyList.push_back(DirtyRect{0, 0, w, h, this});
     // Areas reaching out of the scene are still handed on.

@@ -5,8 +5,7 @@
 // Offers an event to every visible control in order; the last one that
 // took it, unless it is being deleted. Nothing when a handler deleted the
 // scene itself.
-template <class Offer>
-LClipControl *LEngine::LastVisibleTaker(Offer offer)
+template <class Offer> LClipControl *LEngine::LastVisibleTaker(Offer offer)
 {
     LClipControl *result = nullptr;
     Guard guard(*this, true);

@@ -57,7 +57,7 @@ bool StepToward(LClip &clip, const Waypoint wp, double scaleX, double scaleY)
     return false;
 }
 
-}
+} // namespace
 
 void LEngine::Update(int elapsedMs, int)
 {

@@ -21,7 +21,10 @@ inline int Trunc(double v)
 // deletes clips.
 class LEngine::Guard {
 public:
-    Guard(LEngine &owner, bool isWalk) : scene(owner), outer(owner.goneFlag), walk(isWalk)
+    Guard(LEngine &owner, bool isWalk)
+        : scene(owner),
+          outer(owner.goneFlag),
+          walk(isWalk)
     {
         scene.goneFlag = &gone;
         if (walk)

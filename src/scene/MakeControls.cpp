@@ -24,8 +24,7 @@ bool CopyRow(LClipControl &control, int row)
     return true;
 }
 
-template <class Control>
-Control *MakeControl(int row, int sound, LEngine *scene, bool pixelExact)
+template <class Control> Control *MakeControl(int row, int sound, LEngine *scene, bool pixelExact)
 {
     auto *control = new Control;
     if (!CopyRow(*control, row)) {
@@ -42,7 +41,7 @@ Control *MakeControl(int row, int sound, LEngine *scene, bool pixelExact)
     return control;
 }
 
-}
+} // namespace
 
 LClipButton *MakeButton(int row, int sound, LEngine *scene, bool pixelExact)
 {

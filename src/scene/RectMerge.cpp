@@ -23,7 +23,7 @@ constexpr int LargeSpan = 6;
 
 constexpr int NoneFound = std::numeric_limits<int>::max();
 
-}
+} // namespace
 
 // ---------------------------------------------------------------------------
 // RectWalk

@@ -20,7 +20,7 @@ namespace {
 // within about ten frames.
 constexpr int QuitStepsPerFrame = 16;
 
-}
+} // namespace
 
 const char GMainWindow::NewGameQuestion[] = "Start new game?";
 
@@ -66,8 +66,8 @@ GMainWindow::GMainWindow(SDL_Surface *screen, int x, int y, int w, int h)
 
 GMainWindow::~GMainWindow()
 {
-    for (LClipButton *button : {logoButton, logoButton2, newGameButton, optionsButton, demoButton, helpButton,
-                                quitButton}) {
+    for (LClipButton *button :
+         {logoButton, logoButton2, newGameButton, optionsButton, demoButton, helpButton, quitButton}) {
         if (button)
             RemoveClip(button, true);
     }
@@ -132,8 +132,8 @@ void GMainWindow::OpenOptions()
 void GMainWindow::AskNewGame()
 {
     SetPaused(true);
-    messageWindow->Ask(&CurrentScene, ClipRow::NewGameYes, ClipRow::NewGameNo, ClipRow::NewGameHeader,
-                       NewGameQuestion, nullptr);
+    messageWindow->Ask(&CurrentScene, ClipRow::NewGameYes, ClipRow::NewGameNo, ClipRow::NewGameHeader, NewGameQuestion,
+                       nullptr);
 }
 
 void GMainWindow::StopGame()
@@ -280,8 +280,8 @@ void GMainWindow::OnChildClosed(LEngine *child, int result, int detail)
     } else if (child == messageWindow.get()) {
         // Once the player has asked to quit (or for the demonstration) the
         // game is on its way out: a new game would cancel its stop.
-        if (messageWindow->Question() == NewGameQuestion && result == DialogAccepted && game && !quitRequested &&
-            !demoRequested)
+        if (messageWindow->Question() == NewGameQuestion && result == DialogAccepted && game && !quitRequested
+            && !demoRequested)
             game->NewGameCommand();
     }
 }

@@ -28,11 +28,11 @@ public:
         SDL_Rect fieldArea; // the game's part of the screen; the options dialog is centred on it
         int optionsW;       // the options dialog
         int optionsH;
-        int messageW;       // the message window, centred on the screen
+        int messageW; // the message window, centred on the screen
         int messageH;
     };
-    static constexpr Layout Places = {{playarea::AreaX, playarea::AreaY, playarea::AreaW, playarea::AreaH},
-                                      160, 200, 160, 100};
+    static constexpr Layout Places = {
+        {playarea::AreaX, playarea::AreaY, playarea::AreaW, playarea::AreaH}, 160, 200, 160, 100};
     // The question of the new-game button; told apart by identity when the
     // message window closes.
     static const char NewGameQuestion[];
@@ -82,7 +82,7 @@ public:
     std::unique_ptr<GWndMessage> messageWindow;
     std::unique_ptr<Game> game;
     uint8_t paused = 0;
-    LClip *pauseText = nullptr; // in the draw list
+    LClip *pauseText = nullptr;             // in the draw list
     std::unique_ptr<BitmapFont> windowFont; // lent to the options and message windows
     LClipButton *logoButton = nullptr;
     LClipButton *logoButton2 = nullptr; // below the screen

@@ -7,7 +7,11 @@
 #include <cmath>
 
 GVolume::GVolume(LEngine *scene, ClipRow trackRow, ClipRow handleRow, int left, int right, int yOffset, int maximum)
-    : scene(scene), left(left), right(right), yOffset(yOffset), maximum(maximum)
+    : scene(scene),
+      left(left),
+      right(right),
+      yOffset(yOffset),
+      maximum(maximum)
 {
     if (const LClip *prototype = ClipLibrary.Get(trackRow)) {
         track = new LClip;

@@ -17,7 +17,7 @@ constexpr struct {
     int versionY; // the centred version line
 } Layout = {230};
 
-}
+} // namespace
 
 GWndHelp::GWndHelp(SDL_Surface *screen, int x, int y, int w, int h)
     : LEngine(screen, x, y, w, h, false)

@@ -19,7 +19,7 @@ constexpr int LandingStep = 18; // the splash, after which the drop hides
 // of 0 ms still moves nothing.
 constexpr double ArrivesAtOnce = 1e9;
 
-}
+} // namespace
 
 GWndIntro::GWndIntro(SDL_Surface *screen, int x, int y, int w, int h)
     : LEngine(screen, x, y, w, h, false)

@@ -46,7 +46,7 @@ int TwinkleDelay()
     return rnd::Next() % 251 + 250;
 }
 
-}
+} // namespace
 
 GWndMap::GWndMap(SDL_Surface *screen, int x, int y, int w, int h)
     : LEngine(screen, x, y, w, h, false)

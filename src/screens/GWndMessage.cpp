@@ -16,10 +16,11 @@ constexpr struct {
     int textSpacing;
 } Layout = {32, 52, 42, -1};
 
-}
+} // namespace
 
 GWndMessage::GWndMessage(SDL_Surface *screen, BitmapFont *font, int w, int h)
-    : LEngine(screen, 0, 0, w, h, false), font(font)
+    : LEngine(screen, 0, 0, w, h, false),
+      font(font)
 {
 }
 

@@ -13,18 +13,19 @@ namespace {
 // The sliders' handles on their tracks, in the dialog's pixels; the
 // buttons, boxes and tracks stand at their clip rows' places.
 constexpr struct {
-    int sliderLeftMargin;  // the handle's travel within the track
+    int sliderLeftMargin; // the handle's travel within the track
     int sliderRightMargin;
-    int sliderHandleY;     // the handle's height against the track
+    int sliderHandleY; // the handle's height against the track
 } Layout = {2, 0, -5};
 
 constexpr int SliderMaximum = 128;
 
-}
+} // namespace
 
 GWndOptions::GWndOptions(SDL_Surface *screen, BitmapFont *font, int x, int y, int w, int h, ClipRow okRow,
                          ClipRow cancelRow)
-    : LEngine(screen, x, y, w, h, false), font(font)
+    : LEngine(screen, x, y, w, h, false),
+      font(font)
 {
     okButton = MakeButton(okRow, SoundClick, this, false);
     cancelButton = MakeButton(cancelRow, SoundClick, this, false);

@@ -24,11 +24,11 @@ public:
 
     // Fills the controls from the settings. Sound or music that is switched
     // off has its volume set to 0 in the settings themselves.
-    void LoadSettings(int &soundVolume, int &musicVolume, bool &fullScreen, bool &showTips, int &speed,
-                      bool &soundOn, bool &musicOn);
+    void LoadSettings(int &soundVolume, int &musicVolume, bool &fullScreen, bool &showTips, int &speed, bool &soundOn,
+                      bool &musicOn);
     // Writes the controls' values into the settings.
-    void StoreSettings(int &soundVolume, int &musicVolume, bool &fullScreen, bool &showTips, int &speed,
-                       bool &soundOn, bool &musicOn);
+    void StoreSettings(int &soundVolume, int &musicVolume, bool &fullScreen, bool &showTips, int &speed, bool &soundOn,
+                       bool &musicOn);
 
     void Show(LEngine **holder) override;
     void Update(int elapsedMs, int frameMs) override;
@@ -39,10 +39,10 @@ public:
 
     GVolume *soundSlider = nullptr;
     GVolume *musicSlider = nullptr;
-    BitmapFont *font = nullptr;     // lent by the main window
+    BitmapFont *font = nullptr; // lent by the main window
     LClipButton *okButton = nullptr;
     LClipButton *cancelButton = nullptr;
-    LClipCheckBox *fullScreenBox = nullptr; // none in this game
+    LClipCheckBox *fullScreenBox = nullptr;  // none in this game
     LClipCheckBox *speedFastBox = nullptr;   // checked: speed setting 1
     LClipCheckBox *speedNormalBox = nullptr; // checked: speed setting 0
     LClipCheckBox *tipsBox = nullptr;

@@ -11,7 +11,7 @@ constexpr int M = 109; // 'm': the music on or off
 constexpr int PadEnter = 271;
 constexpr int F1 = 282;
 
-}
+} // namespace keys
 
 constexpr int DialogAccepted = -1;  // OK, Yes, Enter
 constexpr int DialogCancelled = -2; // Cancel, No, Escape

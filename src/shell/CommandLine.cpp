@@ -94,7 +94,7 @@ bool Print(FILE *stream, const std::string &text)
     return std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
-}
+} // namespace
 
 CommandLine ParseCommandLine(int argc, const char *const *argv)
 {
@@ -135,8 +135,7 @@ CommandLine ParseCommandLine(int argc, const char *const *argv)
 std::string HelpText(const std::string &filesFolder)
 {
     std::string text = std::string("Usage: ") + ProgramName + " [OPTION]...\n"
-                       + "Rainbow Drops: send falling drops to the tree in rainbow order.\n\n"
-                       + "Options:\n";
+        + "Rainbow Drops: send falling drops to the tree in rainbow order.\n\n" + "Options:\n";
     for (const Option &option : Options) {
         std::string head = std::string("  ") + option.name;
         if (option.value)
@@ -154,24 +153,23 @@ std::string HelpText(const std::string &filesFolder)
             "mode with Alt+Enter while playing stores the new choice.\n\n"
             "The settings, the saved games and the diagnostics file stdout.txt are\n"
             "written in\n  "
-            + (filesFolder.empty() ? std::string("the executable's folder") : filesFolder)
-            + "\nOnly one copy of the game runs with these files at a time.\n\n"
-              "Exit status: 0 after a normal end, 1 when the game cannot start or is\n"
-              "already running, 2 for a mistaken command line.\n";
+        + (filesFolder.empty() ? std::string("the executable's folder") : filesFolder)
+        + "\nOnly one copy of the game runs with these files at a time.\n\n"
+          "Exit status: 0 after a normal end, 1 when the game cannot start or is\n"
+          "already running, 2 for a mistaken command line.\n";
     return text;
 }
 
 std::string VersionText()
 {
     return std::string("Rainbow Drops ") + build::VersionText + "\n"
-           + "Copyright 2026 The Rainbow Drops developers\n"
-             "MIT licence: free to use, copy, change and share, with no warranty.\n";
+        + "Copyright 2026 The Rainbow Drops developers\n"
+          "MIT licence: free to use, copy, change and share, with no warranty.\n";
 }
 
 std::string ErrorText(const std::string &error)
 {
-    return std::string(ProgramName) + ": " + error + "\nTry '" + ProgramName
-           + " --help' for more information.\n";
+    return std::string(ProgramName) + ": " + error + "\nTry '" + ProgramName + " --help' for more information.\n";
 }
 
 int AnswerCommandLine(const CommandLine &line)

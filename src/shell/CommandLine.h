@@ -48,7 +48,10 @@ int AnswerCommandLine(const CommandLine &line);
 // always.
 class FullScreenForRun {
 public:
-    explicit FullScreenForRun(std::optional<bool> wanted) : wanted(wanted) {}
+    explicit FullScreenForRun(std::optional<bool> wanted)
+        : wanted(wanted)
+    {
+    }
 
     // After the settings are loaded.
     void Apply();

@@ -20,7 +20,7 @@ void AddLine(std::string &text, const char *label, long long value)
     text += "\n";
 }
 
-}
+} // namespace
 
 std::string FormatSystemInfo(const platform::SystemInfo &info)
 {
@@ -42,9 +42,8 @@ std::string FormatSystemInfo(const platform::SystemInfo &info)
     }
 
     if (info.screen.known) {
-        text += "Screen: " + std::to_string(info.screen.width) + "x"
-                + std::to_string(info.screen.height) + "x"
-                + std::to_string(info.screen.bitsPerPixel) + "\n";
+        text += "Screen: " + std::to_string(info.screen.width) + "x" + std::to_string(info.screen.height) + "x"
+            + std::to_string(info.screen.bitsPerPixel) + "\n";
     }
 
     const platform::MemoryInfo &memory = info.memory;
@@ -55,9 +54,9 @@ std::string FormatSystemInfo(const platform::SystemInfo &info)
             AddLine(text, "  memory use:  ", static_cast<long long>(used * 100 / memory.physicalTotal));
         }
         text += "  physical memory: " + std::to_string(Megabytes(memory.physicalAvailable)) + " of "
-                + std::to_string(Megabytes(memory.physicalTotal)) + " Mb\n";
+            + std::to_string(Megabytes(memory.physicalTotal)) + " Mb\n";
         text += "  paging file:    " + std::to_string(Megabytes(memory.swapFree)) + " of "
-                + std::to_string(Megabytes(memory.swapTotal)) + " Mb\n";
+            + std::to_string(Megabytes(memory.swapTotal)) + " Mb\n";
     }
 
     text += ClosingLine;

@@ -16,7 +16,7 @@ int Clamp(int value, int low, int high)
     return std::min(std::max(value, low), high);
 }
 
-}
+} // namespace
 
 int FullScreenScale(int deskW, int deskH)
 {
@@ -84,8 +84,7 @@ bool DisplayToScreen(const DisplayGeometry &geometry, int displayX, int displayY
     return true;
 }
 
-void DisplayToScreenClamped(const DisplayGeometry &geometry, int displayX, int displayY, int &x,
-                            int &y)
+void DisplayToScreenClamped(const DisplayGeometry &geometry, int displayX, int displayY, int &x, int &y)
 {
     const int k = std::max(geometry.scale, 1);
     const int dx = Clamp(displayX - geometry.offsetX, 0, ScreenWidth * k - 1);

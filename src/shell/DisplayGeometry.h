@@ -5,7 +5,7 @@
 // and the rest of the display is black border.
 struct DisplayGeometry {
     int scale = 1;
-    int width = 0;   // display surface size to ask for
+    int width = 0; // display surface size to ask for
     int height = 0;
     int offsetX = 0;
     int offsetY = 0;
@@ -40,8 +40,7 @@ bool DisplayToScreen(const DisplayGeometry &geometry, int displayX, int displayY
 // As DisplayToScreen, but a position on the border is pulled to the nearest
 // screen pixel instead (for motion and releases, whose scene must see the
 // pointer leave a control).
-void DisplayToScreenClamped(const DisplayGeometry &geometry, int displayX, int displayY, int &x,
-                            int &y);
+void DisplayToScreenClamped(const DisplayGeometry &geometry, int displayX, int displayY, int &x, int &y);
 
 // True when some of the window's top strip, its first stripRows screen rows
 // enlarged, lies on a desktop of deskW x deskH with the window's corner at

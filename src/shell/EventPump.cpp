@@ -173,7 +173,7 @@ void HandleButtonUp(const SDL_MouseButtonEvent &button)
     }
 }
 
-}
+} // namespace
 
 bool DispatchEvent(const SDL_Event &event)
 {

@@ -38,7 +38,7 @@ void FetchSettings()
     ExchangeGlobals(Prefix, 0);
 }
 
-}
+} // namespace
 
 std::string GlobalsFileName()
 {
@@ -125,9 +125,9 @@ void LoadGlobals()
         } else {
             // Settings of another version are dropped, and the file is
             // rewritten with the current version at shutdown.
-            const std::string problem = versioned ? "was written by version [" + Printable(storedVersion) +
-                                                        "], not [" + Printable(Globals.ver) + "]"
-                                                  : "names no version";
+            const std::string problem = versioned
+                ? "was written by version [" + Printable(storedVersion) + "], not [" + Printable(Globals.ver) + "]"
+                : "names no version";
             KeepDamagedFile("LoadGlobals", path, problem, DefaultsOutcome);
         }
     }

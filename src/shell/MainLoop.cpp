@@ -95,8 +95,8 @@ bool AdvanceStage(ShellState &state, const StageFactories &stages)
             state.stage = ShellStage::Ended;
             return false;
         }
-        state.mainWindow = stages.createMainWindow ? stages.createMainWindow(Program.screenSurface, Program.appInactive)
-                                                   : nullptr;
+        state.mainWindow =
+            stages.createMainWindow ? stages.createMainWindow(Program.screenSurface, Program.appInactive) : nullptr;
         if (state.mainWindow)
             state.mainWindow->Show(&CurrentScene);
         state.stage = ShellStage::MainWindow;
@@ -112,7 +112,7 @@ bool AdvanceStage(ShellState &state, const StageFactories &stages)
     return false;
 }
 
-}
+} // namespace
 
 void RunMainLoop(ShellState &state, const StageFactories &stages, FrameClock &clock)
 {

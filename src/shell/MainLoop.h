@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-constexpr uint32_t TickPeriodMs = 20;         // least time between two ticks
-constexpr uint32_t MaxTickStepMs = 100;       // longest step handed to a tick
+constexpr uint32_t TickPeriodMs = 20;   // least time between two ticks
+constexpr uint32_t MaxTickStepMs = 100; // longest step handed to a tick
 constexpr uint32_t WindowFollowPeriodMs = 100;
 
 // Where the loop reads the time and waits. The game uses the media

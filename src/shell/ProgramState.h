@@ -28,4 +28,3 @@ struct ProgramState {
 };
 
 extern ProgramState Program;
-

@@ -12,8 +12,7 @@ struct Pixel24 {
 
 // Writes count target pixels of one row: each source pixel k times, the
 // first one only k - phase times (the row may start inside a block).
-template <class Pixel>
-void ExpandRow(const uint8_t *from, uint8_t *to, int count, int k, int phase)
+template <class Pixel> void ExpandRow(const uint8_t *from, uint8_t *to, int count, int k, int phase)
 {
     const Pixel *in = reinterpret_cast<const Pixel *>(from);
     Pixel *out = reinterpret_cast<Pixel *>(to);
@@ -70,17 +69,17 @@ private:
     SDL_Surface *surface;
 };
 
-}
+} // namespace
 
 SDL_Rect ScaledArea(const SDL_Rect &area, int k, int ox, int oy, int dw, int dh)
 {
     // 64-bit sums: neither a large factor nor a large rectangle may wrap.
     const long long left = std::max<long long>(ox + static_cast<long long>(k) * area.x, 0);
     const long long top = std::max<long long>(oy + static_cast<long long>(k) * area.y, 0);
-    const long long right = std::min<long long>(
-        ox + static_cast<long long>(k) * (area.x + static_cast<long long>(area.w)), dw);
-    const long long bottom = std::min<long long>(
-        oy + static_cast<long long>(k) * (area.y + static_cast<long long>(area.h)), dh);
+    const long long right =
+        std::min<long long>(ox + static_cast<long long>(k) * (area.x + static_cast<long long>(area.w)), dw);
+    const long long bottom =
+        std::min<long long>(oy + static_cast<long long>(k) * (area.y + static_cast<long long>(area.h)), dh);
     SDL_Rect result = {0, 0, 0, 0};
     if (k < 1 || right <= left || bottom <= top)
         return result;
@@ -91,8 +90,7 @@ SDL_Rect ScaledArea(const SDL_Rect &area, int k, int ox, int oy, int dw, int dh)
     return result;
 }
 
-SDL_Rect ScaleArea(SDL_Surface *source, const SDL_Rect &area, SDL_Surface *target, int k, int ox,
-                   int oy)
+SDL_Rect ScaleArea(SDL_Surface *source, const SDL_Rect &area, SDL_Surface *target, int k, int ox, int oy)
 {
     SDL_Rect none = {0, 0, 0, 0};
     if (!source || !target || k < 1)
@@ -108,8 +106,8 @@ SDL_Rect ScaleArea(SDL_Surface *source, const SDL_Rect &area, SDL_Surface *targe
     const int bottom = std::min<int>(area.y + area.h, source->h);
     if (right <= left || bottom <= top)
         return none;
-    SDL_Rect cut = {static_cast<Sint16>(left), static_cast<Sint16>(top),
-                    static_cast<Uint16>(right - left), static_cast<Uint16>(bottom - top)};
+    SDL_Rect cut = {static_cast<Sint16>(left), static_cast<Sint16>(top), static_cast<Uint16>(right - left),
+                    static_cast<Uint16>(bottom - top)};
     const SDL_Rect out = ScaledArea(cut, k, ox, oy, target->w, target->h);
     if (out.w == 0 || out.h == 0)
         return none;
@@ -127,14 +125,14 @@ SDL_Rect ScaleArea(SDL_Surface *source, const SDL_Rect &area, SDL_Surface *targe
     const uint8_t *previousRow = nullptr;
     int previousSourceRow = -1;
     for (int row = out.y; row < out.y + out.h; ++row) {
-        uint8_t *to = targetPixels + static_cast<size_t>(row) * target->pitch
-                      + static_cast<size_t>(out.x) * bytesPerPixel;
+        uint8_t *to =
+            targetPixels + static_cast<size_t>(row) * target->pitch + static_cast<size_t>(out.x) * bytesPerPixel;
         const int sourceRow = (row - oy) / k;
         if (sourceRow == previousSourceRow) {
             std::memcpy(to, previousRow, rowBytes);
         } else {
             const uint8_t *from = sourcePixels + static_cast<size_t>(sourceRow) * source->pitch
-                                  + static_cast<size_t>(firstColumn) * bytesPerPixel;
+                + static_cast<size_t>(firstColumn) * bytesPerPixel;
             ExpandRow(bytesPerPixel, from, to, out.w, k, phase);
         }
         previousRow = to;

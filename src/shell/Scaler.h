@@ -12,5 +12,4 @@ SDL_Rect ScaledArea(const SDL_Rect &area, int k, int ox, int oy, int dw, int dh)
 // (ox + k x, oy + k y), cut to the target. Both surfaces must have the same
 // bytes per pixel; nothing is copied otherwise. Returns the target rectangle
 // written (the one to update on the display), empty when nothing was.
-SDL_Rect ScaleArea(SDL_Surface *source, const SDL_Rect &area, SDL_Surface *target, int k, int ox,
-                   int oy);
+SDL_Rect ScaleArea(SDL_Surface *source, const SDL_Rect &area, SDL_Surface *target, int k, int ox, int oy);

@@ -76,7 +76,7 @@ void QuitMediaAtExit()
     }
 }
 
-}
+} // namespace
 
 void StartAudio()
 {
@@ -188,7 +188,7 @@ void ShutDown(ShellState &state, FullScreenForRun &fullScreen)
     logs::Log(RuleLine);
 }
 
-}
+} // namespace
 
 int RunShell(const ShellOptions &options)
 {

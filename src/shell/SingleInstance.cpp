@@ -20,7 +20,7 @@ std::string FolderOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(0, slash + 1);
 }
 
-}
+} // namespace
 
 std::string LockFileName()
 {
@@ -34,8 +34,7 @@ bool TakeSingleInstanceLock()
     case platform::InstanceLock::Result::Taken:
         return true;
     case platform::InstanceLock::Result::HeldElsewhere:
-        logs::Logf("%s: the game is already running with the files in %s\n", ProgramName,
-                   FolderOf(path).c_str());
+        logs::Logf("%s: the game is already running with the files in %s\n", ProgramName, FolderOf(path).c_str());
         return false;
     case platform::InstanceLock::Result::Failed:
         problem = gameLock.Problem();
@@ -47,6 +46,5 @@ bool TakeSingleInstanceLock()
 void LogSingleInstanceProblem()
 {
     if (!problem.empty())
-        logs::Logf("Warning: unable to lock %s; a second copy of the game will not be stopped\n",
-                   problem.c_str());
+        logs::Logf("Warning: unable to lock %s; a second copy of the game will not be stopped\n", problem.c_str());
 }

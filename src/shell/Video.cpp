@@ -88,21 +88,19 @@ void ReadForcedScale()
     const char *text = std::getenv(ScaleVariable);
     video.forcedScale = ParseScaleText(text);
     if (text && *text && video.forcedScale == 0)
-        logs::Logf("Ignoring %s=%s: expected a whole number from 1 to %d\n", ScaleVariable, text,
-                   MaxDisplayScale);
+        logs::Logf("Ignoring %s=%s: expected a whole number from 1 to %d\n", ScaleVariable, text, MaxDisplayScale);
 }
 
 bool SameFormat(const SDL_PixelFormat *a, const SDL_PixelFormat *b)
 {
-    return a->BitsPerPixel == b->BitsPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask
-           && a->Bmask == b->Bmask && a->Amask == b->Amask;
+    return a->BitsPerPixel == b->BitsPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask
+        && a->Amask == b->Amask;
 }
 
 SDL_Surface *CreateScreenSized(const SDL_PixelFormat *format)
 {
-    SDL_Surface *surface = SDL_CreateRGBSurface(SDL_SWSURFACE, ScreenWidth, ScreenHeight,
-                                                format->BitsPerPixel, format->Rmask, format->Gmask,
-                                                format->Bmask, format->Amask);
+    SDL_Surface *surface = SDL_CreateRGBSurface(SDL_SWSURFACE, ScreenWidth, ScreenHeight, format->BitsPerPixel,
+                                                format->Rmask, format->Gmask, format->Bmask, format->Amask);
     if (surface && format->palette)
         SDL_SetColors(surface, format->palette->colors, 0, format->palette->ncolors);
     return surface;
@@ -114,8 +112,8 @@ SDL_Surface *CreateScreenSized(const SDL_PixelFormat *format)
 bool KeepsStoredPosition(const DisplayGeometry &window)
 {
     return Globals.MainWindowPosX != -1 && Globals.MainWindowPosY != -1
-           && TopStripOnDesktop(window, DragStripHeight, Globals.MainWindowPosX, Globals.MainWindowPosY,
-                                video.desktopW, video.desktopH);
+        && TopStripOnDesktop(window, DragStripHeight, Globals.MainWindowPosX, Globals.MainWindowPosY, video.desktopW,
+                             video.desktopH);
 }
 
 // Window position to ask for when the window is created; the stored
@@ -165,9 +163,9 @@ bool TryMode(const DisplayGeometry &wanted, bool fullScreen, int depth)
     video.geometry.height = surface->h;
     video.geometry.offsetX = (surface->w - ScreenWidth * wanted.scale) / 2;
     video.geometry.offsetY = (surface->h - ScreenHeight * wanted.scale) / 2;
-    logs::Logf("Display %dx%d %s, screen enlarged %d times at (%d, %d)\n", video.geometry.width,
-               video.geometry.height, fullScreen ? "full screen" : "window", video.geometry.scale,
-               video.geometry.offsetX, video.geometry.offsetY);
+    logs::Logf("Display %dx%d %s, screen enlarged %d times at (%d, %d)\n", video.geometry.width, video.geometry.height,
+               fullScreen ? "full screen" : "window", video.geometry.scale, video.geometry.offsetX,
+               video.geometry.offsetY);
     return true;
 }
 
@@ -219,7 +217,7 @@ DisplayGeometry WindowGeometry()
     return ChooseDisplayGeometry(false, video.desktopW, video.desktopH, video.forcedScale);
 }
 
-}
+} // namespace
 
 void SetScaleForRun(int scale)
 {
@@ -430,8 +428,7 @@ namespace {
 struct X11Calls {
     using Move = int (*)(Display *, Window, int, int);
     using Flush = int (*)(Display *);
-    using QueryPointer = int (*)(Display *, Window, Window *, Window *, int *, int *, int *, int *,
-                                 unsigned int *);
+    using QueryPointer = int (*)(Display *, Window, Window *, Window *, int *, int *, int *, int *, unsigned int *);
     Move move = nullptr;
     Flush flush = nullptr;
     QueryPointer queryPointer = nullptr;
@@ -460,7 +457,8 @@ Window TopWindow(const SDL_SysWMinfo &info)
 
 class X11Lock {
 public:
-    explicit X11Lock(const SDL_SysWMinfo &info) : info(info)
+    explicit X11Lock(const SDL_SysWMinfo &info)
+        : info(info)
     {
         if (info.info.x11.lock_func)
             info.info.x11.lock_func();
@@ -477,7 +475,7 @@ private:
     const SDL_SysWMinfo &info;
 };
 
-}
+} // namespace
 #endif
 
 namespace {
@@ -497,7 +495,7 @@ void MoveTopWindow(int x, int y)
 #endif
 }
 
-}
+} // namespace
 
 void MoveMainWindow(int x, int y, int, int)
 {
@@ -514,8 +512,7 @@ bool DesktopPointer(int &x, int &y)
         return false;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display
-        || !X11().queryPointer)
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display || !X11().queryPointer)
         return false;
     X11Lock lock(info);
     Window root = 0;
@@ -523,9 +520,9 @@ bool DesktopPointer(int &x, int &y)
     int windowX = 0;
     int windowY = 0;
     unsigned int buttons = 0;
-    return X11().queryPointer(info.info.x11.display, TopWindow(info), &root, &child, &x, &y, &windowX,
-                              &windowY, &buttons)
-           != 0;
+    return X11().queryPointer(info.info.x11.display, TopWindow(info), &root, &child, &x, &y, &windowX, &windowY,
+                              &buttons)
+        != 0;
 #else
     (void)x;
     (void)y;

@@ -28,7 +28,7 @@ bool RecordFits(const TYPE_FILE_INFO &record, long long archiveLength)
     return record.Size >= 0 && record.Size + 1LL + FrameTrailerSize <= framed;
 }
 
-}
+} // namespace
 
 void StoreLittle(unsigned char *p, uint32_t value)
 {
@@ -61,8 +61,8 @@ void DecodeRecord(const unsigned char *in, TYPE_FILE_INFO &record)
     record.Reserved = static_cast<int32_t>(LoadLittle(in + 164));
 }
 
-ArchiveTableResult ReadArchiveTable(std::FILE *file, const BlowfishContext &ctx,
-                                    std::vector<TYPE_FILE_INFO> &records, int &fileNumbers, int &damaged)
+ArchiveTableResult ReadArchiveTable(std::FILE *file, const BlowfishContext &ctx, std::vector<TYPE_FILE_INFO> &records,
+                                    int &fileNumbers, int &damaged)
 {
     records.clear();
     fileNumbers = 0;
@@ -85,8 +85,8 @@ ArchiveTableResult ReadArchiveTable(std::FILE *file, const BlowfishContext &ctx,
     // least one padding byte; the output may use the 1024 spare bytes.
     const long long plain = count * ArchiveRecordSize;
     const long long room = plain + 1024;
-    if (count < 0 || framedLength < FrameMinSize || framedLength > stored
-        || plain + 1 + FrameTrailerSize > framedLength || framedLength - FrameTrailerSize > room)
+    if (count < 0 || framedLength < FrameMinSize || framedLength > stored || plain + 1 + FrameTrailerSize > framedLength
+        || framedLength - FrameTrailerSize > room)
         return ArchiveTableResult::Undecodable;
 
     std::unique_ptr<unsigned char[]> table(new (std::nothrow) unsigned char[static_cast<size_t>(room)]);

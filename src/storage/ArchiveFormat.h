@@ -47,8 +47,8 @@ enum class ArchiveTableResult {
 // Records that cannot be trusted (name not terminated, data outside the
 // file, End before Start, a size the framed data cannot hold) are left out
 // and counted in damaged.
-ArchiveTableResult ReadArchiveTable(std::FILE *file, const BlowfishContext &ctx,
-                                    std::vector<TYPE_FILE_INFO> &records, int &fileNumbers, int &damaged);
+ArchiveTableResult ReadArchiveTable(std::FILE *file, const BlowfishContext &ctx, std::vector<TYPE_FILE_INFO> &records,
+                                    int &fileNumbers, int &damaged);
 
 // Reads one file of the archive into buffer. Returns the plain size, or -1
 // when its framed data does not fit capacity, cannot be read, does not

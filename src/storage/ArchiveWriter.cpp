@@ -62,7 +62,7 @@ bool SafeRelativeName(const std::string &name, std::string &relative)
     return true;
 }
 
-}
+} // namespace
 
 bool BuildArchive(const std::vector<ArchiveEntry> &entries, const BlowfishContext &ctx,
                   std::vector<unsigned char> &image, std::string &error)
@@ -138,8 +138,7 @@ bool CollectFolder(const std::string &folder, std::vector<ArchiveEntry> &entries
     return true;
 }
 
-bool PackFolder(const std::string &folder, const std::string &outPath, const std::string &key,
-                std::string &error)
+bool PackFolder(const std::string &folder, const std::string &outPath, const std::string &key, std::string &error)
 {
     std::vector<ArchiveEntry> entries;
     std::vector<unsigned char> image;
@@ -189,8 +188,7 @@ bool ReadArchive(const std::string &path, const std::string &key, std::vector<Ar
     return ok;
 }
 
-bool ExtractArchive(const std::string &path, const std::string &key, const std::string &outFolder,
-                    std::string &error)
+bool ExtractArchive(const std::string &path, const std::string &key, const std::string &outFolder, std::string &error)
 {
     std::vector<ArchiveEntry> entries;
     if (!ReadArchive(path, key, entries, error))

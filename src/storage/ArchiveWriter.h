@@ -24,8 +24,7 @@ bool CollectFolder(const std::string &folder, std::vector<ArchiveEntry> &entries
 
 // Packs folder into outPath, keyed with key. The same folder always gives
 // the same bytes; outPath is replaced atomically.
-bool PackFolder(const std::string &folder, const std::string &outPath, const std::string &key,
-                std::string &error);
+bool PackFolder(const std::string &folder, const std::string &outPath, const std::string &key, std::string &error);
 
 // Reads every record of an archive, in table order. Fails when the table
 // does not decipher or any record is damaged.
@@ -34,5 +33,4 @@ bool ReadArchive(const std::string &path, const std::string &key, std::vector<Ar
 
 // Writes every file of an archive below outFolder, each at its name with the
 // "../200/" prefix removed. Names that would leave outFolder are refused.
-bool ExtractArchive(const std::string &path, const std::string &key, const std::string &outFolder,
-                    std::string &error);
+bool ExtractArchive(const std::string &path, const std::string &key, const std::string &outFolder, std::string &error);

@@ -49,7 +49,7 @@ int MoveOver(const char *from, const char *to)
     return std::rename(from, to);
 }
 
-}
+} // namespace
 
 AtomicFile::~AtomicFile()
 {
@@ -144,8 +144,8 @@ void AtomicFile::Abandon()
 void AtomicFile::Fail(const char *step)
 {
     if (!failed)
-        logs::Logf("Error(AtomicFile::Commit): %s of %s failed, %s kept: %s\n", step, temporary.c_str(),
-                   target.c_str(), std::strerror(errno));
+        logs::Logf("Error(AtomicFile::Commit): %s of %s failed, %s kept: %s\n", step, temporary.c_str(), target.c_str(),
+                   std::strerror(errno));
     failed = true;
 }
 

@@ -9,8 +9,7 @@
 // temporary, logs the reason and leaves the old file as it was; so does a
 // target that is not a regular file (a FIFO, device or folder). Player data
 // (settings, saved games) and the packed archive are written this way.
-class AtomicFile
-{
+class AtomicFile {
 public:
     AtomicFile() = default;
     AtomicFile(const AtomicFile &) = delete;

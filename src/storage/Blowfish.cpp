@@ -20,7 +20,7 @@ inline void StoreBig(unsigned char *p, uint32_t v)
 }
 
 // The round function and one round: dst ^= F(src) ^ p.
-#define BF_F(x) (((S0[(x) >> 24] + S1[((x) >> 16) & 0xFF]) ^ S2[((x) >> 8) & 0xFF]) + S3[(x) & 0xFF])
+#define BF_F(x) (((S0[(x) >> 24] + S1[((x) >> 16) & 0xFF]) ^ S2[((x) >> 8) & 0xFF]) + S3[(x)&0xFF])
 #define BF_ROUND(dst, src, p) dst ^= BF_F(src) ^ (p)
 
 inline void Encipher(const BlowfishContext &ctx, uint32_t &L, uint32_t &R)
@@ -78,7 +78,7 @@ inline void Decipher(const BlowfishContext &ctx, uint32_t &L, uint32_t &R)
 #undef BF_ROUND
 #undef BF_F
 
-}
+} // namespace
 
 int SetKey(BlowfishContext &ctx, const unsigned char *key, int len, const uint32_t initialP[18])
 {
@@ -133,8 +133,8 @@ void DecipherBlock(const BlowfishContext &ctx, uint32_t &L, uint32_t &R)
     Decipher(ctx, L, R);
 }
 
-int EncipherBuffer(const unsigned char *plain, int n, unsigned char *out, int outCapacity,
-                   const BlowfishContext &ctx, bool letterA)
+int EncipherBuffer(const unsigned char *plain, int n, unsigned char *out, int outCapacity, const BlowfishContext &ctx,
+                   bool letterA)
 {
     if (n < 0 || FramedSize(n) > outCapacity)
         return -1;

@@ -48,8 +48,8 @@ void DecipherBlock(const BlowfishContext &ctx, uint32_t &L, uint32_t &R);
 // Writes the frame of plain[0..n) to out with mode letter 'a' or 'n' and
 // returns its length, or -1 when outCapacity is smaller than that (out is
 // then unusable).
-int EncipherBuffer(const unsigned char *plain, int n, unsigned char *out, int outCapacity,
-                   const BlowfishContext &ctx, bool letterA);
+int EncipherBuffer(const unsigned char *plain, int n, unsigned char *out, int outCapacity, const BlowfishContext &ctx,
+                   bool letterA);
 
 // Checks and deciphers a frame of total bytes. out must have room for
 // total - 9 bytes: every block is written, the padding included.

@@ -2,6 +2,7 @@
 
 // Initial S-boxes of the published cipher: the hexadecimal digits of the
 // fractional part of pi that follow the first 18 words.
+// clang-format off
 const uint32_t BlowfishInitialS[4][256] = {
     {
         0xD1310BA6, 0x98DFB5AC, 0x2FFD72DB, 0xD01ADFB7, 0xB8E1AFED, 0x6A267E96,
@@ -193,3 +194,4 @@ const uint32_t GameInitialP[18] = {
     0xA784D904, 0x5190CFEF, 0x324E7738, 0x926CFBE5, 0xF4BF8D8D, 0x8C31D763,
     0xDA06C80A, 0xBB1185EB, 0x4F7C7B57, 0x57F59584, 0x90CFD47D, 0x7C19BB42,
 };
+// clang-format on

@@ -18,7 +18,7 @@ std::FILE *OpenLoose(const char *name, long long &length)
     return platform::OpenRegularFile(ExePath(name), &length);
 }
 
-}
+} // namespace
 
 LDataFile::~LDataFile()
 {

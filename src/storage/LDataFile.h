@@ -10,8 +10,7 @@
 // Serves the game's resources by name ("../200/..."): from the enciphered
 // archive when it opens and its table deciphers, otherwise as loose files
 // under the same names beside the executable. Names are case-sensitive.
-class LDataFile
-{
+class LDataFile {
 public:
     LDataFile() = default;
     LDataFile(const LDataFile &) = delete;

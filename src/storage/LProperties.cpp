@@ -54,7 +54,7 @@ int ClampToInt(long value)
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
-}
+} // namespace
 
 LProperties::LProperties(const BlowfishContext &cipher)
     : cipher(cipher)
@@ -213,8 +213,7 @@ bool LProperties::Exchange(const char *prefix, const char *name, std::string &te
     return result;
 }
 
-bool LProperties::ExchangeString(const char *prefix, const char *name, std::string &value, int direction,
-                                 bool keepOk)
+bool LProperties::ExchangeString(const char *prefix, const char *name, std::string &value, int direction, bool keepOk)
 {
     std::string text = direction == 1 ? value : std::string();
     bool result = Exchange(prefix, name, text, direction, keepOk);

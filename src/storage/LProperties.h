@@ -14,8 +14,7 @@
 // The plain image is the pair count as "%8d", then per pair the key length
 // as "%8d", the key, the value length as "%8d" and the value; on disk it is
 // framed by EncipherBuffer with mode 'n'.
-class LProperties
-{
+class LProperties {
 public:
     // The context that enciphers the files; it must outlive this object.
     explicit LProperties(const BlowfishContext &cipher = GlobalCipher);
@@ -35,8 +34,7 @@ public:
     // The key is prefix + name. Direction 1 appends the pair, 0 fetches the
     // value of the first pair with that key (the value is kept when there is
     // none). Unless keepOk, ok is cleared when the result is false.
-    bool ExchangeString(const char *prefix, const char *name, std::string &value, int direction,
-                        bool keepOk = false);
+    bool ExchangeString(const char *prefix, const char *name, std::string &value, int direction, bool keepOk = false);
     bool ExchangeLong(const char *prefix, const char *name, long &value, int direction, bool keepOk = false);
     bool ExchangeInt(const char *prefix, const char *name, int &value, int direction, bool keepOk = false);
     // Stored as "1" or "0"; fetched as true exactly when the text is "1".

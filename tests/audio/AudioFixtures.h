@@ -47,8 +47,8 @@ inline Bytes MakeWav(int milliseconds)
     Put32(out, 36 + samples);
     PutText(out, "WAVEfmt ");
     Put32(out, 16);
-    Put16(out, 1);    // PCM
-    Put16(out, 1);    // mono
+    Put16(out, 1); // PCM
+    Put16(out, 1); // mono
     Put32(out, rate);
     Put32(out, rate); // bytes per second
     Put16(out, 1);    // block align
@@ -64,8 +64,7 @@ inline Bytes MakeWav(int milliseconds)
 class GameFolder : public fixtures::ScratchFolder {
 public:
     // Packs the files into bin/<archive> enciphered with key.
-    void WriteArchive(const char *archive, const char *key,
-                      const std::vector<std::pair<std::string, Bytes>> &files)
+    void WriteArchive(const char *archive, const char *key, const std::vector<std::pair<std::string, Bytes>> &files)
     {
         BlowfishContext ctx;
         SetKey(ctx, reinterpret_cast<const unsigned char *>(key), static_cast<int>(std::string(key).size()));
@@ -100,4 +99,4 @@ public:
     }
 };
 
-}
+} // namespace audiotest

@@ -4,9 +4,9 @@
 
 #include "AudioFixtures.h"
 
+#include <gtest/gtest.h>
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
-#include <gtest/gtest.h>
 
 using audiotest::Bytes;
 using audiotest::GameFolder;
@@ -53,8 +53,7 @@ TEST_F(MusicPlayer, PlaysRandomTracksOfTheMusicFolderOneAfterAnother)
     Bytes wav = audiotest::MakeWav(3000);
     OpenArchive({{"../200/midi/a.wav", wav}, {"../200/midi/b.wav", wav}, {"../200/midi/c.wav", wav}});
     ASSERT_TRUE(music.SetDirectory("../200/midi/*"));
-    EXPECT_EQ(music.tracks, (std::vector<std::string>{"../200/midi/a.wav", "../200/midi/b.wav",
-                                                     "../200/midi/c.wav"}));
+    EXPECT_EQ(music.tracks, (std::vector<std::string>{"../200/midi/a.wav", "../200/midi/b.wav", "../200/midi/c.wav"}));
 
     // Tracks are chosen from the generator's aside sequence (the classic
     // one from seed 1), so the moment a track ends, which follows the sound
@@ -148,4 +147,4 @@ TEST_F(MusicPlayer, VolumeWaitsForTheTrackList)
     EXPECT_EQ(Mix_VolumeMusic(-1), 40);
 }
 
-}
+} // namespace

@@ -1,13 +1,13 @@
-#include "audio/LMusic.h"
 #include "audio/LSound.h"
+#include "audio/LMusic.h"
 #include "audio/MixBus.h"
 #include "storage/LDataFile.h"
 
 #include "AudioFixtures.h"
 
+#include <gtest/gtest.h>
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
-#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
@@ -197,4 +197,4 @@ TEST_F(SoundBank, MixerThatCannotOpenNeverCrashes)
     EXPECT_EQ(sound.volume, 128);
 }
 
-}
+} // namespace

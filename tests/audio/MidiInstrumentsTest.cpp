@@ -1,9 +1,9 @@
 #include "audio/MidiInstruments.h"
 #include "base/Platform.h"
 
+#include <gtest/gtest.h>
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -50,8 +50,8 @@ TEST(MidiInstruments, PrefersThePatchSetUnlessThePlayerNamedSomething)
     };
     for (const Case &c : cases) {
         midi::InstrumentChoice choice = midi::Choose(c.soundFonts, c.timidityConfig, c.readable);
-        SCOPED_TRACE(std::string(c.soundFonts ? c.soundFonts : "(unset)") + " / " +
-                     (c.timidityConfig ? c.timidityConfig : "(unset)"));
+        SCOPED_TRACE(std::string(c.soundFonts ? c.soundFonts : "(unset)") + " / "
+                     + (c.timidityConfig ? c.timidityConfig : "(unset)"));
         EXPECT_EQ(choice.setSoundFonts, c.setSoundFonts);
         EXPECT_EQ(choice.soundFonts, c.fonts);
         EXPECT_EQ(choice.timidityConfig, c.config);
@@ -104,8 +104,8 @@ TEST(MidiInstruments, GeneratedTrackIsAudibleThroughThePatchSet)
     ASSERT_GT(samples, 22050u) << "less than half a second was mixed";
     double sum = 0;
     for (size_t i = 0; i < samples; i++) {
-        int16_t s = static_cast<int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                         (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        int16_t s = static_cast<int16_t>(static_cast<unsigned char>(bytes[2 * i])
+                                         | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
         sum += double(s) * s;
     }
     EXPECT_GT(std::sqrt(sum / samples), 100.0) << "the track was mixed as silence";

@@ -42,7 +42,7 @@ std::vector<int16_t> QuietLoudQuiet(double loud)
     return samples;
 }
 
-}
+} // namespace
 
 TEST(PeakLimiter, BelowTheCeilingItOnlyAppliesTheMakeUpGainLate)
 {

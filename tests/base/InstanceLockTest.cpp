@@ -92,4 +92,4 @@ TEST_F(InstanceLockTest, OnlyARegularFileIsTaken)
     EXPECT_EQ("keep", text);
 }
 
-}
+} // namespace

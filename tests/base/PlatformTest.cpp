@@ -1,5 +1,5 @@
-#include "base/Log.h"
 #include "base/Platform.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
     void TearDown() override { platform::SetExeFolderForTests(""); }
 };
 
-}
+} // namespace
 
 TEST_F(ExePathTest, JoinsTheNameToTheFolderUnchanged)
 {
@@ -145,9 +145,7 @@ TEST_F(RedirectTest, TheLogIsAlwaysAFreshFileOfItsOwn)
          [](const std::string &path, const std::string &other) { ASSERT_EQ(0, link(other.c_str(), path.c_str())); },
          true, 0},
         {"a link to another file",
-         [](const std::string &path, const std::string &other) {
-             ASSERT_EQ(0, symlink(other.c_str(), path.c_str()));
-         },
+         [](const std::string &path, const std::string &other) { ASSERT_EQ(0, symlink(other.c_str(), path.c_str())); },
          false, S_IFLNK},
         {"a link to nowhere",
          [](const std::string &path, const std::string &other) {

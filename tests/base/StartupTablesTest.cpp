@@ -1,5 +1,5 @@
-#include "base/Random.h"
 #include "base/StartupTables.h"
+#include "base/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 TEST(StartupTables, ColourRingPointsCircleTheRingCentre)
 {
     FillStartupTables();
-    const IntPoint expected[ColourRingPointCount] = {
-        {257, 32}, {250, 45}, {237, 48}, {225, 39}, {225, 25}, {237, 16}, {250, 19}};
+    const IntPoint expected[ColourRingPointCount] = {{257, 32}, {250, 45}, {237, 48}, {225, 39},
+                                                     {225, 25}, {237, 16}, {250, 19}};
     for (int k = 0; k < ColourRingPointCount; ++k) {
         EXPECT_EQ(expected[k].x, ColourRingPoints[k].x) << k;
         EXPECT_EQ(expected[k].y, ColourRingPoints[k].y) << k;
@@ -30,11 +30,9 @@ TEST(StartupTables, ScatterOffsetsDrawTwoJittersPerPointInOrder)
         for (int r = 0; r < ScatterRadiusCount; ++r) {
             int jx = rnd::Next() % 6;
             int jy = rnd::Next() % 6;
-            EXPECT_EQ(static_cast<int>(std::trunc(radii[r] * std::cos(a))) + 3 + jx,
-                      ScatterOffsets[i][r].x)
+            EXPECT_EQ(static_cast<int>(std::trunc(radii[r] * std::cos(a))) + 3 + jx, ScatterOffsets[i][r].x)
                 << i << "/" << r;
-            EXPECT_EQ(static_cast<int>(std::trunc(radii[r] * std::sin(a))) + 3 + jy,
-                      ScatterOffsets[i][r].y)
+            EXPECT_EQ(static_cast<int>(std::trunc(radii[r] * std::sin(a))) + 3 + jy, ScatterOffsets[i][r].y)
                 << i << "/" << r;
         }
     }

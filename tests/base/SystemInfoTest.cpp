@@ -7,19 +7,18 @@
 
 TEST(CpuInfo, ReadsEachProcessorBlock)
 {
-    const std::string text =
-        "processor\t: 0\n"
-        "vendor_id\t: GenuineIntel\n"
-        "cpu family\t: 6\n"
-        "model\t\t: 167\n"
-        "model name\t: Intel(R) Xeon(R) Processor\n"
-        "stepping\t: 1\n"
-        "cpu MHz\t\t: 2600.875\n"
-        "flags\t\t: fpu vme\n"
-        "\n"
-        "processor\t: 1\n"
-        "cpu MHz\t\t: not a number\n"
-        "\n";
+    const std::string text = "processor\t: 0\n"
+                             "vendor_id\t: GenuineIntel\n"
+                             "cpu family\t: 6\n"
+                             "model\t\t: 167\n"
+                             "model name\t: Intel(R) Xeon(R) Processor\n"
+                             "stepping\t: 1\n"
+                             "cpu MHz\t\t: 2600.875\n"
+                             "flags\t\t: fpu vme\n"
+                             "\n"
+                             "processor\t: 1\n"
+                             "cpu MHz\t\t: not a number\n"
+                             "\n";
     std::vector<platform::ProcessorInfo> cpus = platform::ParseCpuInfo(text);
     ASSERT_EQ(2u, cpus.size());
     EXPECT_EQ("Intel(R) Xeon(R) Processor", cpus[0].model);
@@ -35,12 +34,11 @@ TEST(CpuInfo, ReadsEachProcessorBlock)
 
 TEST(MemInfo, TakesAvailableMemoryAndSwapInBytes)
 {
-    platform::MemoryInfo memory = platform::ParseMemInfo(
-        "MemTotal:       2048000 kB\n"
-        "MemFree:         100000 kB\n"
-        "MemAvailable:   1024000 kB\n"
-        "SwapTotal:       512000 kB\n"
-        "SwapFree:        256000 kB\n");
+    platform::MemoryInfo memory = platform::ParseMemInfo("MemTotal:       2048000 kB\n"
+                                                         "MemFree:         100000 kB\n"
+                                                         "MemAvailable:   1024000 kB\n"
+                                                         "SwapTotal:       512000 kB\n"
+                                                         "SwapFree:        256000 kB\n");
     EXPECT_TRUE(memory.known);
     EXPECT_EQ(2048000ull * 1024, memory.physicalTotal);
     EXPECT_EQ(1024000ull * 1024, memory.physicalAvailable);

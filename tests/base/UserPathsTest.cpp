@@ -246,4 +246,4 @@ TEST_F(UserPathsTest, TheConfiguredInstallFolderIsLeftOutWhileATestMovesTheExecu
     EXPECT_EQ(expected, platform::DataFolders());
 }
 
-}
+} // namespace

@@ -1,7 +1,7 @@
 #include "clips/BitmapFont.h"
 
-#include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <SDL/SDL.h>
 
 #include <string>
 #include <vector>
@@ -13,8 +13,7 @@ const Uint32 Marker = 0xff00ff00u;    // marker-row colour over a glyph
 
 SDL_Surface *NewSurface(int w, int h, bool alpha)
 {
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff,
-                                alpha ? 0xff000000 : 0);
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, alpha ? 0xff000000 : 0);
 }
 
 void Put(SDL_Surface *s, int x, int y, Uint32 v)
@@ -66,7 +65,8 @@ const std::vector<int> Widths = {3, 2, 4, 1, 5};
 
 class FontOnStrip : public ::testing::Test {
 protected:
-    FontOnStrip() : strip(Widths, 0)
+    FontOnStrip()
+        : strip(Widths, 0)
     {
         font.FromSurface(strip.surface, Order);
         target = NewSurface(40, 12, false);
@@ -262,4 +262,4 @@ TEST_F(FontOnStrip, WrapsBeforeTheWordThatFillsTheLine)
         EXPECT_EQ(font.WrapText(c.text, c.maxWidth, 0), c.expected) << c.text << " / " << c.maxWidth;
 }
 
-}
+} // namespace

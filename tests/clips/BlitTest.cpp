@@ -92,8 +92,8 @@ std::string Difference(const std::vector<Uint32> &expected, const std::vector<Ui
 // Hash-like pixel values with every bit pattern likely.
 Uint32 Scramble(int x, int y, int k)
 {
-    Uint32 v = static_cast<Uint32>(x) * 73856093u ^ static_cast<Uint32>(y) * 19349663u ^
-               static_cast<Uint32>(k) * 83492791u;
+    Uint32 v =
+        static_cast<Uint32>(x) * 73856093u ^ static_cast<Uint32>(y) * 19349663u ^ static_cast<Uint32>(k) * 83492791u;
     v ^= v >> 13;
     v *= 0x5bd1e995u;
     return v ^ (v >> 15);
@@ -104,7 +104,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(fixtures::EnsureVideo32()); }
 };
 
-}
+} // namespace
 
 // Column x is alpha x; row y is each channel's source value; the
 // destination's colour runs through every value (k), so every channel meets
@@ -119,8 +119,7 @@ TEST_F(BlitTest, BlendEqualsSdl12sOwnForEveryAlphaAndChannelValue)
         Layout destination;
         Uint8 surfaceAlpha; // ignored by blending with an alpha channel
     };
-    const Case cases[] = {{Argb, Xrgb, 255}, {Argb, Argb, 255}, {Abgr, Xbgr, 255}, {Abgr, Abgr, 255},
-                          {Argb, Argb, 77}};
+    const Case cases[] = {{Argb, Xrgb, 255}, {Argb, Argb, 255}, {Abgr, Xbgr, 255}, {Abgr, Abgr, 255}, {Argb, Argb, 77}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "layouts " << c.source << " onto " << c.destination << ", alpha "
                                         << int(c.surfaceAlpha));
@@ -129,14 +128,17 @@ TEST_F(BlitTest, BlendEqualsSdl12sOwnForEveryAlphaAndChannelValue)
         SDL_Surface *ours = Surface32(256, 256, c.destination);
         ASSERT_TRUE(src && theirs && ours);
         SDL_SetAlpha(src, SDL_SRCALPHA, c.surfaceAlpha);
-        Fill(src, [](int x, int y, int) {
-            return static_cast<Uint32>(x) << 24 | static_cast<Uint32>(y) << 16 | static_cast<Uint32>(255 - y) << 8 |
-                   static_cast<Uint32>(y);
-        }, 0);
+        Fill(
+            src,
+            [](int x, int y, int) {
+                return static_cast<Uint32>(x) << 24 | static_cast<Uint32>(y) << 16 | static_cast<Uint32>(255 - y) << 8
+                    | static_cast<Uint32>(y);
+            },
+            0);
         for (int k = 0; k < 256; ++k) {
             auto destination = [](int x, int y, int k) {
-                return (Scramble(x, y, k) & 0xff000000u) | static_cast<Uint32>(k) << 16 |
-                       static_cast<Uint32>(255 - k) << 8 | static_cast<Uint32>(255 - k);
+                return (Scramble(x, y, k) & 0xff000000u) | static_cast<Uint32>(k) << 16
+                    | static_cast<Uint32>(255 - k) << 8 | static_cast<Uint32>(255 - k);
             };
             Fill(theirs, destination, k);
             Fill(ours, destination, k);
@@ -170,13 +172,15 @@ TEST_F(BlitTest, BlendRoundsDownAndKeepsTheDestinationsFourthByte)
     };
     for (Layout layout : {Xrgb, Argb}) {
         for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << std::hex << c.source << " onto " << c.destination << " layout "
-                                            << layout);
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << c.source << " onto " << c.destination << " layout " << layout);
             SDL_Surface *src = Surface32(3, 2, Argb);
             SDL_Surface *dst = Surface32(3, 2, layout);
             ASSERT_TRUE(src && dst);
-            Fill(src, [](int, int, int) { return 0u; }, 0);
-            Fill(dst, [](int, int, int) { return 0x01020304u; }, 0);
+            Fill(
+                src, [](int, int, int) { return 0u; }, 0);
+            Fill(
+                dst, [](int, int, int) { return 0x01020304u; }, 0);
             At(src, 1, 1) = c.source;
             At(dst, 2, 1) = c.destination;
             SDL_Rect to = {1, 0, 0, 0};
@@ -202,12 +206,9 @@ TEST_F(BlitTest, ClipsLikeSdlBlitSurfaceAndReportsTheAreaDrawn)
         SDL_Rect drawn;
     };
     const Case cases[] = {
-        {false, {0, 0, 0, 0}, true, 0, 0, {5, 4, 15, 6}},
-        {false, {0, 0, 0, 0}, false, 0, 0, {5, 4, 15, 6}},
-        {true, {-3, -2, 10, 8}, true, 6, 5, {9, 7, 7, 6}},
-        {true, {15, 5, 10, 10}, true, 22, 14, {22, 14, 3, 2}},
-        {true, {2, 1, 6, 4}, true, -5, -5, {5, 4, 0, 0}},
-        {false, {0, 0, 0, 0}, true, 40, 40, {40, 40, 0, 0}},
+        {false, {0, 0, 0, 0}, true, 0, 0, {5, 4, 15, 6}},   {false, {0, 0, 0, 0}, false, 0, 0, {5, 4, 15, 6}},
+        {true, {-3, -2, 10, 8}, true, 6, 5, {9, 7, 7, 6}},  {true, {15, 5, 10, 10}, true, 22, 14, {22, 14, 3, 2}},
+        {true, {2, 1, 6, 4}, true, -5, -5, {5, 4, 0, 0}},   {false, {0, 0, 0, 0}, true, 40, 40, {40, 40, 0, 0}},
         {true, {0, 0, 20, 10}, true, 8, 6, {8, 6, 17, 10}},
     };
     for (const Case &c : cases) {
@@ -215,7 +216,8 @@ TEST_F(BlitTest, ClipsLikeSdlBlitSurfaceAndReportsTheAreaDrawn)
         SDL_Surface *src = Surface32(20, 10, Argb);
         SDL_Surface *ours = Surface32(30, 20, Xrgb);
         ASSERT_TRUE(src && ours);
-        Fill(src, [](int x, int y, int) { return 0xff000000u | Scramble(x, y, 1); }, 0);
+        Fill(
+            src, [](int x, int y, int) { return 0xff000000u | Scramble(x, y, 1); }, 0);
         Fill(ours, Scramble, 2);
         SDL_Rect clip = {5, 4, 20, 12};
         SDL_SetClipRect(ours, &clip);
@@ -227,8 +229,9 @@ TEST_F(BlitTest, ClipsLikeSdlBlitSurfaceAndReportsTheAreaDrawn)
         SDL_Rect toOurs = {c.x, c.y, 0, 0};
         SDL_Rect toTheirs = toOurs;
         EXPECT_EQ(0, BlitSurface(src, c.sourceRect ? &fromOurs : nullptr, ours, c.destinationRect ? &toOurs : nullptr));
-        EXPECT_EQ(0, SDL_BlitSurface(src, c.sourceRect ? &fromTheirs : nullptr, theirs,
-                                     c.destinationRect ? &toTheirs : nullptr));
+        EXPECT_EQ(0,
+                  SDL_BlitSurface(src, c.sourceRect ? &fromTheirs : nullptr, theirs,
+                                  c.destinationRect ? &toTheirs : nullptr));
         if (c.destinationRect) {
             EXPECT_EQ(c.drawn.x, toOurs.x);
             EXPECT_EQ(c.drawn.y, toOurs.y);
@@ -300,8 +303,7 @@ TEST_F(BlitTest, CopiesAndColourKeysGiveSdl12sPixels)
     };
     const Case cases[] = {
         {"alpha image without blending onto alpha", Argb, false, Argb, [](Uint32 s, Uint32) { return s; }},
-        {"alpha image without blending onto plain", Argb, false, Xrgb,
-         [](Uint32 s, Uint32) { return s & 0xffffffu; }},
+        {"alpha image without blending onto plain", Argb, false, Xrgb, [](Uint32 s, Uint32) { return s & 0xffffffu; }},
         {"plain onto alpha", Xrgb, false, Argb, [](Uint32 s, Uint32) { return s | 0xff000000u; }},
         {"plain onto plain", Xrgb, false, Xrgb, [](Uint32 s, Uint32) { return s; }},
         {"keyed onto plain", Xrgb, true, Xrgb, [](Uint32 s, Uint32 d) { return s == 0x00123456u ? d : s; }},
@@ -319,9 +321,8 @@ TEST_F(BlitTest, CopiesAndColourKeysGiveSdl12sPixels)
             SDL_SetColorKey(src, SDL_SRCCOLORKEY, key);
         // Converted images have a zero unused byte; every third pixel is
         // the key.
-        Fill(src, [](int x, int y, int) {
-            return (x + y) % 3 == 0 ? 0x00123456u : Scramble(x, y, 5) & 0x00ffffffu;
-        }, 0);
+        Fill(
+            src, [](int x, int y, int) { return (x + y) % 3 == 0 ? 0x00123456u : Scramble(x, y, 5) & 0x00ffffffu; }, 0);
         for (int i = 0; i < 16; i += 5)
             At(src, i, 1) = Scramble(i, 1, 6) | 0x80000000u; // some alpha on alpha images
         if (c.source == Xrgb)
@@ -345,8 +346,10 @@ TEST_F(BlitTest, RefusesWhatSdlRefuses)
     SDL_Surface *src = Surface32(4, 4, Argb);
     SDL_Surface *dst = Surface32(4, 4, Xrgb);
     ASSERT_TRUE(src && dst);
-    Fill(src, [](int, int, int) { return 0xff00ff00u; }, 0);
-    Fill(dst, [](int, int, int) { return 0u; }, 0);
+    Fill(
+        src, [](int, int, int) { return 0xff00ff00u; }, 0);
+    Fill(
+        dst, [](int, int, int) { return 0u; }, 0);
     EXPECT_EQ(-1, BlitSurface(nullptr, nullptr, dst, nullptr));
     EXPECT_EQ(-1, BlitSurface(src, nullptr, nullptr, nullptr));
     EXPECT_STREQ("SDL_UpperBlit: passed a NULL surface", SDL_GetError());
@@ -373,7 +376,8 @@ TEST_F(BlitTest, ImagesConvertedWithAlphaBlend)
         SCOPED_TRACE(layout);
         SDL_Surface *picture = Surface32(5, 3, layout);
         ASSERT_NE(nullptr, picture);
-        Fill(picture, [](int x, int y, int) { return Scramble(x, y, 8) | 0xff000000u; }, 0);
+        Fill(
+            picture, [](int x, int y, int) { return Scramble(x, y, 8) | 0xff000000u; }, 0);
         SDL_Surface *ours = DisplayFormatAlpha(picture);
         SDL_Surface *theirs = SDL_DisplayFormatAlpha(picture);
         ASSERT_TRUE(ours && theirs);

@@ -1,14 +1,14 @@
-#include "clips/BitmapFont.h"
 #include "clips/ClipLib.h"
+#include "clips/BitmapFont.h"
 #include "clips/LClip.h"
 
-#include "BuildConfig.h"
 #include "base/Platform.h"
+#include "BuildConfig.h"
 #include "storage/LDataFile.h"
 #include "support/ScratchFolder.h"
 
-#include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <SDL/SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -203,11 +203,12 @@ TEST_F(ClipLibrary_, RowsThatCannotLoadEndTheProgram)
     EXPECT_EQ(lib.Get(7), nullptr);
     EXPECT_EQ(lib.Load(8, false), nullptr);
     EXPECT_EQ(lib.Load(2, false), nullptr);
-    EXPECT_EQ(failures, (std::vector<std::string>{
-                            "Error loading file ../200/t/anim.bmp. Please reinstall.",
-                            "Error loading file ../200/t/missing.bmp. Please reinstall.",
-                            "Error loading file . Please reinstall.",
-                        }));
+    EXPECT_EQ(failures,
+              (std::vector<std::string>{
+                  "Error loading file ../200/t/anim.bmp. Please reinstall.",
+                  "Error loading file ../200/t/missing.bmp. Please reinstall.",
+                  "Error loading file . Please reinstall.",
+              }));
 
     ClipLib::SetFailureHook(nullptr);
     EXPECT_EXIT(lib.Load(8, false), ::testing::ExitedWithCode(255), "");
@@ -349,28 +350,50 @@ TEST(ClipTableRows, NamesShowTheirPictures)
         ClipRow row;
         const char *picture;
     } cases[] = {
-        {ClipRow::SmallFont, "fontSmall.gif"},          {ClipRow::IntroBackground, "introBG.jpg"},
-        {ClipRow::IntroLogo, "LogoIntro.jpg"},          {ClipRow::IntroDrop, "IntroDrop.jpg"},
-        {ClipRow::SkyFirst, "b1.jpg"},                  {ClipRow::SkyLast, "b52.jpg"},
-        {ClipRow::FrameTopLeft, "bg_0_0.jpg"},          {ClipRow::FrameBottomRight, "bg_598_318.jpg"},
-        {ClipRow::NewGameButton, "new_game.jpg"},       {ClipRow::DemoButton, "demo.jpg"},
-        {ClipRow::OptionsButton, "options.jpg"},        {ClipRow::QuitButton, "quit.jpg"},
-        {ClipRow::HelpButton, "help.jpg"},              {ClipRow::OptionsBackground, "BG.jpg"},
-        {ClipRow::OptionsCancel, "btnCancel.jpg"},      {ClipRow::MusicTrack, "slider.jpg"},
-        {ClipRow::SoundHandle, "slider_handle.jpg"},    {ClipRow::QuitHeader, "HeaderQuit.jpg"},
-        {ClipRow::NewGameHeader, "HeaderNEWGAME.jpg"},  {ClipRow::NewGameNo, "No.jpg"},
-        {ClipRow::HelpBackground, "helpBG.jpg"},        {ClipRow::MapSunCurrent, "sunActive.jpg"},
-        {ClipRow::MapRainFirst, "rain1.tga"},           {ClipRow::MapStorm, "rain4.jpg"},
-        {ClipRow::MapOk, "MapBTNOK.jpg"},               {ClipRow::WindowFont, "FontForWindows.tga"},
-        {ClipRow::MessageBackground, "SmallBG.jpg"},    {ClipRow::DemoPointer, "DemoMouse.tga"},
-        {ClipRow::Light, "light.jpg"},                  {ClipRow::LightGor, "lightGor.jpg"},
-        {ClipRow::GameOver, "gameover.gif"},            {ClipRow::SmallBalls, "SmallBalls.tga"},
-        {ClipRow::RainCarrier, "MoveToRain.tga"},       {ClipRow::Rainbow, "Rain.jpg"},
-        {ClipRow::CloudFirst, "Cloud1.jpg"},            {ClipRow::CloudFirst + (CloudRowCount - 1), "Cloud9.jpg"},
-        {ClipRow::DropBornFirst, "Born0.tga"},          {ClipRow::DropActiveBadFirst + 6, "ActiveBad6.tga"},
-        {ClipRow::MarkerBornFirst, "DropTargetBorn0.tga"}, {ClipRow::TipArrowLeft, "TipsArrowLeft.tga"},
-        {ClipRow::TipBackground, "TipsBackground.jpg"}, {ClipRow::PauseText, "TextPause.tga"},
-        {ClipRow::LevelComplete, "LevelComplete.tga"},  {ClipRow::RingDropFirst, "RingDrop0.tga"},
+        {ClipRow::SmallFont, "fontSmall.gif"},
+        {ClipRow::IntroBackground, "introBG.jpg"},
+        {ClipRow::IntroLogo, "LogoIntro.jpg"},
+        {ClipRow::IntroDrop, "IntroDrop.jpg"},
+        {ClipRow::SkyFirst, "b1.jpg"},
+        {ClipRow::SkyLast, "b52.jpg"},
+        {ClipRow::FrameTopLeft, "bg_0_0.jpg"},
+        {ClipRow::FrameBottomRight, "bg_598_318.jpg"},
+        {ClipRow::NewGameButton, "new_game.jpg"},
+        {ClipRow::DemoButton, "demo.jpg"},
+        {ClipRow::OptionsButton, "options.jpg"},
+        {ClipRow::QuitButton, "quit.jpg"},
+        {ClipRow::HelpButton, "help.jpg"},
+        {ClipRow::OptionsBackground, "BG.jpg"},
+        {ClipRow::OptionsCancel, "btnCancel.jpg"},
+        {ClipRow::MusicTrack, "slider.jpg"},
+        {ClipRow::SoundHandle, "slider_handle.jpg"},
+        {ClipRow::QuitHeader, "HeaderQuit.jpg"},
+        {ClipRow::NewGameHeader, "HeaderNEWGAME.jpg"},
+        {ClipRow::NewGameNo, "No.jpg"},
+        {ClipRow::HelpBackground, "helpBG.jpg"},
+        {ClipRow::MapSunCurrent, "sunActive.jpg"},
+        {ClipRow::MapRainFirst, "rain1.tga"},
+        {ClipRow::MapStorm, "rain4.jpg"},
+        {ClipRow::MapOk, "MapBTNOK.jpg"},
+        {ClipRow::WindowFont, "FontForWindows.tga"},
+        {ClipRow::MessageBackground, "SmallBG.jpg"},
+        {ClipRow::DemoPointer, "DemoMouse.tga"},
+        {ClipRow::Light, "light.jpg"},
+        {ClipRow::LightGor, "lightGor.jpg"},
+        {ClipRow::GameOver, "gameover.gif"},
+        {ClipRow::SmallBalls, "SmallBalls.tga"},
+        {ClipRow::RainCarrier, "MoveToRain.tga"},
+        {ClipRow::Rainbow, "Rain.jpg"},
+        {ClipRow::CloudFirst, "Cloud1.jpg"},
+        {ClipRow::CloudFirst + (CloudRowCount - 1), "Cloud9.jpg"},
+        {ClipRow::DropBornFirst, "Born0.tga"},
+        {ClipRow::DropActiveBadFirst + 6, "ActiveBad6.tga"},
+        {ClipRow::MarkerBornFirst, "DropTargetBorn0.tga"},
+        {ClipRow::TipArrowLeft, "TipsArrowLeft.tga"},
+        {ClipRow::TipBackground, "TipsBackground.jpg"},
+        {ClipRow::PauseText, "TextPause.tga"},
+        {ClipRow::LevelComplete, "LevelComplete.tga"},
+        {ClipRow::RingDropFirst, "RingDrop0.tga"},
         {ClipRow::RingCount, "RingCount.tga"},
     };
     for (const auto &c : cases) {
@@ -425,4 +448,4 @@ TEST(ClipTableArchive, EveryRowLoads)
     platform::SetExeFolderForTests("");
 }
 
-}
+} // namespace

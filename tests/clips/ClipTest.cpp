@@ -41,8 +41,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(fixtures::EnsureVideo32()); }
 
     // Loads and returns the log lines written meanwhile.
-    std::string Load(LClip &clip, const char *file, const char *mask, int frames, bool keep,
-                     bool *result, int columns = 1, int rows = 1)
+    std::string Load(LClip &clip, const char *file, const char *mask, int frames, bool keep, bool *result,
+                     int columns = 1, int rows = 1)
     {
         testing::internal::CaptureStderr();
         *result = clip.LoadFromFile(file, mask, frames, keep, columns, rows);
@@ -52,7 +52,7 @@ protected:
     fixtures::LooseDataFolder data;
 };
 
-}
+} // namespace
 
 TEST_F(ClipLoadTest, FramesSideBySideShareTheWidthAndDropLeftoverColumns)
 {
@@ -119,9 +119,9 @@ TEST_F(ClipLoadTest, GreyMaskBecomesAlphaInEveryMaskFormat)
     ASSERT_TRUE(data.Write("../200/pic.gif", fixtures::MakeGifGrey(w, h, Checker)));
     ASSERT_TRUE(data.Write("../200/pic8.bmp", fixtures::MakeBmp8Grey(w, h, Checker)));
     ASSERT_TRUE(data.Write("../200/pic24.bmp", fixtures::MakeBmp24(w, h, [](int x, int y) {
-        uint8_t v = Checker(x, y);
-        return Rgba{v, v, v, 255};
-    })));
+                               uint8_t v = Checker(x, y);
+                               return Rgba{v, v, v, 255};
+                           })));
     for (const char *maskName : {"../200/pic.gif", "../200/pic8.bmp", "../200/pic24.bmp"}) {
         for (bool keep : {false, true}) {
             LClip clip;
@@ -213,8 +213,8 @@ TEST_F(ClipLoadTest, LoadFailuresLogTheirMessages)
 TEST_F(ClipLoadTest, SubpixelCopiesAreBuiltAndRecordedAtLoad)
 {
     ASSERT_TRUE(data.Write("../200/balls.tga", fixtures::MakeTga32(12, 5, [](int x, int) {
-        return Rgba{1, 2, 3, static_cast<uint8_t>(x * 20)};
-    })));
+                               return Rgba{1, 2, 3, static_cast<uint8_t>(x * 20)};
+                           })));
     LClip clip;
     bool ok = false;
     Load(clip, "../200/balls.tga", "", 4, false, &ok, 3, 3);
@@ -253,7 +253,7 @@ protected:
     }
 };
 
-}
+} // namespace
 
 TEST_F(ClipTest, ShallowCloneSharesPixelsUntilMadeUnique)
 {

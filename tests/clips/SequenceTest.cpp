@@ -43,7 +43,7 @@ protected:
     LClip clip;
 };
 
-}
+} // namespace
 
 TEST_F(SequenceTest, TextParsesIntoSteps)
 {

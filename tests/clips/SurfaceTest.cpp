@@ -1,6 +1,6 @@
+#include "clips/Surface.h"
 #include "clips/AlphaMask.h"
 #include "clips/LClip.h"
-#include "clips/Surface.h"
 #include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ SDL_Surface *ScreenAlphaSurface(int w, int h)
     return converted;
 }
 
-}
+} // namespace
 
 TEST_F(SurfaceTest, AlphaByteOffsetFollowsTheAlphaMask)
 {
@@ -178,8 +178,7 @@ TEST_F(SurfaceTest, AlphaOperationsWithoutMaskAreLoggedAndRefused)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(canvas.clip.SetAlpha(255, nullptr, true));
     EXPECT_FALSE(canvas.clip.SetAlphaChannel(0, 255, nullptr));
-    EXPECT_EQ("SetAlpha() need AlphaMask\nSetAlphaChannel() need AlphaMask\n",
-              testing::internal::GetCapturedStderr());
+    EXPECT_EQ("SetAlpha() need AlphaMask\nSetAlphaChannel() need AlphaMask\n", testing::internal::GetCapturedStderr());
     EXPECT_EQ(70, canvas.AlphaAt(1, 1));
 }
 
@@ -191,11 +190,11 @@ TEST_F(SurfaceTest, AlphaAreaIsClampedInPlace)
     };
     // Image 10 x 8.
     const Case cases[] = {
-        {{2, 1, 3, 2}, {2, 1, 3, 2}},     // inside: untouched
-        {{-3, -2, 4, 3}, {0, 0, 4, 3}},   // left of and above: moved to 0, size kept
-        {{6, 5, 10, 10}, {6, 5, 4, 3}},   // overrunning: cut at the edges
-        {{12, 9, 5, 5}, {9, 7, 1, 1}},    // beyond: moved onto the last column and row
-        {{-5, 0, 20, 8}, {0, 0, 10, 8}},  // wider than the image after the move
+        {{2, 1, 3, 2}, {2, 1, 3, 2}},    // inside: untouched
+        {{-3, -2, 4, 3}, {0, 0, 4, 3}},  // left of and above: moved to 0, size kept
+        {{6, 5, 10, 10}, {6, 5, 4, 3}},  // overrunning: cut at the edges
+        {{12, 9, 5, 5}, {9, 7, 1, 1}},   // beyond: moved onto the last column and row
+        {{-5, 0, 20, 8}, {0, 0, 10, 8}}, // wider than the image after the move
     };
     for (const Case &c : cases) {
         AlphaCanvas canvas(10, 8);
@@ -302,15 +301,15 @@ TEST_F(SurfaceTest, IsTransparentAtFollowsPositionAnchorAndFrame)
     clip.SetPosition(20.9, 30.2); // drawn at (20, 30)
 
     EXPECT_FALSE(clip.IsTransparentAt(20, 30));
-    EXPECT_TRUE(clip.IsTransparentAt(19, 30));  // one pixel left of the drawn rectangle
+    EXPECT_TRUE(clip.IsTransparentAt(19, 30)); // one pixel left of the drawn rectangle
     EXPECT_TRUE(clip.IsTransparentAt(20, 29));
-    EXPECT_TRUE(clip.IsTransparentAt(24, 30));  // right of it
+    EXPECT_TRUE(clip.IsTransparentAt(24, 30)); // right of it
     EXPECT_FALSE(clip.IsTransparentAt(23, 32));
-    EXPECT_TRUE(clip.IsTransparentAt(21, 31));  // the clear pixel
+    EXPECT_TRUE(clip.IsTransparentAt(21, 31)); // the clear pixel
 
     clip.anchorX = 2;
     clip.anchorY = 1;
-    EXPECT_TRUE(clip.IsTransparentAt(19, 30));  // (1, 1) of the frame
+    EXPECT_TRUE(clip.IsTransparentAt(19, 30)); // (1, 1) of the frame
     EXPECT_FALSE(clip.IsTransparentAt(18, 29));
 
     clip.anchorX = 0;
@@ -374,8 +373,8 @@ TEST_F(SurfaceTest, PositionSelectsTheSubpixelCopy)
         int copy;
     };
     const Case cases[] = {
-        {10.5, 20.0, 1}, {10.0, 20.7, 6}, {10.0, 20.0, 0}, {10.34, 20.34, 4}, {10.99, 20.99, 8},
-        {-0.5, 3.0, 0}, // left of the origin: the unshifted copy
+        {10.5, 20.0, 1},   {10.0, 20.7, 6},   {10.0, 20.0, 0},
+        {10.34, 20.34, 4}, {10.99, 20.99, 8}, {-0.5, 3.0, 0}, // left of the origin: the unshifted copy
     };
     for (const Case &c : cases) {
         canvas.clip.SetPosition(c.x, c.y);

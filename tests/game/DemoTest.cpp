@@ -27,7 +27,10 @@ using boards::BoardOf;
 
 class DemoTest : public SavingGameFixture {
 protected:
-    DemoTest() : SavingGameFixture(Player) {}
+    DemoTest()
+        : SavingGameFixture(Player)
+    {
+    }
 
     // The player's game at level after a few moves, saved as the main
     // window saves it before the demonstration starts.
@@ -119,8 +122,8 @@ TEST_F(DemoTest, StylusMovesEveryThreeSecondsAndTapsDropsTheTreeAccepts)
             }
             moves.push_back({d().ticks, stateBefore, accepted});
             if (stateBefore == WAIT_PLAYER && Stage(g).field.FindMovablePoint(false).first != GameField::NoPoint) {
-                EXPECT_TRUE(accepted) << "move " << moves.size() << " at (" << g.Snapshot().demoTapX << ", " << g.Snapshot().demoTapY
-                                      << ")";
+                EXPECT_TRUE(accepted) << "move " << moves.size() << " at (" << g.Snapshot().demoTapX << ", "
+                                      << g.Snapshot().demoTapY << ")";
             }
         }
         if (pending && !g.Snapshot().demoTapPending && moves.back().onAcceptedDrop) {
@@ -186,7 +189,8 @@ TEST_F(DemoTest, PlayersTapStopsItAndResumesTheSavedGame)
 
     // Catch the stylus on its way, with a bonus of the demonstration's level
     // still flying to the sky.
-    ASSERT_TRUE(d().RunUntil([&] { return g.Snapshot().demoTapPending && !Stage(g).demoPointer->waypoints.empty(); }, 400));
+    ASSERT_TRUE(
+        d().RunUntil([&] { return g.Snapshot().demoTapPending && !Stage(g).demoPointer->waypoints.empty(); }, 400));
     Drop *bonus = new Drop(Stage(g).scene, &g, true);
     bonus->PlaceIdle(Stage(g).field.CellX(0), GameField::CellY(0), BonusLightKind, false);
     Stage(g).flying.push_back(bonus);

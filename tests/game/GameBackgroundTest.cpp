@@ -51,15 +51,14 @@ TEST_F(SkyTest, LevelPictureGoesIntoTheSceneBackground)
 
 struct PercentCase {
     int percent;
-    int veilAlpha; // -1: veil hidden
+    int veilAlpha;  // -1: veil hidden
     int cloudWidth; // 0: no cloud; fixture Cloud k is 96 - 6k wide
 };
 
 TEST_F(SkyTest, VeilAndCloudFollowPercent)
 {
     const PercentCase cases[] = {
-        {0, 150, 90},  {11, 133, 90}, {12, 132, 84}, {50, 75, 66},
-        {88, 18, 48},  {89, 16, 42},  {99, 1, 42},   {100, -1, 0},
+        {0, 150, 90}, {11, 133, 90}, {12, 132, 84}, {50, 75, 66}, {88, 18, 48}, {89, 16, 42}, {99, 1, 42}, {100, -1, 0},
     };
     EXPECT_EQ(150, VeilAlpha());
     ASSERT_NE(nullptr, sky->cloudClip);
@@ -226,4 +225,4 @@ TEST(SkyLifetime, DestructionTakesItsClipsOutOfTheScene)
     EXPECT_EQ(before, play.scene->clips.size());
 }
 
-}
+} // namespace

@@ -184,8 +184,8 @@ TEST_F(FieldTest, NewDropCoversItsColumnUntilRefreshed)
         bool movable;
     };
     // Tops: column 0 colour 2, plus wherever the 4 landed; covered: 5.
-    for (const Case &c : {Case{AnyColour, AnyColour, true}, Case{2, 6, true}, Case{-1, 4, true},
-                          Case{5, -1, false}, Case{NoColour, NoColour, false}}) {
+    for (const Case &c : {Case{AnyColour, AnyColour, true}, Case{2, 6, true}, Case{-1, 4, true}, Case{5, -1, false},
+                          Case{NoColour, NoColour, false}}) {
         EXPECT_EQ(field().RefreshCovered(c.needA, c.needB), c.movable) << c.needA << "," << c.needB;
         EXPECT_FALSE(field().At(0, 8)->covered);
         EXPECT_TRUE(field().At(0, 9)->covered);
@@ -496,4 +496,4 @@ TEST_F(FieldTest, WonLevelRaisesTopDropsOneAtATime)
     EXPECT_TRUE(field().At(0, 9)->state != Drop::RisingToRainbow);
 }
 
-}
+} // namespace

@@ -589,7 +589,7 @@ TEST_F(StateTest, GameMayStopOnlyWhileWaiting)
         bool canStop;
     };
     const Case cases[] = {
-        {WAIT_PLAYER, true, false, true},  {IDLE, true, false, true},      {WAIT_PLAYER, false, false, false},
+        {WAIT_PLAYER, true, false, true},   {IDLE, true, false, true},           {WAIT_PLAYER, false, false, false},
         {DROP_TO_TREE, true, false, false}, {END_LEVEL_BAD, false, false, true}, {LIGHT, false, true, true},
     };
     for (const Case &c : cases) {
@@ -614,7 +614,8 @@ TEST_F(StateTest, OnlyTheWaveThatFindsNoRoomLosesTheLevel)
         int state;
         std::function<void()> start;
     } waves[] = {
-        {"cloud tap", ADD_DROPS_CLOUD, [this] {
+        {"cloud tap", ADD_DROPS_CLOUD,
+         [this] {
              Stage(game).Put(WAIT_CLOUD);
              game->Finish();
          }},
@@ -662,7 +663,7 @@ TEST_F(StateTest, LostLevelStrikesEveryColumnThenShowsTheGameOver)
     EXPECT_NE(Stage(game).gameOverClip, nullptr);
 }
 
-}
+} // namespace
 
 namespace {
 
@@ -683,4 +684,4 @@ TEST(GameHostWindows, HostThatClosesItsWindowsAtOnceStillStartsTheLevel)
     EXPECT_FALSE(game.Snapshot().needNewGame);
 }
 
-}
+} // namespace

@@ -56,15 +56,16 @@ TEST_F(GameObjectTest, ConstructionSetsUpThePlayScreen)
     EXPECT_EQ(static_cast<int>(Stage(game).levelBox->x), 20);
     EXPECT_EQ(static_cast<int>(Stage(game).scoreBox->x), 94);
     EXPECT_EQ(static_cast<int>(Stage(game).dropsBox->x), 166);
-    for (const LClip *bar : {Stage(game).levelBox, Stage(game).scoreBox, Stage(game).dropsBox, Stage(game).levelLabel, Stage(game).scoreLabel,
-                             Stage(game).dropsLabel}) {
+    for (const LClip *bar : {Stage(game).levelBox, Stage(game).scoreBox, Stage(game).dropsBox, Stage(game).levelLabel,
+                             Stage(game).scoreLabel, Stage(game).dropsLabel}) {
         EXPECT_EQ(static_cast<int>(bar->y), 226);
         EXPECT_TRUE(bar->visible);
     }
     EXPECT_EQ(Stage(game).scoreBox->z, -30);
     EXPECT_EQ(Stage(game).scoreBox->frameWidth, Stage(game).scoreFrames->frameWidth);
-    for (const LClip *hidden : {Stage(game).lightClip, Stage(game).lightGorClip, Stage(game).cloudHint, Stage(game).demoPointer,
-                                Stage(game).continueText, Stage(game).demoText, Stage(game).savingText, Stage(game).levelComplete})
+    for (const LClip *hidden :
+         {Stage(game).lightClip, Stage(game).lightGorClip, Stage(game).cloudHint, Stage(game).demoPointer,
+          Stage(game).continueText, Stage(game).demoText, Stage(game).savingText, Stage(game).levelComplete})
         EXPECT_FALSE(hidden->visible);
     EXPECT_EQ(Stage(game).continueText->userPointer, &Stage(game).continueBlink);
     EXPECT_EQ(Stage(game).rainCarrier->state, Drop::Resting);
@@ -270,4 +271,4 @@ TEST_F(GameObjectTest, PauseIsRefusedWhileStopping)
     EXPECT_FALSE(game.Snapshot().paused);
 }
 
-}
+} // namespace

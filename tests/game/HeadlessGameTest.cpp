@@ -121,8 +121,8 @@ TEST(HeadlessGame, BotWinsALevelOfEveryRow)
         GameDriver d;
         ASSERT_TRUE(d.ready);
         Game &g = d.StartAtLevel(level);
-        const bool ended = d.PlayUntil(
-            [&] { return g.State() == END_LEVEL_GOOD || g.State() == END_LEVEL_BAD; }, LevelTicks);
+        const bool ended =
+            d.PlayUntil([&] { return g.State() == END_LEVEL_GOOD || g.State() == END_LEVEL_BAD; }, LevelTicks);
         ASSERT_TRUE(ended) << "state " << GameStateName(g.State()) << " after " << d.ticks << " ticks";
         EXPECT_EQ(g.State(), END_LEVEL_GOOD) << "after " << d.ticks << " ticks";
         EXPECT_TRUE(g.Parts().field.IsEmpty()) << "the remaining drops rose into the rainbow";
@@ -179,7 +179,8 @@ TEST(HeadlessGame, CloudOnlyPlayerLosesTheLevel)
             if (to == PRE_END_LEVEL_BAD && widthAtLoss < 0)
                 widthAtLoss = g.Parts().field.FieldW;
         });
-        ASSERT_TRUE(TapOnlyTheCloud(d, [&] { return g.Snapshot().losingLevel; }, LevelTicks));
+        ASSERT_TRUE(TapOnlyTheCloud(
+            d, [&] { return g.Snapshot().losingLevel; }, LevelTicks));
         EXPECT_TRUE(g.Parts().field.full);
         EXPECT_FALSE(Stage(g).dropsBox->visible);
         ASSERT_TRUE(d.RunUntilState(END_LEVEL_BAD, 5000));
@@ -253,9 +254,9 @@ TEST(HeadlessGame, BonusesReachTheSkyAndTakeEffect)
             return light.changed > 0 && lightGor.changed > 0 && rain.changed > 0;
         },
         4 * LevelTicks);
-    EXPECT_TRUE(all) << "light " << light.seen << "/" << light.changed << ", horizontal light " << lightGor.seen
-                     << "/" << lightGor.changed << ", bonus drop " << rain.seen << "/" << rain.changed << " after "
-                     << d.ticks << " ticks";
+    EXPECT_TRUE(all) << "light " << light.seen << "/" << light.changed << ", horizontal light " << lightGor.seen << "/"
+                     << lightGor.changed << ", bonus drop " << rain.seen << "/" << rain.changed << " after " << d.ticks
+                     << " ticks";
     EXPECT_TRUE(fixtures::ClipFailures().empty());
 }
 
@@ -322,9 +323,9 @@ struct Outcome {
 
     bool operator==(const Outcome &o) const
     {
-        return cells == o.cells && fieldW == o.fieldW && leftX == o.leftX && tree == o.tree && ring == o.ring &&
-               percent == o.percent && score == o.score && state == o.state && round == o.round &&
-               transitions == o.transitions;
+        return cells == o.cells && fieldW == o.fieldW && leftX == o.leftX && tree == o.tree && ring == o.ring
+            && percent == o.percent && score == o.score && state == o.state && round == o.round
+            && transitions == o.transitions;
     }
 };
 
@@ -363,9 +364,9 @@ TEST(HeadlessGame, SameSessionFromTheSameSeedEndsTheSame)
     const Outcome second = PlayScriptedSession();
     ASSERT_FALSE(first.cells.empty());
     EXPECT_GT(first.score, 0);
-    EXPECT_TRUE(first == second) << "score " << first.score << " / " << second.score << ", percent "
-                                 << first.percent << " / " << second.percent << ", state "
-                                 << GameStateName(first.state) << " / " << GameStateName(second.state);
+    EXPECT_TRUE(first == second) << "score " << first.score << " / " << second.score << ", percent " << first.percent
+                                 << " / " << second.percent << ", state " << GameStateName(first.state) << " / "
+                                 << GameStateName(second.state);
 }
 
-}
+} // namespace

@@ -5,10 +5,10 @@
 #include "support/GameInvariants.h"
 
 #include "game/Game.h"
-#include "support/GameStage.h"
 #include "game/GameField.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
+#include "support/GameStage.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +156,4 @@ TEST(PlayRegression, CloudTapAfterARefillThatOverflowedLosesNothing)
     EXPECT_NE(g.State(), PRE_END_LEVEL_BAD);
 }
 
-}
+} // namespace

@@ -34,10 +34,9 @@ constexpr long LevelTicks = 60000;
 const char *const Player = "Tester";
 
 const char *const SavedCounterNames[] = {
-    "CounterAddDropWave",       "CounterAddDropWaveNumber", "CounterAddDrop",
-    "CounterRotateSkipDrops",   "CounterAddBonusLight",     "CounterAddBonusLightGor",
-    "CounterAddBonusDrops",     "CounterNumberAddDrop",     "CounterClickOnCloudBlink",
-    "CounterClickOnCloudWait",  "CounterWaitFirstOnTree",
+    "CounterAddDropWave",       "CounterAddDropWaveNumber", "CounterAddDrop",         "CounterRotateSkipDrops",
+    "CounterAddBonusLight",     "CounterAddBonusLightGor",  "CounterAddBonusDrops",   "CounterNumberAddDrop",
+    "CounterClickOnCloudBlink", "CounterClickOnCloudWait",  "CounterWaitFirstOnTree",
 };
 
 // What a resumed game must have kept: the board and the pacing counters.
@@ -58,16 +57,19 @@ Snapshot Take(const Game &g)
     s.board = boards::BoardOf(g);
     s.beginDrops = g.Snapshot().beginDrops;
     const GameSnapshot v = g.Snapshot();
-    for (const Counter *c : {&v.addDropWave, &v.addDropWaveNumber, &v.addDrop, &v.rotateRing, &v.bonusLight,
-                             &v.bonusLightGor, &v.bonusDrops, &v.numberAddDrop, &v.cloudBlink, &v.cloudWait,
-                             &v.waitFirstOnTree})
+    for (const Counter *c :
+         {&v.addDropWave, &v.addDropWaveNumber, &v.addDrop, &v.rotateRing, &v.bonusLight, &v.bonusLightGor,
+          &v.bonusDrops, &v.numberAddDrop, &v.cloudBlink, &v.cloudWait, &v.waitFirstOnTree})
         s.counters.push_back({c->SignalVal, c->Count, c->Stoped ? 1 : 0, c->loop ? 1 : 0});
     return s;
 }
 
 class SavedGameTest : public SavingGameFixture {
 protected:
-    SavedGameTest() : SavingGameFixture(Player) {}
+    SavedGameTest()
+        : SavingGameFixture(Player)
+    {
+    }
 
     std::string SaveFolder() const { return platform::ExeFolder(); }
 
@@ -143,9 +145,15 @@ TEST_F(SavedGameTest, FileHoldsTheGameKeysInOrderWithEveryComponentPrefix)
     savefiles::Pairs pairs = SavedPairs();
 
     std::vector<std::string> expected = {
-        "Game.CurrentRound",     "Game.NeedNewGame",          "Game.Percent",
-        "Game.BeginDrops",       "Game.Score",                "Game.SetREMOVE_COLUMN",
-        "Game.NeedRotateSkipColors", "Game.removeLeftColumn", "Game.SetPRE_END_LEVEL_BAD_AfterLIGHT",
+        "Game.CurrentRound",
+        "Game.NeedNewGame",
+        "Game.Percent",
+        "Game.BeginDrops",
+        "Game.Score",
+        "Game.SetREMOVE_COLUMN",
+        "Game.NeedRotateSkipColors",
+        "Game.removeLeftColumn",
+        "Game.SetPRE_END_LEVEL_BAD_AfterLIGHT",
         "Game.iGameState",
     };
     for (const char *counter : SavedCounterNames)
@@ -179,8 +187,10 @@ TEST_F(SavedGameTest, ResumedGameShowsTheMapThenGoesOnWithTheSameFieldTreeRingAn
 {
     Game &g = Waiting(1);
     ASSERT_TRUE(d().PlayUntil(
-        [&] { return g.Snapshot().percent > 0 && g.Parts().ring.CountDrops() > 0 && g.Parts().tree.CountDrops() > 0 &&
-                     g.State() == WAIT_PLAYER; },
+        [&] {
+            return g.Snapshot().percent > 0 && g.Parts().ring.CountDrops() > 0 && g.Parts().tree.CountDrops() > 0
+                && g.State() == WAIT_PLAYER;
+        },
         LevelTicks));
     const Snapshot before = Take(g);
     // Read and written, but a load resets them with the level visuals.
@@ -361,7 +371,7 @@ TEST_F(SavedGameTest, LevelNumberIsLimitedToTheTableOnLoad)
 TEST_F(SavedGameTest, FileLackingAnyKeyAskedForStartsANewGame)
 {
     const char *const removed[] = {
-        "Game.Tips.",            // every key of the tips
+        "Game.Tips.", // every key of the tips
         "Game.Tips.TipsNumber18",
         "Game.CounterWaitFirstOnTree.loop",
         "Game.GameField.DropNumber",
@@ -493,8 +503,8 @@ TEST_F(SavedGameTest, PlayerNamesThatCannotNameAFileSaveNothing)
         return names;
     };
     const std::string longest(MaxPlayerNameLength + 1, 'n');
-    const std::string refused[] = {"", "../escape", "a/b", "/tmp/abs", "back\\slash", "tab\tname", "line\nbreak",
-                                   "del\x7f", longest, std::string(300, 'n')};
+    const std::string refused[] = {"",          "../escape",   "a/b",     "/tmp/abs", "back\\slash",
+                                   "tab\tname", "line\nbreak", "del\x7f", longest,    std::string(300, 'n')};
     for (const std::string &name : refused) {
         Globals.PlayerName = name;
         Game &g = Waiting(1);
@@ -557,8 +567,10 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
         std::string logged;                      // Damaged: what the log line says
     };
     std::vector<Case> cases = {
-        {"tips time at the top", {{"Game.Tips.Time", maxInt}, {"Game.Tips.TimeLastTip", maxInt},
-                                   {"Game.Tips.TipsNumber2", maxInt + " " + maxInt + " " + maxInt}},
+        {"tips time at the top",
+         {{"Game.Tips.Time", maxInt},
+          {"Game.Tips.TimeLastTip", maxInt},
+          {"Game.Tips.TipsNumber2", maxInt + " " + maxInt + " " + maxInt}},
          Held,
          [](const Game &g) {
              EXPECT_EQ(g.Parts().tips.Time, Tips::MaxTime);
@@ -567,9 +579,11 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
              EXPECT_EQ(g.Parts().tips.Record(2)->lastShown, Tips::MaxTime);
          },
          ""},
-        {"tips time at the bottom", {{"Game.Tips.Time", minInt}, {"Game.Tips.TimeLastTip", minInt},
-                                      {"Game.Tips.CurrLevel", minInt},
-                                      {"Game.Tips.TipsNumber2", minInt + " " + minInt + " " + minInt}},
+        {"tips time at the bottom",
+         {{"Game.Tips.Time", minInt},
+          {"Game.Tips.TimeLastTip", minInt},
+          {"Game.Tips.CurrLevel", minInt},
+          {"Game.Tips.TipsNumber2", minInt + " " + minInt + " " + minInt}},
          Held,
          [](const Game &g) {
              EXPECT_EQ(g.Parts().tips.Time, 0);
@@ -579,8 +593,9 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
              EXPECT_EQ(g.Parts().tips.Record(2)->lastShown, NeverShown);
          },
          ""},
-        {"numbers beyond any int", {{"Game.Tips.Time", "99999999999999999999"},
-                                     {"Game.Tips.TipsNumber4", "99999999999999999999 -99999999999999999999 7"}},
+        {"numbers beyond any int",
+         {{"Game.Tips.Time", "99999999999999999999"},
+          {"Game.Tips.TipsNumber4", "99999999999999999999 -99999999999999999999 7"}},
          Held,
          [](const Game &g) {
              EXPECT_EQ(g.Parts().tips.Time, Tips::MaxTime);
@@ -589,10 +604,11 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
              EXPECT_EQ(g.Parts().tips.Record(4)->lastShown, 7);
          },
          ""},
-        {"counters at the top", {{"Game.CounterAddDropWave.SignalVal", maxInt},
-                                  {"Game.CounterAddDropWave.Count", maxInt},
-                                  {"Game.CounterAddDropWaveNumber.Count", maxInt},
-                                  {"Game.CounterClickOnCloudWait.SignalVal", maxInt}},
+        {"counters at the top",
+         {{"Game.CounterAddDropWave.SignalVal", maxInt},
+          {"Game.CounterAddDropWave.Count", maxInt},
+          {"Game.CounterAddDropWaveNumber.Count", maxInt},
+          {"Game.CounterClickOnCloudWait.SignalVal", maxInt}},
          Held,
          [](const Game &g) {
              EXPECT_EQ(g.Snapshot().addDropWave.SignalVal, Counter::MaxPeriod);
@@ -601,10 +617,11 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
              EXPECT_EQ(g.Snapshot().cloudWait.SignalVal, Counter::MaxPeriod);
          },
          ""},
-        {"counters at the bottom", {{"Game.CounterAddDropWave.SignalVal", minInt},
-                                     {"Game.CounterAddDropWave.Count", minInt},
-                                     {"Game.CounterAddDropWave.Stoped", "0"},
-                                     {"Game.CounterAddDropWaveNumber.Count", minInt}},
+        {"counters at the bottom",
+         {{"Game.CounterAddDropWave.SignalVal", minInt},
+          {"Game.CounterAddDropWave.Count", minInt},
+          {"Game.CounterAddDropWave.Stoped", "0"},
+          {"Game.CounterAddDropWaveNumber.Count", minInt}},
          Held,
          [](const Game &g) {
              EXPECT_EQ(g.Snapshot().addDropWave.SignalVal, 0);
@@ -631,40 +648,97 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
              EXPECT_EQ(g.Snapshot().beginDrops, 0);
          },
          ""},
-        {"no field", {{"Game.GameField.FieldW", "0"}}, Damaged, nullptr,
+        {"no field",
+         {{"Game.GameField.FieldW", "0"}},
+         Damaged,
+         nullptr,
          "holds a field of 0 columns with 0 colours in the ring, where level 2 has 11"},
-        {"one column", {{"Game.GameField.FieldW", "1"}}, Damaged, nullptr,
+        {"one column",
+         {{"Game.GameField.FieldW", "1"}},
+         Damaged,
+         nullptr,
          "holds a field of 1 columns with 0 colours in the ring, where level 2 has 11"},
-        {"a colour in the ring, no column removed", {{"Game.SkipColors.DropNumber3", "1"}}, Damaged, nullptr,
+        {"a colour in the ring, no column removed",
+         {{"Game.SkipColors.DropNumber3", "1"}},
+         Damaged,
+         nullptr,
          "holds a field of 11 columns with 1 colours in the ring, where level 2 has 11"},
-        {"a field far beyond any level", {{"Game.GameField.FieldW", "1000"}}, Damaged, nullptr,
+        {"a field far beyond any level",
+         {{"Game.GameField.FieldW", "1000"}},
+         Damaged,
+         nullptr,
          "holds a field of 1000 columns"},
-        {"left edge off the screen", {{"Game.GameField.Field_LeftX", "500"}}, Damaged, nullptr,
+        {"left edge off the screen",
+         {{"Game.GameField.Field_LeftX", "500"}},
+         Damaged,
+         nullptr,
          "holds a field whose left edge 500 lies off the play area"},
-        {"left edge at the end of an int", {{"Game.GameField.Field_LeftX", minInt}}, Damaged, nullptr,
+        {"left edge at the end of an int",
+         {{"Game.GameField.Field_LeftX", minInt}},
+         Damaged,
+         nullptr,
          "holds a field whose left edge " + minInt + " lies off the play area"},
-        {"left edge between columns", {{"Game.GameField.Field_LeftX", "16"}}, Damaged, nullptr,
+        {"left edge between columns",
+         {{"Game.GameField.Field_LeftX", "16"}},
+         Damaged,
+         nullptr,
          "holds a field whose left edge 16 no removal"},
-        {"left edge of a removed column", {{"Game.GameField.Field_LeftX", "33"}}, Damaged, nullptr,
+        {"left edge of a removed column",
+         {{"Game.GameField.Field_LeftX", "33"}},
+         Damaged,
+         nullptr,
          "holds a field whose left edge 33 lies off the play area"},
-        {"a drop of no colour", {{"Game.GameField.DropNumber109", "1 7"}}, Damaged, nullptr,
+        {"a drop of no colour",
+         {{"Game.GameField.DropNumber109", "1 7"}},
+         Damaged,
+         nullptr,
          "holds a drop of colour 7 in cell 109"},
-        {"the tree's drops apart", {{"Game.GameTarget.DropNumber0", "1"}, {"Game.GameTarget.DropNumber1", "0"},
-                                    {"Game.GameTarget.DropNumber2", "1"}},
-         Damaged, nullptr, "holds tree drops that are no run of neighbouring colours"},
-        {"an older file without the ring", {{"Game.SkipColors.DropNumber6", "-"}}, Damaged, nullptr,
+        {"the tree's drops apart",
+         {{"Game.GameTarget.DropNumber0", "1"},
+          {"Game.GameTarget.DropNumber1", "0"},
+          {"Game.GameTarget.DropNumber2", "1"}},
+         Damaged,
+         nullptr,
+         "holds tree drops that are no run of neighbouring colours"},
+        {"an older file without the ring",
+         {{"Game.SkipColors.DropNumber6", "-"}},
+         Damaged,
+         nullptr,
          "lacks the key Game.SkipColors.DropNumber6"},
     };
-    for (const int state : std::initializer_list<int>{IDLE, SHOW_MAP, SHOW_MAP_AFTER_LOAD, NEW_GAME, BEGIN_HELP, SLIDE_DROPS, START_LEVEL,
-                            PRE_END_LEVEL_BAD, PRE_END_LEVEL_GOOD, END_LEVEL_GOOD, END_LEVEL_BAD, WAIT_CLOUD,
-                            BONUS_FLIGHT, DROP_TO_TREE, LIGHT_GOR, LIGHT, NEXT_LEVEL, WAIT_FIRST_ON_TREE, RAINBOW,
-                            ADD_NEEDED_DROP, BEGIN_DROPS, ADD_DROPS_CLOUD, ADD_DROPS_RAINBOW, ADD_DROPS_COLUMN,
-                            REMOVE_COLUMN, 77}) {
+    for (const int state : std::initializer_list<int>{IDLE,
+                                                      SHOW_MAP,
+                                                      SHOW_MAP_AFTER_LOAD,
+                                                      NEW_GAME,
+                                                      BEGIN_HELP,
+                                                      SLIDE_DROPS,
+                                                      START_LEVEL,
+                                                      PRE_END_LEVEL_BAD,
+                                                      PRE_END_LEVEL_GOOD,
+                                                      END_LEVEL_GOOD,
+                                                      END_LEVEL_BAD,
+                                                      WAIT_CLOUD,
+                                                      BONUS_FLIGHT,
+                                                      DROP_TO_TREE,
+                                                      LIGHT_GOR,
+                                                      LIGHT,
+                                                      NEXT_LEVEL,
+                                                      WAIT_FIRST_ON_TREE,
+                                                      RAINBOW,
+                                                      ADD_NEEDED_DROP,
+                                                      BEGIN_DROPS,
+                                                      ADD_DROPS_CLOUD,
+                                                      ADD_DROPS_RAINBOW,
+                                                      ADD_DROPS_COLUMN,
+                                                      REMOVE_COLUMN,
+                                                      77}) {
         const std::string number = std::to_string(state);
-        cases.push_back({std::string("state ") + GameStateName(state), {{"Game.iGameState", number}}, Damaged,
-                         nullptr,
-                         "holds the state " + number + " (" + GameStateName(state) +
-                             "), which no finished turn leaves"});
+        cases.push_back(
+            {std::string("state ") + GameStateName(state),
+             {{"Game.iGameState", number}},
+             Damaged,
+             nullptr,
+             "holds the state " + number + " (" + GameStateName(state) + "), which no finished turn leaves"});
     }
 
     Game &g = Played(2, 3);
@@ -676,11 +750,13 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
     while (column < g.Parts().field.FieldW && g.Parts().field.TopRow(column) > GameField::FieldRows - 2)
         ++column;
     ASSERT_LT(column, g.Parts().field.FieldW);
-    cases.push_back({"a hole under a drop",
-                     {{"Game.GameField.DropNumber" +
-                           std::to_string(g.Parts().field.Index(column, GameField::FieldRows - 1)),
-                       "0 0"}},
-                     Damaged, nullptr, "holds a hole under a drop in column " + std::to_string(column)});
+    cases.push_back(
+        {"a hole under a drop",
+         {{"Game.GameField.DropNumber" + std::to_string(g.Parts().field.Index(column, GameField::FieldRows - 1)),
+           "0 0"}},
+         Damaged,
+         nullptr,
+         "holds a hole under a drop in column " + std::to_string(column)});
     g.Save();
     const savefiles::Pairs good = SavedPairs();
     const std::string path = savefiles::PathOf(Player);
@@ -724,4 +800,3 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
         EXPECT_FALSE(savefiles::Exists(path + ".damaged")) << "the game's own save is never damaged";
     }
 }
-

@@ -10,7 +10,10 @@
 
 class SavingGameFixture : public ::testing::Test {
 protected:
-    explicit SavingGameFixture(const char *player) : player(player) {}
+    explicit SavingGameFixture(const char *player)
+        : player(player)
+    {
+    }
 
     void SetUp() override
     {

@@ -127,4 +127,4 @@ TEST_F(CounterFile, MissingKeysKeepTheFieldsAndClearTheSuccessFlag)
     EXPECT_TRUE(c.loop);
 }
 
-}
+} // namespace

@@ -4,8 +4,8 @@
 #include "audio/LSound.h"
 #include "support/PieceFixtures.h"
 
-#include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <SDL/SDL_mixer.h>
 
 #include <algorithm>
 #include <vector>
@@ -149,10 +149,16 @@ TEST_F(DropTest, SetStateRefusesWhereTheDropCannotGo)
         int to;
     };
     const Case refused[] = {
-        {Drop::RisingToRainbow, Drop::Idle}, {Drop::Bursting, Drop::Idle},  {Drop::Done, Drop::Idle},
-        {Drop::Sliding, Drop::ActiveOk},     {Drop::Sliding, Drop::ActiveBad}, {Drop::Bursting, Drop::ActiveOk},
-        {Drop::Done, Drop::ActiveBad},       {Drop::RisingToRainbow, Drop::ActiveOk},
-        {Drop::Bursting, Drop::RisingToRainbow}, {Drop::Idle, Drop::Idle},
+        {Drop::RisingToRainbow, Drop::Idle},
+        {Drop::Bursting, Drop::Idle},
+        {Drop::Done, Drop::Idle},
+        {Drop::Sliding, Drop::ActiveOk},
+        {Drop::Sliding, Drop::ActiveBad},
+        {Drop::Bursting, Drop::ActiveOk},
+        {Drop::Done, Drop::ActiveBad},
+        {Drop::RisingToRainbow, Drop::ActiveOk},
+        {Drop::Bursting, Drop::RisingToRainbow},
+        {Drop::Idle, Drop::Idle},
     };
     for (const Case &c : refused) {
         Drop &drop = IdleDrop(3, 80, 2);
@@ -593,4 +599,4 @@ TEST_F(DropTest, ReleasedDropBurstsItsSatellitesIntoSparks)
     EXPECT_FALSE(drop.IsMoving());
 }
 
-}
+} // namespace

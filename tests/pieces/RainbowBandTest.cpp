@@ -14,15 +14,13 @@ struct EdgeCase {
 TEST(RainbowBand, EdgeInterpolatesBetweenPointsAndClampsOutside)
 {
     const EdgeCase cases[] = {
-        {band::UpperEdge, "upper", 150, 8},   // 6 + 5 * 10 / 20
-        {band::LowerEdge, "lower", 0, 50},    // left of the first point
-        {band::LowerEdge, "lower", 300, 128}, // right of the last point
-        {band::UpperEdge, "upper", -5000, 0},
-        {band::UpperEdge, "upper", 284, 116}, // the last point itself
-        {band::UpperEdge, "upper", 283, 111}, // 97 + 19 * 3 / 4, truncated
-        {band::LowerEdge, "lower", 3, 50},
-        {band::LowerEdge, "lower", 13, 46},   // 50 - 8 * 10 / 20
-        {band::LowerEdge, "lower", 22, 43},   // 50 + (-8 * 19) / 20 truncates toward zero
+        {band::UpperEdge, "upper", 150, 8},                                             // 6 + 5 * 10 / 20
+        {band::LowerEdge, "lower", 0, 50},                                              // left of the first point
+        {band::LowerEdge, "lower", 300, 128},                                           // right of the last point
+        {band::UpperEdge, "upper", -5000, 0},     {band::UpperEdge, "upper", 284, 116}, // the last point itself
+        {band::UpperEdge, "upper", 283, 111},                                           // 97 + 19 * 3 / 4, truncated
+        {band::LowerEdge, "lower", 3, 50},        {band::LowerEdge, "lower", 13, 46},   // 50 - 8 * 10 / 20
+        {band::LowerEdge, "lower", 22, 43}, // 50 + (-8 * 19) / 20 truncates toward zero
         {band::UpperEdge, "upper", 1000000, 116},
     };
     for (const EdgeCase &c : cases)
@@ -43,4 +41,4 @@ TEST(RainbowBand, AnEmptyListGivesZero)
     EXPECT_EQ(0, band::Edge(empty, 10));
 }
 
-}
+} // namespace

@@ -6,8 +6,8 @@
 #include "storage/LProperties.h"
 #include "support/PlayFixtures.h"
 
-#include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <SDL/SDL.h>
 
 #include <memory>
 #include <string>
@@ -25,10 +25,7 @@ protected:
         ring = std::make_unique<SkipColors>(play.scene.get(), &game, true);
     }
 
-    void TearDown() override
-    {
-        ring.reset();
-    }
+    void TearDown() override { ring.reset(); }
 
     void Run(int ms)
     {
@@ -296,4 +293,4 @@ TEST_F(RingFile, LoadFailsAtAMissingKey)
     EXPECT_EQ(1, loaded.CountDrops());
 }
 
-}
+} // namespace

@@ -48,15 +48,13 @@ TEST_F(SatellitesTest, CountFollowsTheDepthAndTheSpeedSetting)
         int expected;
     };
     const Case cases[] = {
-        {0, 3, -4, 3}, {0, 3, 0, 3}, {0, 3, 3, 3}, {0, 3, 4, 2}, {0, 3, 6, 2},
-        {0, 3, 7, 2},  {0, 3, 9, 2}, {0, 3, 10, 2}, {1, 1, 0, 1}, {1, 1, 9, 1},
-        {2, 1, -1, 1},
+        {0, 3, -4, 3}, {0, 3, 0, 3},  {0, 3, 3, 3}, {0, 3, 4, 2}, {0, 3, 6, 2},  {0, 3, 7, 2},
+        {0, 3, 9, 2},  {0, 3, 10, 2}, {1, 1, 0, 1}, {1, 1, 9, 1}, {2, 1, -1, 1},
     };
     for (const Case &c : cases) {
         Globals.Speed = c.speed;
         MaxSatellites = c.most;
-        EXPECT_EQ(DropSatellites::Count(c.depth), c.expected)
-            << "speed " << c.speed << " depth " << c.depth;
+        EXPECT_EQ(DropSatellites::Count(c.depth), c.expected) << "speed " << c.speed << " depth " << c.depth;
     }
 }
 
@@ -305,4 +303,4 @@ TEST_F(SatellitesTest, RespawnThinsASwarmThatGotDeeper)
     }
 }
 
-}
+} // namespace

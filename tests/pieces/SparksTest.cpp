@@ -33,11 +33,9 @@ TEST_F(SparksTest, ChainedSparksShrinkAndUnchainedOnesGrow)
         int playState;
     };
     const Case cases[] = {
-        {4, true, 29, 23, 1},
-        {4, false, 24, 30, 0},
-        {0, true, 5, 83, 1},   // the end wraps below step 0
-        {13, false, 78, 0, 0}, // and above the last step
-        {14, false, 0, 6, 0},  // beyond the image: shows step 0
+        {4, true, 29, 23, 1},  {4, false, 24, 30, 0}, {0, true, 5, 83, 1}, // the end wraps below step 0
+        {13, false, 78, 0, 0},                                             // and above the last step
+        {14, false, 0, 6, 0},                                              // beyond the image: shows step 0
     };
     for (const Case &c : cases) {
         sparks.HideAll();
@@ -165,4 +163,4 @@ TEST_F(SparksTest, HideAllKeepsThePoolAndReleaseAllEmptiesIt)
     EXPECT_EQ(sparks.Size(), 10);
 }
 
-}
+} // namespace

@@ -196,28 +196,28 @@ TEST_F(TipsTest, KindsPlaceBoxAndArrowAroundThePoint)
 {
     // Box 180 x 60, arrows 10 x 8; the play area is x 6..234, y 0..240.
     const PlaceCase cases[] = {
-        {11, 100, 100, 10, 108, TipSide::Below},  // kind 0, point high: box below the arrow
-        {11, 100, 150, 10, 82, TipSide::Above},   // kind 0, point low: box above
-        {11, 300, 150, 54, 82, TipSide::Above},   // kept inside on the right
-        {11, 20, 150, 6, 82, TipSide::Above},     // and on the left
-        {9, 217, 226, 54, 158, TipSide::Above},   // kind 1: above the drops counter
-        {9, 100, 40, 10, 48, TipSide::Below},     // kind 1 near the top: no room above
-        {5, 100, 40, 10, 48, TipSide::Below},     // kind 2: below
-        {5, 100, 220, 10, 152, TipSide::Above},   // kind 2 near the bottom: no room below
-        {1, 30, 50, 40, 20, TipSide::Right},      // kind 3, left half: right of the arrow
-        {1, 223, 72, 33, 42, TipSide::Left},      // kind 3 at the tree's first slot
-        {1, 224, 10, 34, 0, TipSide::Left},       // moved down to the top of the area
-        {1, 100, 50, 10, 58, TipSide::Below},     // no room beside: below instead
-        {1, 100, 200, 10, 132, TipSide::Above},   // or above
-        {10, 238, 56, 48, 26, TipSide::Left},     // kind 5
+        {11, 100, 100, 10, 108, TipSide::Below},             // kind 0, point high: box below the arrow
+        {11, 100, 150, 10, 82, TipSide::Above},              // kind 0, point low: box above
+        {11, 300, 150, 54, 82, TipSide::Above},              // kept inside on the right
+        {11, 20, 150, 6, 82, TipSide::Above},                // and on the left
+        {9, 217, 226, 54, 158, TipSide::Above},              // kind 1: above the drops counter
+        {9, 100, 40, 10, 48, TipSide::Below},                // kind 1 near the top: no room above
+        {5, 100, 40, 10, 48, TipSide::Below},                // kind 2: below
+        {5, 100, 220, 10, 152, TipSide::Above},              // kind 2 near the bottom: no room below
+        {1, 30, 50, 40, 20, TipSide::Right},                 // kind 3, left half: right of the arrow
+        {1, 223, 72, 33, 42, TipSide::Left},                 // kind 3 at the tree's first slot
+        {1, 224, 10, 34, 0, TipSide::Left},                  // moved down to the top of the area
+        {1, 100, 50, 10, 58, TipSide::Below},                // no room beside: below instead
+        {1, 100, 200, 10, 132, TipSide::Above},              // or above
+        {10, 238, 56, 48, 26, TipSide::Left},                // kind 5
         {16, TipNoPoint, TipNoPoint, 30, 45, TipSide::Free}, // kind 6 centred on the play area
-        {16, 100, 40, 54, 40, TipSide::Free},     // kind 6 kept inside the play area
+        {16, 100, 40, 54, 40, TipSide::Free},                // kind 6 kept inside the play area
         {16, 0, 230, 6, 180, TipSide::Free},
-        {5, 60, -9, 6, 8, TipSide::Below},        // a point above the screen: from its top edge
+        {5, 60, -9, 6, 8, TipSide::Below}, // a point above the screen: from its top edge
     };
     for (const PlaceCase &c : cases) {
-        const std::string where = "tip " + std::to_string(c.id) + " at " + std::to_string(c.x) + "," +
-                                  std::to_string(c.y);
+        const std::string where =
+            "tip " + std::to_string(c.id) + " at " + std::to_string(c.x) + "," + std::to_string(c.y);
         ASSERT_TRUE(tips->Show(c.id, c.x, c.y, nullptr, true)) << where;
         const ShownTip *tip = OnScreen(c.id);
         ASSERT_NE(nullptr, tip);
@@ -253,9 +253,9 @@ std::vector<std::pair<int, int>> TipTargets()
                 points.push_back({left + 18 * c + 9, 84 + 14 * r + 7 - 100});
             }
     }
-    const int more[][2] = {{223, 72}, {232, 90}, {240, 108}, {244, 124}, {248, 142}, {250, 160}, {254, 178},
-                           {224, 132}, {238, 56}, {249, 40}, {217, 226}, {134, 226}, {54, 226}, {144, 42},
-                           {6, 0}, {233, 0}, {6, 239}, {233, 239}, {0, 0}, {319, 239}};
+    const int more[][2] = {{223, 72},  {232, 90}, {240, 108}, {244, 124}, {248, 142}, {250, 160}, {254, 178},
+                           {224, 132}, {238, 56}, {249, 40},  {217, 226}, {134, 226}, {54, 226},  {144, 42},
+                           {6, 0},     {233, 0},  {6, 239},   {233, 239}, {0, 0},     {319, 239}};
     for (const auto &p : more)
         points.push_back({p[0], p[1]});
     return points;
@@ -265,8 +265,8 @@ TEST_F(TipsTest, EveryBoxLiesInsideThePlayAreaWithItsArrowOnThePoint)
 {
     for (int id = 1; id <= 16; ++id) {
         for (const auto &p : TipTargets()) {
-            const std::string where = "tip " + std::to_string(id) + " at " + std::to_string(p.first) + "," +
-                                      std::to_string(p.second);
+            const std::string where =
+                "tip " + std::to_string(id) + " at " + std::to_string(p.first) + "," + std::to_string(p.second);
             ASSERT_TRUE(tips->Show(id, p.first, p.second, nullptr, true)) << where;
             ASSERT_EQ(1u, tips->OnScreen().size()) << where;
             const LClip &box = *tips->OnScreen().front().box;
@@ -285,8 +285,8 @@ TEST_F(TipsTest, EveryBoxLiesInsideThePlayAreaWithItsArrowOnThePoint)
             // The arrow's far end touches the box.
             const double left = arrow.x - arrow.anchorX;
             const double top = arrow.y - arrow.anchorY;
-            const bool touches = top + arrow.frameHeight == box.y || top == box.y + box.frameHeight ||
-                                 left + arrow.frameWidth == box.x || left == box.x + box.frameWidth;
+            const bool touches = top + arrow.frameHeight == box.y || top == box.y + box.frameHeight
+                || left + arrow.frameWidth == box.x || left == box.x + box.frameWidth;
             EXPECT_TRUE(touches) << where;
         }
     }
@@ -308,7 +308,8 @@ TEST_F(TipsTest, TextIsDrawnIntoTheTipsOwnBox)
             SDL_GetRGBA(static_cast<Uint32 *>(s->pixels)[y * s->pitch / 4 + x], s->format, &r, &g, &b, &a);
             if (r == 255 && g == 255 && b == 255) {
                 ++white;
-                EXPECT_TRUE(x >= 6 && x < 174 && y >= 12 && y < 48) << "glyph outside the text area at " << x << "," << y;
+                EXPECT_TRUE(x >= 6 && x < 174 && y >= 12 && y < 48)
+                    << "glyph outside the text area at " << x << "," << y;
             }
         }
     SDL_UnlockSurface(s);
@@ -413,4 +414,4 @@ TEST_F(TipsFile, MissingKeysNeverFailTheLoad)
     EXPECT_EQ(NeverShown, loaded.Record(5)->lastShown);
 }
 
-}
+} // namespace

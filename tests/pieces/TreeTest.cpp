@@ -25,10 +25,7 @@ protected:
         tree->Build();
     }
 
-    void TearDown() override
-    {
-        tree.reset();
-    }
+    void TearDown() override { tree.reset(); }
 
     void Run(int ms)
     {
@@ -136,7 +133,7 @@ TEST_F(TreeTest, PlacedDropFliesToItsSlotAndTheMarkersShowTheNextSlots)
     EXPECT_DOUBLE_EQ(248, drop->clip->x);
     EXPECT_DOUBLE_EQ(142, drop->clip->y);
     EXPECT_EQ(GameTarget::Ready, tree->state);
-    const int expected[7] = {DropTarget::MarkerStill, DropTarget::MarkerStill, DropTarget::MarkerStill,
+    const int expected[7] = {DropTarget::MarkerStill,   DropTarget::MarkerStill,  DropTarget::MarkerStill,
                              DropTarget::MarkerPulsing, DropTarget::MarkerFading, DropTarget::MarkerPulsing,
                              DropTarget::MarkerStill};
     for (int c = 0; c < 7; ++c)
@@ -152,8 +149,9 @@ TEST_F(TreeTest, ShowNeededPointsTipOneAtTheNeededMarkers)
     bool atAMarker = false;
     for (int c = 0; c < 7; ++c) {
         const LClip *m = tree->Marker(c)->clip;
-        atAMarker = atAMarker || (game.shown[0].x == static_cast<int>(m->x) + m->frameWidth / 2 &&
-                                  game.shown[0].y == static_cast<int>(m->y) + m->frameHeight / 2);
+        atAMarker = atAMarker
+            || (game.shown[0].x == static_cast<int>(m->x) + m->frameWidth / 2
+                && game.shown[0].y == static_cast<int>(m->y) + m->frameHeight / 2);
     }
     EXPECT_TRUE(atAMarker);
     EXPECT_EQ(1, game.shown[0].id);
@@ -311,7 +309,7 @@ TEST_F(TreeFile, SaveAndLoadRebuildTheTreeAtRest)
         EXPECT_EQ(Drop::LookUnder, drop->lookRow) << "rests covered, as a drop that flew in";
     }
     const int expected[7] = {DropTarget::MarkerFading, DropTarget::MarkerFading, DropTarget::MarkerPulsing,
-                             DropTarget::MarkerStill, DropTarget::MarkerStill, DropTarget::MarkerStill,
+                             DropTarget::MarkerStill,  DropTarget::MarkerStill,  DropTarget::MarkerStill,
                              DropTarget::MarkerStill};
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(expected[c], loaded.Marker(c)->state) << "marker " << c;
@@ -393,4 +391,4 @@ TEST_F(MarkerTest, HiddenMarkerStaysHidden)
     EXPECT_TRUE(marker.clip->visible);
 }
 
-}
+} // namespace

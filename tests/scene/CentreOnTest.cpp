@@ -1,7 +1,7 @@
 #include "scene/LEngine.h"
 
-#include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <SDL/SDL.h>
 
 // The shell may show the 320x240 game screen enlarged on a larger display:
 // dialogs centre on the screen their scenes draw into, not on the display.

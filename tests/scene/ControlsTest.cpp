@@ -14,7 +14,10 @@ namespace {
 // Clicks reported to the scene; check boxes are toggled as the screens do.
 class ClickScene : public LEngine {
 public:
-    ClickScene(SDL_Surface *screen) : LEngine(screen, 0, 0, 320, 240, true) {}
+    ClickScene(SDL_Surface *screen)
+        : LEngine(screen, 0, 0, 320, 240, true)
+    {
+    }
     void OnControl(LClipControl *control) override
     {
         clicks.push_back(control);
@@ -54,7 +57,7 @@ int ShownFrame(const LClip *clip)
     return clip->source.x / clip->frameWidth;
 }
 
-}
+} // namespace
 
 TEST_F(SceneTest, PressDragOutAndReleaseOutsideReportsNoClick)
 {
@@ -267,11 +270,11 @@ protected:
     {
         SceneTest::SetUp();
         ASSERT_TRUE(data.Write("../200/t/button.bmp", fixtures::MakeBmp24(60, 10, [](int x, int) {
-            return fixtures::Rgba{static_cast<uint8_t>(x / 20 * 50), 0, 0, 255};
-        })));
+                                   return fixtures::Rgba{static_cast<uint8_t>(x / 20 * 50), 0, 0, 255};
+                               })));
         ASSERT_TRUE(data.Write("../200/t/box.bmp", fixtures::MakeBmp24(72, 12, [](int, int) {
-            return fixtures::Rgba{0, 90, 0, 255};
-        })));
+                                   return fixtures::Rgba{0, 90, 0, 255};
+                               })));
         ClipLibrary.UseTable(rows, 2, 2);
         ClipLibrary.Init();
     }
@@ -289,7 +292,7 @@ protected:
     };
 };
 
-}
+} // namespace
 
 TEST_F(MadeControlsTest, MakeButtonCopiesTheRowAndJoinsTheScene)
 {

@@ -72,8 +72,8 @@ std::string UncoveredChange(const std::vector<Uint32> &before, const std::vector
     }
     for (size_t i = 0; i < before.size(); ++i) {
         if (before[i] != after[i] && !covered[i])
-            return "changed pixel outside every rectangle at x " + std::to_string(i % sw) + ", y " +
-                   std::to_string(i / sw);
+            return "changed pixel outside every rectangle at x " + std::to_string(i % sw) + ", y "
+                + std::to_string(i / sw);
     }
     return "";
 }
@@ -176,7 +176,7 @@ struct Crowd {
     }
 };
 
-}
+} // namespace
 
 TEST_F(SceneTest, EveryFrameEqualsAPictureComposedFromScratchAndItsRectanglesCoverEveryChange)
 {
@@ -335,8 +335,8 @@ void WalkMerge(std::vector<DirtyRect> &list, DirtyRect rect, const LEngine *owne
 {
     std::vector<DirtyRect> kept;
     for (const DirtyRect &other : list) {
-        const bool overlap = rect.top < other.bottom && other.left < rect.right && other.top < rect.bottom &&
-                             rect.left < other.right;
+        const bool overlap =
+            rect.top < other.bottom && other.left < rect.right && other.top < rect.bottom && rect.left < other.right;
         if (other.owner == owner && overlap) {
             rect.left = std::min(rect.left, other.left);
             rect.top = std::min(rect.top, other.top);
@@ -362,7 +362,7 @@ LClip *Outline(double x, double y, int w, int h)
     return clip;
 }
 
-}
+} // namespace
 
 TEST_F(SceneTest, LongRectangleListsMergeExactlyAsThePlainWalk)
 {
@@ -428,8 +428,8 @@ TEST_F(SceneTest, LongRectangleListsMergeExactlyAsThePlainWalk)
         for (LClip *clip : scene.clips) {
             const int cx = static_cast<int>(clip->x) - clip->anchorX;
             const int cy = static_cast<int>(clip->y) - clip->anchorY;
-            const bool changed = clip->visible != clip->lastVisible || clip->lastLeft != cx ||
-                                 clip->lastTop != cy || clip->changed;
+            const bool changed =
+                clip->visible != clip->lastVisible || clip->lastLeft != cx || clip->lastTop != cy || clip->changed;
             if (!changed)
                 continue;
             if (clip->lastVisible)
@@ -449,8 +449,8 @@ TEST_F(SceneTest, LongRectangleListsMergeExactlyAsThePlainWalk)
         for (size_t i = 0; i < rects.size(); ++i) {
             const DirtyRect &a = rects[i];
             const DirtyRect &b = expected[i];
-            ASSERT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
-                        a.owner == b.owner)
+            ASSERT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom
+                        && a.owner == b.owner)
                 << "rectangle " << i << ": " << a.left << "," << a.top << " - " << a.right << "," << a.bottom
                 << " instead of " << b.left << "," << b.top << " - " << b.right << "," << b.bottom;
         }

@@ -20,10 +20,7 @@ struct Closing {
 class ParentScene : public LEngine {
 public:
     using LEngine::LEngine;
-    void OnChildClosed(LEngine *child, int result, int detail) override
-    {
-        closed.push_back({child, result, detail});
-    }
+    void OnChildClosed(LEngine *child, int result, int detail) override { closed.push_back({child, result, detail}); }
     std::vector<Closing> closed;
 };
 
@@ -32,7 +29,7 @@ bool InList(const LEngine &scene, const LClip *clip)
     return std::find(scene.clips.begin(), scene.clips.end(), clip) != scene.clips.end();
 }
 
-}
+} // namespace
 
 TEST_F(SceneTest, DialogsDrawThroughProxiesAtTheSameDepthLaterOnTop)
 {

@@ -32,7 +32,7 @@ bool SameRect(const DirtyRect &r, int left, int top, int right, int bottom)
     return r.left == left && r.top == top && r.right == right && r.bottom == bottom;
 }
 
-}
+} // namespace
 
 TEST_F(SceneTest, DrawListIsSortedByDepthLargestFirstAndStableAmongEquals)
 {
@@ -124,14 +124,33 @@ TEST_F(SceneTest, ClipRectanglesMergeOnlyOverlapsOfTheSameSceneInOnePass)
     LEngine other(screen, 0, 0, 320, 240, true);
     const std::vector<Case> cases = {
         {"overlap grows to the union", {{0, 0, 10, 10, nullptr}}, 5, 5, 10, 10, {{0, 0, 15, 15, nullptr}}},
-        {"touching edges stay apart", {{0, 0, 10, 10, nullptr}}, 10, 0, 10, 10,
+        {"touching edges stay apart",
+         {{0, 0, 10, 10, nullptr}},
+         10,
+         0,
+         10,
+         10,
          {{0, 0, 10, 10, nullptr}, {10, 0, 20, 10, nullptr}}},
-        {"another scene's rectangle is left alone", {{0, 0, 10, 10, &other}}, 5, 5, 10, 10,
+        {"another scene's rectangle is left alone",
+         {{0, 0, 10, 10, &other}},
+         5,
+         5,
+         10,
+         10,
          {{0, 0, 10, 10, &other}, {5, 5, 15, 15, nullptr}}},
         {"rectangles passed earlier are not looked at again",
-         {{25, 15, 35, 20, nullptr}, {20, 0, 30, 10, nullptr}}, 12, 5, 10, 25,
+         {{25, 15, 35, 20, nullptr}, {20, 0, 30, 10, nullptr}},
+         12,
+         5,
+         10,
+         25,
          {{25, 15, 35, 20, nullptr}, {12, 0, 30, 30, nullptr}}},
-        {"several overlaps collapse into one", {{0, 0, 4, 4, nullptr}, {30, 30, 40, 40, nullptr}}, 2, 2, 30, 30,
+        {"several overlaps collapse into one",
+         {{0, 0, 4, 4, nullptr}, {30, 30, 40, 40, nullptr}},
+         2,
+         2,
+         30,
+         30,
          {{0, 0, 40, 40, nullptr}}},
     };
     for (const Case &c : cases) {
@@ -348,7 +367,7 @@ void PaintBackground(LEngine &scene, int seed)
     });
 }
 
-}
+} // namespace
 
 TEST_F(SceneTest, DirtyRepaintMatchesFullRedrawPixelForPixel)
 {

@@ -5,8 +5,8 @@
 #include "scene/LEngine.h"
 #include "support/ImageFixtures.h"
 
-#include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <SDL/SDL.h>
 
 #include <cstdlib>
 #include <string>
@@ -43,8 +43,7 @@ inline bool SameRgb(const Colour &a, const Colour &b)
 }
 
 // Writes every pixel of a 32-bit surface from a function of its position.
-template <class Fn>
-void Paint(SDL_Surface *surface, Fn colourAt)
+template <class Fn> void Paint(SDL_Surface *surface, Fn colourAt)
 {
     SDL_LockSurface(surface);
     for (int y = 0; y < surface->h; ++y) {
@@ -74,8 +73,7 @@ inline std::vector<Uint32> Snapshot(SDL_Surface *surface)
 
 // A clip of frames side by side, each w x h, on a canvas with or without
 // alpha; frame f is filled by colourAt(f, x, y).
-template <class Fn>
-LClip *MakeFrames(LClip *clip, int w, int h, int frames, bool withAlpha, Fn colourAt)
+template <class Fn> LClip *MakeFrames(LClip *clip, int w, int h, int frames, bool withAlpha, Fn colourAt)
 {
     clip->frameWidth = w * frames;
     clip->frameHeight = h;
@@ -144,4 +142,4 @@ protected:
     SDL_Surface *screen = nullptr;
 };
 
-}
+} // namespace scenetest

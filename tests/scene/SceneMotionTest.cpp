@@ -40,7 +40,10 @@ public:
 // A clip that reports its destruction and counts its ticks.
 class TrackedClip : public LClip {
 public:
-    explicit TrackedClip(bool *destroyed) : destroyed(destroyed) {}
+    explicit TrackedClip(bool *destroyed)
+        : destroyed(destroyed)
+    {
+    }
     ~TrackedClip() override
     {
         if (destroyed)
@@ -85,8 +88,7 @@ Waypoint Pause(double ms, int32_t tag = 0)
     return Move(ms, 0, 0, tag);
 }
 
-template <class List>
-bool Holds(const List &list, const LClip *clip)
+template <class List> bool Holds(const List &list, const LClip *clip)
 {
     for (const auto *entry : list) {
         if (entry == clip)
@@ -95,7 +97,7 @@ bool Holds(const List &list, const LClip *clip)
     return false;
 }
 
-}
+} // namespace
 
 TEST_F(SceneTest, PauseOfHundredMillisecondsEndsOnTheFifthTick)
 {
@@ -206,7 +208,11 @@ TEST_F(SceneTest, DeletedClipsNeverStayInMoversOrControls)
         std::function<void(LEngine &, LClip *)> remove;
     };
     const std::vector<Case> cases = {
-        {"remove request", [](LEngine &scene, LClip *clip) { clip->removeRequest = 1; scene.Tick(20, 20); }},
+        {"remove request",
+         [](LEngine &scene, LClip *clip) {
+             clip->removeRequest = 1;
+             scene.Tick(20, 20);
+         }},
         {"RemoveClip with delete", [](LEngine &scene, LClip *clip) { scene.RemoveClip(clip, true); }},
         {"RemoveAllClips", [](LEngine &scene, LClip *) { scene.RemoveAllClips(true); }},
     };

@@ -38,7 +38,7 @@ protected:
     std::unique_ptr<GWndIntro> intro;
 };
 
-}
+} // namespace
 
 TEST_F(IntroTest, ShowsTheTitlePicturesAndTheDropAtTheirPlaces)
 {

@@ -37,7 +37,7 @@ int RowOfClip(const LClip *clip)
     return b;
 }
 
-}
+} // namespace
 
 TEST_F(MapTest, MarkerRowsFollowTheLevelReached)
 {
@@ -51,10 +51,9 @@ TEST_F(MapTest, MarkerRowsFollowTheLevelReached)
         ClipRow row;
     };
     const Case cases[] = {
-        {0, 0, Current},     {0, 1, Rain},        {0, 16, Rain},      {0, 17, Rain + 1},  {0, 33, Rain + 1},
-        {0, 34, Rain + 2},   {0, 49, Rain + 2},   {0, 50, Storm},     {50, 0, Played},    {50, 49, Played},
-        {50, 50, Current},   {20, 19, Played},    {20, 20, Current},  {20, 21, Rain + 1}, {-1, 0, Rain},
-        {60, 50, Played},
+        {0, 0, Current},   {0, 1, Rain},       {0, 16, Rain},   {0, 17, Rain + 1}, {0, 33, Rain + 1}, {0, 34, Rain + 2},
+        {0, 49, Rain + 2}, {0, 50, Storm},     {50, 0, Played}, {50, 49, Played},  {50, 50, Current}, {20, 19, Played},
+        {20, 20, Current}, {20, 21, Rain + 1}, {-1, 0, Rain},   {60, 50, Played},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.row, GWndMap::MarkerRow(c.marker, c.level)) << "level " << c.level << " marker " << c.marker;

@@ -50,7 +50,7 @@ std::vector<int> Span(int from, int count)
     return rows;
 }
 
-}
+} // namespace
 
 TEST_F(MessageTest, IsCentredOnTheScreen)
 {
@@ -149,7 +149,7 @@ protected:
     std::unique_ptr<GWndHelp> help;
 };
 
-}
+} // namespace
 
 TEST_F(HelpTest, ShowsTheVersionCentredAtTheFoot)
 {

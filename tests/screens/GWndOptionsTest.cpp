@@ -88,7 +88,7 @@ protected:
     std::unique_ptr<GWndOptions> options;
 };
 
-}
+} // namespace
 
 TEST_F(OptionsTest, SliderPlacesTheHandleForAValueAndReadsItBack)
 {
@@ -98,8 +98,13 @@ TEST_F(OptionsTest, SliderPlacesTheHandleForAValueAndReadsItBack)
         int value;
     };
     const Case cases[] = {
-        {0, 36, 0}, {64, 36 + Travel * 64 / 128, 64}, {128, 36 + Travel, 128}, {-5, 36, 0}, {500, 36 + Travel, 128},
-        {3, 36 + Travel * 3 / 128, 3}, {100, 36 + Travel * 100 / 128, 100},
+        {0, 36, 0},
+        {64, 36 + Travel * 64 / 128, 64},
+        {128, 36 + Travel, 128},
+        {-5, 36, 0},
+        {500, 36 + Travel, 128},
+        {3, 36 + Travel * 3 / 128, 3},
+        {100, 36 + Travel * 100 / 128, 100},
     };
     for (const Case &c : cases) {
         Slider().SetValue(c.set);
@@ -354,7 +359,7 @@ protected:
     }
 };
 
-}
+} // namespace
 
 TEST_F(OptionsPreviewTest, MovingTheSliderChangesTheSoundAtOnceAndCancelPutsItBack)
 {

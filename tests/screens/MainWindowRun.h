@@ -8,21 +8,21 @@
 
 #include "ScreenFixture.h"
 
-#include "BuildConfig.h"
 #include "audio/LMusic.h"
 #include "audio/LSound.h"
 #include "base/Globals.h"
 #include "base/Platform.h"
 #include "base/Random.h"
 #include "base/StartupTables.h"
+#include "BuildConfig.h"
 #include "clips/ClipLib.h"
 #include "game/Game.h"
 #include "pieces/SatellitePool.h"
 #include "screens/GMainWindow.h"
 #include "storage/LDataFile.h"
 
-#include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <SDL/SDL.h>
 
 #include <filesystem>
 #include <functional>
@@ -52,8 +52,7 @@ protected:
         ASSERT_TRUE(fixtures::EnsureVideo32());
         folder = std::make_unique<fixtures::LooseDataFolder>();
         if (ArchiveBuilt()) {
-            std::filesystem::create_symlink(std::filesystem::absolute(BuiltArchive()),
-                                            folder->root + "/bin/data.dat");
+            std::filesystem::create_symlink(std::filesystem::absolute(BuiltArchive()), folder->root + "/bin/data.dat");
             ASSERT_TRUE(DataFile.Open("data.dat", build::AppTitle));
             opened = true;
         } else {

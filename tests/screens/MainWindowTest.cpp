@@ -5,16 +5,15 @@
 #include "support/ImageFixtures.h"
 #include "support/PlayFixtures.h"
 
-#include "BuildConfig.h"
 #include "audio/LMusic.h"
 #include "audio/LSound.h"
 #include "base/Globals.h"
 #include "base/Platform.h"
 #include "base/Random.h"
 #include "base/StartupTables.h"
+#include "BuildConfig.h"
 #include "clips/ClipLib.h"
 #include "game/Game.h"
-#include "support/GameStage.h"
 #include "game/GameField.h"
 #include "game/GameState.h"
 #include "pieces/Drop.h"
@@ -30,9 +29,10 @@
 #include "screens/GWndOptions.h"
 #include "screens/ScreenKeys.h"
 #include "storage/LDataFile.h"
+#include "support/GameStage.h"
 
-#include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <SDL/SDL.h>
 
 #include <filesystem>
 #include <functional>
@@ -120,7 +120,7 @@ bool HasClipAt(const LEngine &scene, int x, int y, int z)
     return false;
 }
 
-}
+} // namespace
 
 TEST_F(MainWindowTest, LaysOutTheFrameButtonsAndDialogsFromTheClipRows)
 {
@@ -134,9 +134,9 @@ TEST_F(MainWindowTest, LaysOutTheFrameButtonsAndDialogsFromTheClipRows)
         const LClipButton *button;
         int x, y, z;
     } buttons[] = {
-        {window->newGameButton, 284, 106, -11}, {window->optionsButton, 273, 129, -11},
-        {window->demoButton, 284, 144, -11},    {window->helpButton, 278, 161, -11},
-        {window->quitButton, 290, 207, -21},    {window->logoButton, 266, 1, -1201},
+        {window->newGameButton, 284, 106, -11},  {window->optionsButton, 273, 129, -11},
+        {window->demoButton, 284, 144, -11},     {window->helpButton, 278, 161, -11},
+        {window->quitButton, 290, 207, -21},     {window->logoButton, 266, 1, -1201},
         {window->logoButton2, 278, 1229, -1201},
     };
     for (const auto &b : buttons) {

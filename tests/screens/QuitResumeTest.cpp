@@ -8,18 +8,17 @@
 #include "support/BoardSnapshot.h"
 #include "support/SaveFiles.h"
 
-#include "BuildConfig.h"
 #include "base/Globals.h"
 #include "base/Platform.h"
 #include "base/Random.h"
 #include "base/StartupTables.h"
+#include "BuildConfig.h"
 #include "clips/ClipLib.h"
 #include "game/Game.h"
 #include "game/GameState.h"
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
 #include "pieces/PlayArea.h"
-#include "support/GameStage.h"
 #include "pieces/SatellitePool.h"
 #include "scene/LClipButton.h"
 #include "scene/LClipCheckBox.h"
@@ -28,9 +27,10 @@
 #include "screens/GWndMap.h"
 #include "screens/ScreenKeys.h"
 #include "storage/LDataFile.h"
+#include "support/GameStage.h"
 
-#include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <SDL/SDL.h>
 
 #include <filesystem>
 #include <functional>
@@ -75,7 +75,8 @@ protected:
     {
         ASSERT_NE(button, nullptr);
         ASSERT_EQ(CurrentScene, window.get());
-        TapAt(static_cast<int>(button->x) + button->frameWidth / 2, static_cast<int>(button->y) + button->frameHeight / 2);
+        TapAt(static_cast<int>(button->x) + button->frameWidth / 2,
+              static_cast<int>(button->y) + button->frameHeight / 2);
     }
 
     // The map is up for level; Enter closes it.
@@ -180,8 +181,9 @@ TEST_F(QuitResumeTest, QuitWhileWaitingResumesTheSameGameAfterTheMap)
     OpenWindow();
     StartLevel(2);
     Game &g = TheGame();
-    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().percent > 0 && Stage(g).ring.CountDrops() > 0 && g.State() == WAIT_PLAYER; },
-                          LevelTicks));
+    ASSERT_TRUE(PlayUntil(
+        [&] { return g.Snapshot().percent > 0 && Stage(g).ring.CountDrops() > 0 && g.State() == WAIT_PLAYER; },
+        LevelTicks));
     const Board before = BoardOf(g);
     Quit();
 
@@ -226,8 +228,7 @@ TEST_F(QuitResumeTest, HelpOverTheResumedMapKeepsItsCheckBoxAndTheGameGoesOn)
 
     ASSERT_EQ(CurrentScene, window->mapWindow.get());
     CloseMap(1);
-    ASSERT_TRUE(StepUntil([&] { return TheGame().State() == WAIT_PLAYER; }, 10))
-        << GameStateName(TheGame().State());
+    ASSERT_TRUE(StepUntil([&] { return TheGame().State() == WAIT_PLAYER; }, 10)) << GameStateName(TheGame().State());
     EXPECT_EQ(BoardOf(TheGame()), before);
     EXPECT_FALSE(window->Paused());
 }
@@ -296,8 +297,7 @@ TEST_F(QuitResumeTest, QuitWhileAWonLevelIsClearedResumesAtTheNextLevel)
     OpenWindow();
     CloseMap(0);
     Game &g = TheGame();
-    ASSERT_TRUE(PlayUntil([&] { return g.State() == PRE_END_LEVEL_GOOD; }, LevelTicks))
-        << GameStateName(g.State());
+    ASSERT_TRUE(PlayUntil([&] { return g.State() == PRE_END_LEVEL_GOOD; }, LevelTicks)) << GameStateName(g.State());
     Quit();
 
     const savefiles::Pairs pairs = SavedPairs();

@@ -17,8 +17,8 @@
 #include "support/ImageFixtures.h"
 #include "support/PlayFixtures.h"
 
-#include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <SDL/SDL.h>
 
 #include <map>
 #include <memory>
@@ -44,21 +44,28 @@ inline FrameSize ScreenFrameSize(int row)
     if (row >= rainFirst && row < rainFirst + 3)
         return {14, 14};
     switch (static_cast<ClipRow>(row)) {
-    case ClipRow::IntroBackground: case ClipRow::HelpBackground: case ClipRow::MapBackground:
+    case ClipRow::IntroBackground:
+    case ClipRow::HelpBackground:
+    case ClipRow::MapBackground:
         return {320, 240};
     case ClipRow::OptionsBackground:
         return {160, 200};
     case ClipRow::MessageBackground:
         return {160, 100};
-    case ClipRow::NewGameHeader: case ClipRow::QuitHeader:
+    case ClipRow::NewGameHeader:
+    case ClipRow::QuitHeader:
         return {160, 30};
-    case ClipRow::SoundTrack: case ClipRow::MusicTrack:
+    case ClipRow::SoundTrack:
+    case ClipRow::MusicTrack:
         return {90, 8};
-    case ClipRow::SoundHandle: case ClipRow::MusicHandle:
+    case ClipRow::SoundHandle:
+    case ClipRow::MusicHandle:
         return {10, 16};
     case ClipRow::IntroDrop:
         return {20, 20};
-    case ClipRow::IntroLogo: case ClipRow::LogoButton: case ClipRow::LogoBelowButton:
+    case ClipRow::IntroLogo:
+    case ClipRow::LogoButton:
+    case ClipRow::LogoBelowButton:
         return {52, 30};
     case ClipRow::MapSunCurrent:
         return {22, 22};
@@ -66,13 +73,29 @@ inline FrameSize ScreenFrameSize(int row)
         return {14, 14};
     case ClipRow::MapStorm:
         return {20, 18};
-    case ClipRow::SpareCheckBox: case ClipRow::OptionsFullScreenBox: case ClipRow::OptionsTipsBox:
-    case ClipRow::OptionsSpeedNormalBox: case ClipRow::OptionsSpeedFastBox: case ClipRow::HelpDontShowBox:
+    case ClipRow::SpareCheckBox:
+    case ClipRow::OptionsFullScreenBox:
+    case ClipRow::OptionsTipsBox:
+    case ClipRow::OptionsSpeedNormalBox:
+    case ClipRow::OptionsSpeedFastBox:
+    case ClipRow::HelpDontShowBox:
         return {12, 12}; // check boxes
-    case ClipRow::NewGameButton: case ClipRow::DemoButton: case ClipRow::OptionsButton: case ClipRow::QuitButton:
-    case ClipRow::HelpButton: case ClipRow::SpareOk1: case ClipRow::SpareOk2: case ClipRow::OptionsOk:
-    case ClipRow::OptionsCancel: case ClipRow::QuitYes: case ClipRow::QuitNo: case ClipRow::NewGameYes:
-    case ClipRow::NewGameNo: case ClipRow::PlayLevelHeader: case ClipRow::HelpOk: case ClipRow::MapOk:
+    case ClipRow::NewGameButton:
+    case ClipRow::DemoButton:
+    case ClipRow::OptionsButton:
+    case ClipRow::QuitButton:
+    case ClipRow::HelpButton:
+    case ClipRow::SpareOk1:
+    case ClipRow::SpareOk2:
+    case ClipRow::OptionsOk:
+    case ClipRow::OptionsCancel:
+    case ClipRow::QuitYes:
+    case ClipRow::QuitNo:
+    case ClipRow::NewGameYes:
+    case ClipRow::NewGameNo:
+    case ClipRow::PlayLevelHeader:
+    case ClipRow::HelpOk:
+    case ClipRow::MapOk:
         return {40, 14}; // buttons
     default:
         return {16, 16};
@@ -90,7 +113,8 @@ inline bool IsFontRow(int row)
 // that drawn text (white glyphs) can be told apart.
 inline Rgba FixtureColour(int row, int x, int y)
 {
-    return Rgba{static_cast<uint8_t>((x * 3) % 200), static_cast<uint8_t>((y * 2) % 200), static_cast<uint8_t>(row), 255};
+    return Rgba{static_cast<uint8_t>((x * 3) % 200), static_cast<uint8_t>((y * 2) % 200), static_cast<uint8_t>(row),
+                255};
 }
 
 // The glyph strip of fixtures::MakeFontStrip (1 + 95 x 5 by 8) as a BMP (for fonts that are
@@ -142,12 +166,12 @@ public:
         int detail;
     };
 
-    explicit RecordingRoot(SDL_Surface *screen) : LEngine(screen, 0, 0, 320, 240, true) {}
-
-    void OnChildClosed(LEngine *child, int result, int detail) override
+    explicit RecordingRoot(SDL_Surface *screen)
+        : LEngine(screen, 0, 0, 320, 240, true)
     {
-        closed.push_back({child, result, detail});
     }
+
+    void OnChildClosed(LEngine *child, int result, int detail) override { closed.push_back({child, result, detail}); }
 
     std::vector<Closed> closed;
 };
@@ -258,4 +282,4 @@ inline int WhiteInRow(SDL_Surface *surface, int y)
     return count;
 }
 
-}
+} // namespace screentest

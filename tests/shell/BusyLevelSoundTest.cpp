@@ -13,16 +13,16 @@
 
 #include "audio/MixBus.h"
 #include "game/Game.h"
-#include "support/GameStage.h"
 #include "game/GameState.h"
 #include "game/LevelTable.h"
 #include "pieces/Drop.h"
 #include "pieces/PlayArea.h"
 #include "screens/GWndMap.h"
 #include "screens/ScreenKeys.h"
+#include "support/GameStage.h"
 
-#include <SDL/SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <SDL/SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -58,7 +58,8 @@ void CountBlock(int, void *, int length, void *)
 // time.
 class AudioInStep {
 public:
-    explicit AudioInStep(int rate) : rate(rate)
+    explicit AudioInStep(int rate)
+        : rate(rate)
     {
         SDL_LockAudio();
         int frequency = 0;
@@ -98,7 +99,8 @@ private:
 // The driver's output file and the drivers chosen while the object lives.
 class DiskAudio {
 public:
-    DiskAudio() : path(std::filesystem::temp_directory_path() / ("rd_mix_" + std::to_string(getpid()) + ".raw"))
+    DiskAudio()
+        : path(std::filesystem::temp_directory_path() / ("rd_mix_" + std::to_string(getpid()) + ".raw"))
     {
         Keep("SDL_AUDIODRIVER", "disk");
         Keep("SDL_DISKAUDIOFILE", path.c_str());
@@ -123,8 +125,8 @@ public:
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<int16_t> samples(bytes.size() / 2);
         for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                              (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+            samples[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i])
+                                              | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
         return samples;
     }
 
@@ -260,7 +262,7 @@ void PrintTo(const Volumes &v, std::ostream *os)
     *os << v.name;
 }
 
-class BusyLevelSound : public ::testing::TestWithParam<Volumes> {};
+class BusyLevelSound : public ::testing::TestWithParam<Volumes> { };
 
 TEST_P(BusyLevelSound, NeverClipsAndLosesNoEffect)
 {
@@ -327,8 +329,8 @@ TEST_P(BusyLevelSound, NeverClipsAndLosesNoEffect)
         std::error_code ignored;
         std::filesystem::copy_file(disk.path, keep, std::filesystem::copy_options::overwrite_existing, ignored);
     }
-    std::printf("%s: %.1f s recorded, peak %.2f dBFS, %ld samples at full scale, %d taps\n", volumes.name,
-                mix.seconds, mix.peakDbfs, mix.fullScale, taps);
+    std::printf("%s: %.1f s recorded, peak %.2f dBFS, %ld samples at full scale, %d taps\n", volumes.name, mix.seconds,
+                mix.peakDbfs, mix.fullScale, taps);
     EXPECT_GT(taps, 100) << "the player hardly played";
     EXPECT_GT(mix.seconds, RecordedPasses * 0.02 * 0.9);
     EXPECT_LT(mix.peakDbfs, LimitDbfs);
@@ -342,4 +344,4 @@ INSTANTIATE_TEST_SUITE_P(Volumes, BusyLevelSound,
                              return info.param.sound == 128 ? "Full" : "Default";
                          });
 
-}
+} // namespace

@@ -62,8 +62,7 @@ TEST(CommandLine, ReadsTheOptionsTheGnuWayAndNamesAMistake)
         {{"--scale", "-1"}, Action::Error, none, 0, "invalid scale '-1': give a whole number from 1 to 16"},
         {{"--scale=3x"}, Action::Error, none, 0, "invalid scale '3x': give a whole number from 1 to 16"},
         {{"--scale="}, Action::Error, none, 0, "invalid scale '': give a whole number from 1 to 16"},
-        {{"--scale", "--window"}, Action::Error, none, 0,
-         "invalid scale '--window': give a whole number from 1 to 16"},
+        {{"--scale", "--window"}, Action::Error, none, 0, "invalid scale '--window': give a whole number from 1 to 16"},
         {{"--help=yes"}, Action::Error, none, 0, "option '--help' takes no value"},
         {{"--window=1"}, Action::Error, none, 0, "option '--window' takes no value"},
         {{"level3"}, Action::Error, none, 0, "unexpected argument 'level3'"},
@@ -89,8 +88,7 @@ TEST(CommandLine, TheHelpListsEveryOptionAndWhereTheFilesGo)
 {
     const std::string help = HelpText("/home/player/.local/share/rainbowdrops/");
     EXPECT_EQ(0u, help.find("Usage: rainbowdrops [OPTION]...\n"));
-    for (const char *option : {"\n  --fullscreen ", "\n  --window ", "\n  --scale N ", "\n  --help ",
-                               "\n  --version "})
+    for (const char *option : {"\n  --fullscreen ", "\n  --window ", "\n  --scale N ", "\n  --help ", "\n  --version "})
         EXPECT_NE(std::string::npos, help.find(option)) << option << "\n" << help;
     EXPECT_NE(std::string::npos, help.find("\n  /home/player/.local/share/rainbowdrops/\n")) << help;
     // Every option the help names is one the parser takes, with a value
@@ -179,8 +177,7 @@ TEST_F(RunChoiceTest, TheCommandLinesModeHoldsForOneRunAndASwitchInItIsStored)
         altEnterPresses = c.altEnterPresses;
         const bool after = StoredAfterRun(c.stored, c.wanted);
         const std::string label = "stored " + std::to_string(c.stored) + ", wanted "
-                                  + (c.wanted ? std::to_string(*c.wanted) : "none") + ", Alt+Enter "
-                                  + std::to_string(c.altEnterPresses);
+            + (c.wanted ? std::to_string(*c.wanted) : "none") + ", Alt+Enter " + std::to_string(c.altEnterPresses);
         EXPECT_EQ(c.shown, shownFullScreen) << label;
         EXPECT_EQ(c.storedAfter, after) << label;
     }
@@ -216,4 +213,4 @@ TEST_F(RunChoiceTest, TheCommandLinesScaleTakesThePlaceOfTheVariable)
     EXPECT_NE(std::string::npos, log.find("screen enlarged 4 times")) << log;
 }
 
-}
+} // namespace

@@ -13,7 +13,7 @@ void ExpectGeometry(const DisplayGeometry &expected, const DisplayGeometry &actu
     EXPECT_EQ(expected.offsetY, actual.offsetY);
 }
 
-}
+} // namespace
 
 TEST(DisplayGeometry, FullScreenTakesTheDesktopAndCentresTheLargestWholeScale)
 {
@@ -22,16 +22,12 @@ TEST(DisplayGeometry, FullScreenTakesTheDesktopAndCentresTheLargestWholeScale)
         DisplayGeometry expected; // scale, width, height, offsetX, offsetY
     };
     const Case cases[] = {
-        {320, 240, {1, 320, 240, 0, 0}},
-        {640, 480, {2, 640, 480, 0, 0}},
-        {1366, 768, {3, 1366, 768, 203, 24}},
-        {1920, 1080, {4, 1920, 1080, 320, 60}},
-        {3840, 2160, {9, 3840, 2160, 480, 0}},
-        {1280, 960, {4, 1280, 960, 0, 0}},
-        {800, 600, {2, 800, 600, 80, 60}},
-        {639, 479, {1, 639, 479, 159, 119}},   // just short of 2
-        {300, 200, {1, 320, 240, 0, 0}},       // smaller than the screen: the mode grows
-        {0, 0, {1, 320, 240, 0, 0}},           // unknown desktop: the bare screen
+        {320, 240, {1, 320, 240, 0, 0}},       {640, 480, {2, 640, 480, 0, 0}},
+        {1366, 768, {3, 1366, 768, 203, 24}},  {1920, 1080, {4, 1920, 1080, 320, 60}},
+        {3840, 2160, {9, 3840, 2160, 480, 0}}, {1280, 960, {4, 1280, 960, 0, 0}},
+        {800, 600, {2, 800, 600, 80, 60}},     {639, 479, {1, 639, 479, 159, 119}}, // just short of 2
+        {300, 200, {1, 320, 240, 0, 0}}, // smaller than the screen: the mode grows
+        {0, 0, {1, 320, 240, 0, 0}},     // unknown desktop: the bare screen
         {-1, -1, {1, 320, 240, 0, 0}},
     };
     for (const Case &c : cases) {
@@ -51,10 +47,7 @@ TEST(DisplayGeometry, AWindowLeavesATenthOfTheDesktopFree)
         {320, 240, 1},  // no room for a margin: still the bare screen
         {640, 480, 1},  // 2 would fill the desktop
         {1366, 768, 2}, // 3 would leave 48 of 768 rows
-        {1920, 1080, 4},
-        {3840, 2160, 8},
-        {1280, 960, 3},
-        {0, 0, 1},
+        {1920, 1080, 4}, {3840, 2160, 8}, {1280, 960, 3}, {0, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.deskW << "x" << c.deskH);
@@ -86,8 +79,18 @@ TEST(DisplayGeometry, ScaleTextIsAWholeNumberInRangeOrNothing)
         int scale;
     };
     const Case cases[] = {
-        {"3", 3},   {"1", 1},   {"16", 16},  {" 4", 4},  {nullptr, 0}, {"", 0},
-        {"0", 0},   {"17", 0},  {"-2", 0},   {"2x", 0},  {"2.5", 0},   {"four", 0},
+        {"3", 3},
+        {"1", 1},
+        {"16", 16},
+        {" 4", 4},
+        {nullptr, 0},
+        {"", 0},
+        {"0", 0},
+        {"17", 0},
+        {"-2", 0},
+        {"2x", 0},
+        {"2.5", 0},
+        {"four", 0},
         {"99999999999999999999999", 0},
     };
     for (const Case &c : cases)
@@ -100,20 +103,15 @@ TEST(DisplayGeometry, PointerPositionsMapBackToTheScreenAndTheBorderIsOutside)
     struct Case {
         int displayX, displayY;
         bool inside;
-        int x, y;        // mapped, when inside
+        int x, y; // mapped, when inside
         int clampX, clampY;
     };
     const Case cases[] = {
-        {320, 60, true, 0, 0, 0, 0},
-        {323, 63, true, 0, 0, 0, 0},
-        {324, 64, true, 1, 1, 1, 1},
-        {1599, 1019, true, 319, 239, 319, 239},
-        {1600, 500, false, 0, 0, 319, 110},
-        {319, 60, false, 0, 0, 0, 0},
-        {800, 59, false, 0, 0, 120, 0},
-        {800, 1020, false, 0, 0, 120, 239},
-        {0, 0, false, 0, 0, 0, 0},
-        {1919, 1079, false, 0, 0, 319, 239},
+        {320, 60, true, 0, 0, 0, 0},        {323, 63, true, 0, 0, 0, 0},
+        {324, 64, true, 1, 1, 1, 1},        {1599, 1019, true, 319, 239, 319, 239},
+        {1600, 500, false, 0, 0, 319, 110}, {319, 60, false, 0, 0, 0, 0},
+        {800, 59, false, 0, 0, 120, 0},     {800, 1020, false, 0, 0, 120, 239},
+        {0, 0, false, 0, 0, 0, 0},          {1919, 1079, false, 0, 0, 319, 239},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.displayX << "," << c.displayY);

@@ -60,7 +60,7 @@ protected:
     RecordingScene *scene = nullptr;
 };
 
-}
+} // namespace
 
 TEST_F(EventPumpTest, DeliversEachKindOfEventToTheCurrentScene)
 {
@@ -83,15 +83,9 @@ TEST_F(EventPumpTest, DeliversEachKindOfEventToTheCurrentScene)
 
     EXPECT_TRUE(PumpEvents());
     const std::vector<std::string> expected = {
-        "scene move 300 200",
-        "scene key down 32 1",
-        "scene key up 32 0",
-        "scene left down 10 100",
-        "scene left up 11 101",
-        "scene right down 13 103",
-        "scene right up 14 104",
-        "scene wheel up 15 105",
-        "scene wheel down 16 106",
+        "scene move 300 200",     "scene key down 32 1",   "scene key up 32 0",
+        "scene left down 10 100", "scene left up 11 101",  "scene right down 13 103",
+        "scene right up 14 104",  "scene wheel up 15 105", "scene wheel down 16 106",
     };
     EXPECT_EQ(expected, journal);
 }
@@ -182,7 +176,7 @@ RecordingScene *OpenDialog(std::vector<std::string> &journal, const char *name)
     return dialog;
 }
 
-}
+} // namespace
 
 TEST_F(EventPumpTest, TheSystemsQuitRequestClosesEveryDialogAndThenTheRootOnce)
 {
@@ -199,8 +193,7 @@ TEST_F(EventPumpTest, TheSystemsQuitRequestClosesEveryDialogAndThenTheRootOnce)
     PushKey(SDL_KEYDOWN, SDLK_a, KMOD_NONE);
     EXPECT_TRUE(PumpEvents());
     const std::vector<std::string> closed = {
-        "help close 0 0", "options child closed 0 0", "options close 0 0", "root child closed 0 0",
-        "root close 0 0",
+        "help close 0 0", "options child closed 0 0", "options close 0 0", "root child closed 0 0", "root close 0 0",
     };
     EXPECT_EQ(closed, journal);
     EXPECT_EQ(&root, CurrentScene);
@@ -261,7 +254,10 @@ class ScaledPointerTest : public ::testing::Test {
 protected:
     class ButtonScene : public LEngine {
     public:
-        explicit ButtonScene(SDL_Surface *screen) : LEngine(screen, 0, 0, 320, 240, false) {}
+        explicit ButtonScene(SDL_Surface *screen)
+            : LEngine(screen, 0, 0, 320, 240, false)
+        {
+        }
         void OnControl(LClipControl *control) override { clicks.push_back(control); }
         LClipControl *OnLeftDown(int x, int y) override
         {
@@ -344,7 +340,7 @@ protected:
     LClipButton *button = nullptr;
 };
 
-}
+} // namespace
 
 TEST_F(ScaledPointerTest, APressOnTheEnlargedButtonClicksIt)
 {
@@ -369,7 +365,7 @@ TEST_F(ScaledPointerTest, APressOnTheEnlargedButtonClicksIt)
 
 TEST_F(ScaledPointerTest, APressOnTheBorderDoesNothing)
 {
-    const std::pair<int, int> border[] = {{100, 300}, {202, 24}, {203, 23}, {1163, 500},
+    const std::pair<int, int> border[] = {{100, 300}, {202, 24},   {203, 23}, {1163, 500},
                                           {600, 744}, {1365, 767}, {0, 0}};
     for (const auto &at : border) {
         Click(at.first, at.second);

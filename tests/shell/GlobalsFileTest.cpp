@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -40,9 +40,8 @@ protected:
     {
         std::string framed = ReadFile(settingsPath);
         std::vector<unsigned char> plain(framed.size() + 8);
-        int n = DecipherBuffer(reinterpret_cast<const unsigned char *>(framed.data()),
-                               static_cast<int>(framed.size()), plain.data(),
-                               static_cast<int>(plain.size()), GlobalCipher);
+        int n = DecipherBuffer(reinterpret_cast<const unsigned char *>(framed.data()), static_cast<int>(framed.size()),
+                               plain.data(), static_cast<int>(plain.size()), GlobalCipher);
         Pairs pairs;
         if (n < 8)
             return pairs;
@@ -92,7 +91,7 @@ protected:
     std::string settingsPath;
 };
 
-}
+} // namespace
 
 TEST_F(GlobalsFileTest, FirstRunKeepsTheDefaults)
 {
@@ -135,24 +134,12 @@ TEST_F(GlobalsFileTest, SavedFileHoldsTheKeysInOrderAndLoadsBack)
     SaveGlobals();
 
     const Pairs expected = {
-        {"Globals.ver", "1.3\n"},
-        {"Globals.PlayerName", "Ann"},
-        {"Globals.SoundVolume", "10"},
-        {"Globals.MusicVolume", "20"},
-        {"Globals.AutoSave", "0"},
-        {"Globals.Speed", "1"},
-        {"Globals.KindGame", "2"},
-        {"Globals.DirectSound", "0"},
-        {"Globals.FullScreen", "0"},
-        {"Globals.DemoMode", "1"},
-        {"Globals.SoundOn", "0"},
-        {"Globals.MusicOn", "0"},
-        {"Globals.DontShowBeginHelp", "1"},
-        {"Globals.MainWindowPosX", "30"},
-        {"Globals.MainWindowPosY", "40"},
-        {"Globals.MaxLevelPuzzle", "5"},
-        {"Globals.MaxLevelStrateg", "6"},
-        {"Globals.ShowTips", "0"},
+        {"Globals.ver", "1.3\n"},           {"Globals.PlayerName", "Ann"},    {"Globals.SoundVolume", "10"},
+        {"Globals.MusicVolume", "20"},      {"Globals.AutoSave", "0"},        {"Globals.Speed", "1"},
+        {"Globals.KindGame", "2"},          {"Globals.DirectSound", "0"},     {"Globals.FullScreen", "0"},
+        {"Globals.DemoMode", "1"},          {"Globals.SoundOn", "0"},         {"Globals.MusicOn", "0"},
+        {"Globals.DontShowBeginHelp", "1"}, {"Globals.MainWindowPosX", "30"}, {"Globals.MainWindowPosY", "40"},
+        {"Globals.MaxLevelPuzzle", "5"},    {"Globals.MaxLevelStrateg", "6"}, {"Globals.ShowTips", "0"},
         {"Globals.GameType", "3"},
     };
     EXPECT_EQ(expected, StoredPairs());
@@ -195,8 +182,8 @@ TEST_F(GlobalsFileTest, SettingsOfAnotherVersionAreDroppedAndReplacedAtShutdown)
     ::testing::internal::CaptureStderr();
     LoadGlobals();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Error(LoadGlobals):  " + settingsPath + " was written by version [1.0], not [1.1\\x0a]; kept as " +
-                  settingsPath + ".damaged; the settings start from the defaults\n");
+              "Error(LoadGlobals):  " + settingsPath + " was written by version [1.0], not [1.1\\x0a]; kept as "
+                  + settingsPath + ".damaged; the settings start from the defaults\n");
     ExpectDefaults();
     EXPECT_EQ(ReadFile(settingsPath + ".damaged"), old) << "the player's old settings stay on the disk";
 
@@ -324,8 +311,8 @@ TEST_F(GlobalsFileTest, AnUnreadableVersionTextKeepsThePlayersSettings)
         const std::string log = ::testing::internal::GetCapturedStderr();
         DataFile.Close();
         std::remove((folder.data + "ver.txt").c_str());
-        EXPECT_NE(log.find("The version text is unknown; the settings of " + settingsPath +
-                           " (version [1.0.0\\x0a]) are used"),
+        EXPECT_NE(log.find("The version text is unknown; the settings of " + settingsPath
+                           + " (version [1.0.0\\x0a]) are used"),
                   std::string::npos)
             << c.how << ": " << log;
         EXPECT_EQ(Globals.SoundVolume, 17) << c.how;
@@ -379,8 +366,9 @@ TEST_F(GlobalsFileTest, APlayerNameThatCannotNameASavedGameGivesTheDefaultName)
         EXPECT_EQ(log.find("Error(LoadGlobals):  The player's name ["), c.taken ? std::string::npos : 0u)
             << c.name << ": " << log;
         if (!c.taken) {
-            EXPECT_NE(log.find("] (" + std::to_string(c.name.size()) + " bytes) cannot name a saved game; "
-                                                                       "\"Manager\" is used\n"),
+            EXPECT_NE(log.find("] (" + std::to_string(c.name.size())
+                               + " bytes) cannot name a saved game; "
+                                 "\"Manager\" is used\n"),
                       std::string::npos)
                 << log;
         }

@@ -26,8 +26,8 @@ TEST(NextTickStep, TicksOnlyAfterTwentyMillisecondsAndCapsLongStalls)
         {1000, 1020, 20, 1020},
         {1000, 1055, 55, 1055},
         {1000, 1100, 100, 1100},
-        {1000, 4000, 100, 4000},             // a 3 s stall passes on 100
-        {0xFFFFFFF0u, 0x00000004u, 20, 4},   // the counter wrapped
+        {1000, 4000, 100, 4000},           // a 3 s stall passes on 100
+        {0xFFFFFFF0u, 0x00000004u, 20, 4}, // the counter wrapped
         {0xFFFFFFF0u, 0x00000002u, 0, 0xFFFFFFF0u},
     };
     for (const Case &c : cases) {
@@ -52,9 +52,9 @@ TEST(PassSleepMs, SleepsUntilTheNextTickIsDueOrAMillisecondWhileAKeyIsHeld)
         {1000, 1000, false, due, 20}, // right after a tick: never more than a period
         {1000, 1007, false, due, 13},
         {1000, 1019, false, due, 1},
-        {1000, 1020, false, due, 0},  // a tick is due: no sleep
+        {1000, 1020, false, due, 0}, // a tick is due: no sleep
         {1000, 1500, false, due, 0},
-        {1000, 1007, true, due, 1},   // a held key repeats only when events are pumped
+        {1000, 1007, true, due, 1}, // a held key repeats only when events are pumped
         {1000, 1007, false, each, 1},
         {1000, 1020, true, each, 0},
         {0xFFFFFFF8u, 0x00000002u, false, due, 10}, // the counter wrapped
@@ -93,7 +93,7 @@ TEST(ClipToScreen, ClipsDirtyRectanglesToTheScreen)
         {{10, -30, 20, -1}, false, {}},
         {{-30, 10, -1, 20}, false, {}},
         {{0, 0, 320, 240}, true, {0, 0, 320, 240}},
-        {{5, 5, 5, 9}, false, {}},   // no width
+        {{5, 5, 5, 9}, false, {}}, // no width
         {{-50, -50, 400, 300}, true, {0, 0, 320, 240}},
     };
     for (const Case &c : cases) {
@@ -159,7 +159,7 @@ protected:
     std::function<void(RecordingScene &)> onMainTick;
 };
 
-}
+} // namespace
 
 TEST_F(LoopTest, SleepsUntilEachTickIsDueAndTicksEveryTwenty)
 {
@@ -183,10 +183,8 @@ TEST_F(LoopTest, SleepsUntilEachTickIsDueAndTicksEveryTwenty)
         EXPECT_EQ(ShellStage::Ended, state.stage);
         EXPECT_EQ(nullptr, state.mainWindow);
         const std::vector<std::string> expected = {
-            "main created inactive=0",
-            "main tick 20 20", "main tick 20 20", "main tick 20 20", "main tick 20 20", "main tick 20 20",
-            "main close 0 0",
-            "main deleted",
+            "main created inactive=0", "main tick 20 20", "main tick 20 20", "main tick 20 20",
+            "main tick 20 20",         "main tick 20 20", "main close 0 0",  "main deleted",
         };
         EXPECT_EQ(expected, journal);
     }
@@ -223,14 +221,8 @@ TEST_F(LoopTest, TheIntroIsReplacedOnlyAfterThePassInWhichItClosed)
     };
     Run();
     const std::vector<std::string> expected = {
-        "intro tick 20 20",
-        "intro tick 20 20",
-        "intro close 0 0",
-        "intro deleted",
-        "main created inactive=1",
-        "main tick 20 20",
-        "main close 0 0",
-        "main deleted",
+        "intro tick 20 20",        "intro tick 20 20", "intro close 0 0", "intro deleted",
+        "main created inactive=1", "main tick 20 20",  "main close 0 0",  "main deleted",
     };
     EXPECT_EQ(expected, journal);
     EXPECT_EQ(nullptr, state.intro);
@@ -271,12 +263,8 @@ TEST_F(LoopTest, AltF4OverADialogClosesOnlyTheDialog)
     };
     Run();
     const std::vector<std::string> expected = {
-        "main created inactive=0",
-        "main tick 20 20",
-        "main child closed 0 0",
-        "main tick 20 20",
-        "main close 0 0",
-        "main deleted",
+        "main created inactive=0", "main tick 20 20", "main child closed 0 0",
+        "main tick 20 20",         "main close 0 0",  "main deleted",
     };
     EXPECT_EQ(expected, journal);
 }
@@ -347,7 +335,8 @@ public:
         SDL_Event event;
     };
 
-    explicit ScriptedInput(std::vector<Arrival> script) : script(std::move(script))
+    explicit ScriptedInput(std::vector<Arrival> script)
+        : script(std::move(script))
     {
         int count = 0;
         Uint8 *keys = SDL_GetKeyState(&count);
@@ -450,7 +439,9 @@ class TimedScene : public RecordingScene {
 public:
     TimedScene(std::vector<std::string> &journal, std::vector<uint32_t> &keyDownTimes, SDL_Surface *screen,
                const ScriptedInput &clock)
-        : RecordingScene(journal, "main", screen), keyDownTimes(keyDownTimes), clock(clock)
+        : RecordingScene(journal, "main", screen),
+          keyDownTimes(keyDownTimes),
+          clock(clock)
     {
     }
     int OnKeyDown(int key, int mod) override
@@ -495,18 +486,18 @@ ScriptedRun RunScripted(LoopWaiting waiting, const std::vector<ScriptedInput::Ar
     return run;
 }
 
-}
+} // namespace
 
 TEST_F(LoopTest, SleepingUntilTheTickIsDueKeepsEveryEventBeforeTheSameTick)
 {
     const std::vector<ScriptedInput::Arrival> script = {
         Motion(3, 100, 100),
         Key(19, SDL_KEYDOWN, SDLK_SPACE),
-        Key(20, SDL_KEYUP, SDLK_SPACE),                      // at a tick's moment
+        Key(20, SDL_KEYUP, SDLK_SPACE), // at a tick's moment
         Button(21, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 60),
         Button(39, SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 51, 61), // a millisecond before one
         Button(40, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 52, 62),
-        Motion(65, 120, 110),                                  // while the third tick works
+        Motion(65, 120, 110), // while the third tick works
         Button(70, SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 53, 63),
         Focus(101, false),
         Focus(150, true),

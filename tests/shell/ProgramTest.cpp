@@ -11,8 +11,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -37,7 +37,10 @@ using shelltest::ReadFile;
 // keeps its files beside itself. Its home folder is empty.
 class GameCopy {
 public:
-    GameCopy() : root(scratch.root), folder(scratch.bin), home(scratch.root + "/home")
+    GameCopy()
+        : root(scratch.root),
+          folder(scratch.bin),
+          home(scratch.root + "/home")
     {
         fs::create_directories(home);
         exe = folder + "rainbowdrops";
@@ -70,8 +73,8 @@ public:
     pid_t Start(const std::vector<std::string> &args, const std::string &out = "/dev/null",
                 const std::string &err = "/dev/null")
     {
-        std::vector<std::string> env = {"HOME=" + home, "PATH=/usr/bin:/bin",
-                                        "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        std::vector<std::string> env = {"HOME=" + home, "PATH=/usr/bin:/bin", "SDL_VIDEODRIVER=dummy",
+                                        "SDL_AUDIODRIVER=dummy"};
         // The sanitizer builds' settings and the media library the tests run
         // on (another one through LD_LIBRARY_PATH) reach the program.
         for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LD_LIBRARY_PATH"}) {
@@ -92,8 +95,8 @@ public:
             const int in = open("/dev/null", O_RDONLY);
             const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (chdir(root.c_str()) != 0 || in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0
-                || dup2(o, 1) < 0 || dup2(e, 2) < 0)
+            if (chdir(root.c_str()) != 0 || in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0
+                || dup2(e, 2) < 0)
                 _exit(127);
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
@@ -332,8 +335,7 @@ TEST(Program, ASecondCopyChangesNothingAndAKilledCopyBlocksNoStart)
 
     const Answer second = Ask(game, {});
     EXPECT_EQ(1, second.code);
-    EXPECT_EQ("rainbowdrops: the game is already running with the files in " + game.folder + "\n",
-              second.err);
+    EXPECT_EQ("rainbowdrops: the game is already running with the files in " + game.folder + "\n", second.err);
     EXPECT_EQ("", second.out);
     auto now = game.Files();
     EXPECT_EQ(0u, now["stdout.txt"].find(runningOutput)) << "the running game's output was touched";
@@ -356,4 +358,4 @@ TEST(Program, ASecondCopyChangesNothingAndAKilledCopyBlocksNoStart)
     EXPECT_NE(std::string::npos, text.find("Exit. Ok.")) << text;
 }
 
-}
+} // namespace

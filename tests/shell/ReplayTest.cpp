@@ -109,10 +109,10 @@ TEST(ReplayFormat, EventsReadBackAsTheyWereWritten)
         const char *line;
         bool valid;
     } cases[] = {
-        {"12 move 100 200", true}, {"12 down 0 239", true}, {"3 up 5 6", true},   {"0 key 32 0", true},
-        {"7 key 285 768", true},   {"9 focus 0", true},     {"9 focus 1", true},  {"40 quit", true},
+        {"12 move 100 200", true}, {"12 down 0 239", true}, {"3 up 5 6", true},     {"0 key 32 0", true},
+        {"7 key 285 768", true},   {"9 focus 0", true},     {"9 focus 1", true},    {"40 quit", true},
         {"5 rdown 1 2", true},     {"5 rup 1 2", true},     {"-1 move 1 2", false}, {"5 move 1", false},
-        {"5 jump 1 2", false},     {"5 quit 1", false},     {"5 focus", false},   {"x move 1 2", false},
+        {"5 jump 1 2", false},     {"5 quit 1", false},     {"5 focus", false},     {"x move 1 2", false},
         {"5 move 1 2 3", false},
     };
     for (const auto &c : cases) {
@@ -129,4 +129,4 @@ INSTANTIATE_TEST_SUITE_P(Recordings, ReplayTest,
                          ::testing::Values("play-quit-resume", "levels-lost-help-demo", "long-session-close-request",
                                            "levels-won-quit-resume"));
 
-}
+} // namespace

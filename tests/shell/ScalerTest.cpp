@@ -23,8 +23,7 @@ SurfacePtr MakeSurface(int w, int h, int bitsPerPixel)
         g = 0x00FF00;
         b = 0x0000FF;
     }
-    return SurfacePtr(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bitsPerPixel, r, g, b, 0),
-                      SDL_FreeSurface);
+    return SurfacePtr(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bitsPerPixel, r, g, b, 0), SDL_FreeSurface);
 }
 
 Uint32 PixelAt(SDL_Surface *surface, int x, int y)
@@ -81,16 +80,14 @@ bool Inside(const SDL_Rect &r, int x, int y)
 
 // Every target pixel inside written is its source pixel; every other one is
 // untouched. Returns the number of mismatches (reported for the first few).
-int CheckTarget(SDL_Surface *target, const SDL_Rect &written, int k, int ox,
-                int oy)
+int CheckTarget(SDL_Surface *target, const SDL_Rect &written, int k, int ox, int oy)
 {
     const int bpp = target->format->BytesPerPixel;
     int mismatches = 0;
     for (int y = 0; y < target->h; ++y) {
         for (int x = 0; x < target->w; ++x) {
-            const Uint32 expected = Inside(written, x, y)
-                                        ? SourceValue((x - ox) / k, (y - oy) / k, bpp)
-                                        : Background(bpp);
+            const Uint32 expected =
+                Inside(written, x, y) ? SourceValue((x - ox) / k, (y - oy) / k, bpp) : Background(bpp);
             if (PixelAt(target, x, y) != expected && ++mismatches <= 3)
                 ADD_FAILURE() << "pixel " << x << "," << y;
         }
@@ -106,7 +103,7 @@ void ExpectRect(const SDL_Rect &expected, const SDL_Rect &actual)
     EXPECT_EQ(expected.h, actual.h);
 }
 
-}
+} // namespace
 
 TEST(ScaledArea, ARectangleBecomesItsEnlargedPlaceOnTheDisplayCutToIt)
 {
@@ -120,9 +117,9 @@ TEST(ScaledArea, ARectangleBecomesItsEnlargedPlaceOnTheDisplayCutToIt)
         {{0, 0, 320, 240}, 4, 320, 60, 1920, 1080, {320, 60, 1280, 960}},
         {{0, 0, 320, 240}, 3, 203, 24, 1366, 768, {203, 24, 960, 720}},
         {{5, 7, 1, 1}, 1, 0, 0, 320, 240, {5, 7, 1, 1}},
-        {{300, 230, 20, 10}, 2, 0, 0, 620, 470, {600, 460, 20, 10}},   // cut right and bottom
-        {{0, 0, 10, 10}, 3, -4, -5, 100, 100, {0, 0, 26, 25}},         // cut left and top
-        {{100, 100, 10, 10}, 2, 0, 0, 150, 150, {0, 0, 0, 0}},          // off the display
+        {{300, 230, 20, 10}, 2, 0, 0, 620, 470, {600, 460, 20, 10}}, // cut right and bottom
+        {{0, 0, 10, 10}, 3, -4, -5, 100, 100, {0, 0, 26, 25}},       // cut left and top
+        {{100, 100, 10, 10}, 2, 0, 0, 150, 150, {0, 0, 0, 0}},       // off the display
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.area.x << "," << c.area.y << " x" << c.k);
@@ -149,8 +146,8 @@ TEST(ScaleArea, EveryEnlargedPixelIsItsSourcePixelAtEveryDepthAndScale)
             const int oy = 4;
             const SDL_Rect area = {3, 5, 17, 11};
             const SDL_Rect written = ScaleArea(source.get(), area, target.get(), k, ox, oy);
-            ExpectRect({static_cast<Sint16>(ox + 3 * k), static_cast<Sint16>(oy + 5 * k),
-                        static_cast<Uint16>(17 * k), static_cast<Uint16>(11 * k)},
+            ExpectRect({static_cast<Sint16>(ox + 3 * k), static_cast<Sint16>(oy + 5 * k), static_cast<Uint16>(17 * k),
+                        static_cast<Uint16>(11 * k)},
                        written);
             EXPECT_EQ(0, CheckTarget(target.get(), written, k, ox, oy));
         }

@@ -29,7 +29,10 @@ const std::string Rule = "======================================================
 // A full-screen scene that closes itself on its first tick.
 class ClosingScene : public LEngine {
 public:
-    explicit ClosingScene(SDL_Surface *screen) : LEngine(screen, 0, 0, ScreenWidth, ScreenHeight, false) {}
+    explicit ClosingScene(SDL_Surface *screen)
+        : LEngine(screen, 0, 0, ScreenWidth, ScreenHeight, false)
+    {
+    }
     void Tick(int elapsedMs, int frameMs) override
     {
         LEngine::Tick(elapsedMs, frameMs);
@@ -75,7 +78,7 @@ protected:
     std::string out;
 };
 
-}
+} // namespace
 
 TEST_F(ShellSmokeTest, RunsTheGameStagesAndEndsCleanlyOnAltF4)
 {
@@ -154,8 +157,9 @@ TEST_F(ShellSmokeTest, WithoutDataTheStartUpReportsTheMissingFilesAndEndsCleanly
               "GameName=RainbowDrops  ver.1.0\n",
               log.substr(0, log.find("GameName=") + 31));
     EXPECT_EQ(Rule + "Exit. Ok.\n" + Rule, log.substr(log.size() - 2 * Rule.size() - 10));
-    EXPECT_EQ(0u, out.find("Error open file data.dat\n"
-                           "===================== System info"));
+    EXPECT_EQ(0u,
+              out.find("Error open file data.dat\n"
+                       "===================== System info"));
     size_t firstVideo = out.find("====================== Video info");
     ASSERT_NE(std::string::npos, firstVideo);
     EXPECT_NE(std::string::npos, out.find("====================== Video info", firstVideo + 1));
@@ -236,12 +240,9 @@ TEST_F(ShellSmokeTest, TheOutputFileHoldsTheBlocksAndTheExitLines)
         ::testing::ExitedWithCode(0), "");
     std::string text = ReadFile(path);
     const char *inOrder[] = {
-        "===================== System info",
-        "NumberOfProcessors: ",
-        "GameName=RainbowDrops  ver.1.0\n",
-        "====================== Video info",
-        "====================== Video info",
-        "Exit. Ok.\n",
+        "===================== System info", "NumberOfProcessors: ",
+        "GameName=RainbowDrops  ver.1.0\n",  "====================== Video info",
+        "====================== Video info", "Exit. Ok.\n",
     };
     size_t pos = 0;
     for (const char *piece : inOrder) {
@@ -258,7 +259,8 @@ namespace {
 // the life of the object.
 class MissingDriver {
 public:
-    explicit MissingDriver(const char *variable) : variable(variable)
+    explicit MissingDriver(const char *variable)
+        : variable(variable)
     {
         const char *old = getenv(variable);
         saved = old ? old : "";
@@ -271,7 +273,7 @@ private:
     std::string saved;
 };
 
-}
+} // namespace
 
 TEST_F(ShellSmokeTest, WithoutVideoTheProgramEndsWithCodeOneAndSavesNothing)
 {
@@ -290,7 +292,8 @@ namespace {
 class InkCountingScene : public LEngine {
 public:
     InkCountingScene(SDL_Surface *screen, int &inked)
-        : LEngine(screen, 0, 0, ScreenWidth, ScreenHeight, false), inked(inked)
+        : LEngine(screen, 0, 0, ScreenWidth, ScreenHeight, false),
+          inked(inked)
     {
         CreateSurface();
         SDL_FillRect(surface, nullptr, White());
@@ -341,7 +344,7 @@ struct FirstImpression {
     }
 };
 
-}
+} // namespace
 
 TEST_F(ShellSmokeTest, WithoutAudioTheGameStillRunsSilentlyAndSaysSo)
 {

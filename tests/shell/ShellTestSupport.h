@@ -10,8 +10,8 @@
 #include "shell/Video.h"
 #include "support/ScratchFolder.h"
 
-#include <SDL/SDL.h>
 #include <gtest/gtest.h>
+#include <SDL/SDL.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -93,9 +93,10 @@ public:
 // journal, and can run a test's code on each of its ticks.
 class RecordingScene : public LEngine {
 public:
-    RecordingScene(std::vector<std::string> &journal, const std::string &name,
-                   SDL_Surface *target = nullptr)
-        : LEngine(target, 0, 0, 320, 240, false), journal(journal), name(name)
+    RecordingScene(std::vector<std::string> &journal, const std::string &name, SDL_Surface *target = nullptr)
+        : LEngine(target, 0, 0, 320, 240, false),
+          journal(journal),
+          name(name)
     {
     }
     ~RecordingScene() override { Write("deleted"); }
@@ -119,10 +120,7 @@ public:
     int OnKeyDown(int key, int mod) override { return Note("key down", key, mod), 0; }
     int OnKeyUp(int key, int mod) override { return Note("key up", key, mod), 0; }
     void OnActivate(bool gained) override { Write(gained ? "activate 1" : "activate 0"); }
-    void OnChildClosed(LEngine *, int result, int detail) override
-    {
-        Note("child closed", result, detail);
-    }
+    void OnChildClosed(LEngine *, int result, int detail) override { Note("child closed", result, detail); }
     void Close(int result, int detail) override
     {
         Note("close", result, detail);
@@ -191,4 +189,4 @@ protected:
     uint32_t quitAt = 500;
 };
 
-}
+} // namespace shelltest

@@ -97,4 +97,4 @@ TEST(StartupFrame, TheIntroIsDrawnBeforeTheMainLoopStarts)
     Program.windowDrag = false;
 }
 
-}
+} // namespace

@@ -8,10 +8,10 @@
 #include "game/GameState.h"
 #include "pieces/Drop.h"
 #include "pieces/PlayArea.h"
-#include "support/GameStage.h"
 #include "scene/LClipButton.h"
 #include "screens/GWndMessage.h"
 #include "screens/ScreenKeys.h"
+#include "support/GameStage.h"
 
 #include <gtest/gtest.h>
 
@@ -94,14 +94,17 @@ TEST(StopRequest, ACloseRequestWhileADropFliesAndTheGameIsPausedEndsTheProgram)
     ASSERT_TRUE(flew) << "no drop was sent to the tree";
     ASSERT_TRUE(pausedWhileFlying);
     ASSERT_GE(closeAt, 0);
-    EXPECT_LT(session.passes - closeAt, 500) << "the program closed only after " << session.passes - closeAt
-                                              << " ticks";
+    EXPECT_LT(session.passes - closeAt, 500)
+        << "the program closed only after " << session.passes - closeAt << " ticks";
 }
 
 // Plays until the first level waits for the player, then hands over.
 class WaitingGame {
 public:
-    explicit WaitingGame(std::function<void(shellrun::Session &, GMainWindow &, Game &)> then) : then(then) {}
+    explicit WaitingGame(std::function<void(shellrun::Session &, GMainWindow &, Game &)> then)
+        : then(then)
+    {
+    }
     void operator()(shellrun::Session &s)
     {
         if (s.passes > 20000) {
@@ -171,8 +174,7 @@ TEST(StopRequest, ANewGameAskedForWhileQuittingDoesNotCancelTheQuit)
     session.Run();
     ASSERT_GE(quitAt, 0);
     EXPECT_TRUE(asked);
-    EXPECT_LT(session.passes - quitAt, 500) << "the program closed only after " << session.passes - quitAt
-                                             << " ticks";
+    EXPECT_LT(session.passes - quitAt, 500) << "the program closed only after " << session.passes - quitAt << " ticks";
 }
 
-}
+} // namespace

@@ -27,7 +27,7 @@ protected:
     }
 };
 
-}
+} // namespace
 
 TEST_F(VideoTest, SetsTheScreenOnceAndAsksForARedraw)
 {
@@ -136,8 +136,7 @@ bool SameBytes(SDL_Surface *a, int ax, int ay, SDL_Surface *b, int bx, int by)
 // current geometry, or the black border puts there. Pixels of screen
 // positions for which stale(x, y) holds must keep their old bytes, which
 // the caller passes as a copy of the screen.
-template <class Stale>
-int DisplayMismatches(SDL_Surface *screen, SDL_Surface *old, Stale stale)
+template <class Stale> int DisplayMismatches(SDL_Surface *screen, SDL_Surface *old, Stale stale)
 {
     SDL_Surface *display = DisplaySurface();
     const DisplayGeometry &g = CurrentDisplayGeometry();
@@ -174,7 +173,8 @@ int DisplayMismatches(SDL_Surface *screen)
 
 class EnvironmentValue {
 public:
-    EnvironmentValue(const char *name, const char *value) : name(name)
+    EnvironmentValue(const char *name, const char *value)
+        : name(name)
     {
         setenv(name, value, 1);
     }
@@ -184,7 +184,7 @@ private:
     const char *name;
 };
 
-}
+} // namespace
 
 TEST_F(VideoTest, FullScreenEnlargesTheScreenOntoTheDesktopWithBlackBorders)
 {

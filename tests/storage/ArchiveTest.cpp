@@ -47,26 +47,20 @@ void RewriteTable(std::vector<unsigned char> &image, const std::vector<TYPE_FILE
     for (size_t i = 0; i < records.size(); ++i)
         EncodeRecord(records[i], plain.data() + i * ArchiveRecordSize);
     int framed = static_cast<int>(LoadLittle(image.data()));
-    ASSERT_EQ(EncipherBuffer(plain.data(), int(plain.size()), image.data() + ArchiveHeaderSize, framed, KeyContext(),
-                             false),
-              framed);
+    ASSERT_EQ(
+        EncipherBuffer(plain.data(), int(plain.size()), image.data() + ArchiveHeaderSize, framed, KeyContext(), false),
+        framed);
 }
 
-class ArchiveTest : public StorageTestFolder
-{
+class ArchiveTest : public StorageTestFolder {
 protected:
     // The fixture resources, by path below the resource folder.
     std::map<std::string, std::vector<unsigned char>> files = {
-        {"ver.txt", Bytes("1.0.0")},
-        {"icon.bmp", Pattern(1000, 1)},
-        {"block.bin", Pattern(64, 2)},
-        {"empty.txt", {}},
-        {"Case.txt", Bytes("upper")},
-        {"case.txt", Bytes("lower")},
-        {"Wav/drop.wav", Pattern(333, 3)},
-        {"midi/one.mid", Pattern(20, 4)},
-        {"midi/two.mid", Pattern(21, 5)},
-        {"midi2.txt", Bytes("not music")},
+        {"ver.txt", Bytes("1.0.0")},       {"icon.bmp", Pattern(1000, 1)},
+        {"block.bin", Pattern(64, 2)},     {"empty.txt", {}},
+        {"Case.txt", Bytes("upper")},      {"case.txt", Bytes("lower")},
+        {"Wav/drop.wav", Pattern(333, 3)}, {"midi/one.mid", Pattern(20, 4)},
+        {"midi/two.mid", Pattern(21, 5)},  {"midi2.txt", Bytes("not music")},
     };
 
     void WriteFixture(const std::string &folder)
@@ -118,7 +112,7 @@ protected:
     }
 };
 
-}
+} // namespace
 
 TEST_F(ArchiveTest, ReadsEveryPackedFileBack)
 {
@@ -270,8 +264,8 @@ TEST_F(ArchiveTest, DamagedHeadersFallBackWithoutCrashing)
         {"one record less", [](auto &image) { StoreLittle(&image[4], LoadLittle(&image[4]) - 1); }, decodeError},
         {"record count overflows", [](auto &image) { StoreLittle(&image[4], 0x7FFFFFFF); }, decodeError},
         {"negative record count", [](auto &image) { StoreLittle(&image[4], 0xFFFFFFFF); }, decodeError},
-        {"frame longer than the bytes read",
-         [](auto &image) { StoreLittle(&image[0], LoadLittle(&image[8]) + 8); }, decodeError},
+        {"frame longer than the bytes read", [](auto &image) { StoreLittle(&image[0], LoadLittle(&image[8]) + 8); },
+         decodeError},
         {"frame shorter than a block", [](auto &image) { StoreLittle(&image[0], 9); }, decodeError},
         {"table block damaged", [](auto &image) { image[ArchiveHeaderSize + 5] ^= 0x40; }, decodeError},
     };
@@ -311,7 +305,11 @@ TEST_F(ArchiveTest, DamagedRecordsAreSkipped)
         {"negative size", [](TYPE_FILE_INFO &r) { r.Size = -1; }},
         {"size beyond the frame", [](TYPE_FILE_INFO &r) { r.Size = r.End - r.Start - 9; }},
         {"wrong size", [](TYPE_FILE_INFO &r) { r.Size -= 1; }},
-        {"frame shorter than a block", [](TYPE_FILE_INFO &r) { r.End = r.Start + 9; r.Size = 0; }},
+        {"frame shorter than a block",
+         [](TYPE_FILE_INFO &r) {
+             r.End = r.Start + 9;
+             r.Size = 0;
+         }},
         {"data of another file", [](TYPE_FILE_INFO &r) { r.Start += 17; }},
     };
     for (const Case &c : cases) {

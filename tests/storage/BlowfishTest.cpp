@@ -13,9 +13,8 @@ namespace {
 // The published initial P-array (the first 144 hexadecimal digits of pi);
 // the game itself starts from its own table.
 const uint32_t PublishedP[18] = {
-    0x243F6A88, 0x85A308D3, 0x13198A2E, 0x03707344, 0xA4093822, 0x299F31D0,
-    0x082EFA98, 0xEC4E6C89, 0x452821E6, 0x38D01377, 0xBE5466CF, 0x34E90C6C,
-    0xC0AC29B7, 0xC97C50DD, 0x3F84D5B5, 0xB5470917, 0x9216D5D9, 0x8979FB1B,
+    0x243F6A88, 0x85A308D3, 0x13198A2E, 0x03707344, 0xA4093822, 0x299F31D0, 0x082EFA98, 0xEC4E6C89, 0x452821E6,
+    0x38D01377, 0xBE5466CF, 0x34E90C6C, 0xC0AC29B7, 0xC97C50DD, 0x3F84D5B5, 0xB5470917, 0x9216D5D9, 0x8979FB1B,
 };
 
 const char *const GameKey = "RainbowDrops";
@@ -63,7 +62,7 @@ std::vector<unsigned char> Sample(int n)
     return plain;
 }
 
-}
+} // namespace
 
 // Eric Young's ECB vectors whose keys mean the same under signed key mixing
 // (no byte of 0x80..0xFE).
@@ -195,13 +194,11 @@ TEST(BlowfishTest, DecipherRejectsBadFrames)
         unsigned char to; // its new value
         int capacity;
         int expected;
-        bool untouched;   // out must keep its old contents
+        bool untouched; // out must keep its old contents
     };
     const Case cases[] = {
-        {"a block byte", 3, 0x00, 100, -2, false},
-        {"the checksum", -9, 0x00, 100, -2, false},
-        {"length beyond capacity", -2, 101, 100, -1, true},
-        {"length beyond the blocks", -2, 16, 100, -2, false},
+        {"a block byte", 3, 0x00, 100, -2, false},          {"the checksum", -9, 0x00, 100, -2, false},
+        {"length beyond capacity", -2, 101, 100, -1, true}, {"length beyond the blocks", -2, 16, 100, -2, false},
         {"unknown mode letter", -1, 'x', 100, -3, true},
     };
     for (const Case &c : cases) {
@@ -224,8 +221,7 @@ TEST(BlowfishTest, DecipherWithAnotherKeyFailsTheChecksum)
 {
     std::vector<unsigned char> framed = Frame(Sample(40), GameContext());
     std::vector<unsigned char> out(framed.size());
-    EXPECT_EQ(DecipherBuffer(framed.data(), int(framed.size()), out.data(), int(out.size()), GameContext("Other")),
-              -2);
+    EXPECT_EQ(DecipherBuffer(framed.data(), int(framed.size()), out.data(), int(out.size()), GameContext("Other")), -2);
 }
 
 TEST(BlowfishTest, FramesShorterThanOneBlockAreRejected)

@@ -18,8 +18,7 @@ BlowfishContext KeyContext(const char *key)
 
 const BlowfishContext TestCipher = KeyContext("RainbowDrops");
 
-class PropertiesTest : public StorageTestFolder
-{
+class PropertiesTest : public StorageTestFolder {
 protected:
     // The deciphered image of a property file beside the executable.
     std::string ImageOf(const std::string &name)
@@ -53,7 +52,7 @@ protected:
     LProperties file{TestCipher};
 };
 
-}
+} // namespace
 
 TEST_F(PropertiesTest, PairTextAndFrame)
 {
@@ -137,15 +136,16 @@ TEST_F(PropertiesTest, RoundTripOfEveryType)
 
 TEST_F(PropertiesTest, FetchedTextsConvertLikeTheCLibrary)
 {
-    Save("texts.sav", {{"Bool2", "2"},
-                       {"Bool1", "1"},
-                       {"BoolLong", "10"},
-                       {"Number", "  -12abc"},
-                       {"Word", "abc"},
-                       {"Pair", "5 x"},
-                       {"PairBad", "y 6"},
-                       {"Huge", "99999999999999999999"},
-                       {"Tiny", "-99999999999"}});
+    Save("texts.sav",
+         {{"Bool2", "2"},
+          {"Bool1", "1"},
+          {"BoolLong", "10"},
+          {"Number", "  -12abc"},
+          {"Word", "abc"},
+          {"Pair", "5 x"},
+          {"PairBad", "y 6"},
+          {"Huge", "99999999999999999999"},
+          {"Tiny", "-99999999999"}});
     ASSERT_TRUE(file.Load("texts.sav"));
     bool flag = true;
     EXPECT_TRUE(file.ExchangeBool("", "Bool2", flag, 0));
@@ -265,7 +265,10 @@ TEST_F(PropertiesTest, MalformedImagesAreReadUpToTheirEnd)
         const char *problem;
     };
     const Case cases[] = {
-        {"count beyond the pairs", "       3       1A       11       1B       12", {"A", "B"}, "ends inside pair 3 of 3"},
+        {"count beyond the pairs",
+         "       3       1A       11       1B       12",
+         {"A", "B"},
+         "ends inside pair 3 of 3"},
         {"key runs past the end", "       2       1A       11      40B", {"A"}, "ends inside pair 2 of 2"},
         {"value runs past the end", "       2       1A       11       1B    9999", {"A"}, "ends inside pair 2 of 2"},
         {"length field cut", "       2       1A       11     ", {"A"}, "ends inside pair 2 of 2"},
@@ -375,8 +378,8 @@ TEST_F(PropertiesTest, DamagedFilesAreKeptAsideWithALogLine)
     WriteBytes(path, Bytes("damaged bytes"));
     testing::internal::CaptureStderr();
     EXPECT_TRUE(KeepDamagedFile("Test", path, "does not decipher", "a new game starts"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error(Test):  " + path + " does not decipher; kept as " + path +
-                                                          ".damaged; a new game starts\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error(Test):  " + path + " does not decipher; kept as " + path + ".damaged; a new game starts\n");
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(ReadBytes(path + ".damaged"), Bytes("damaged bytes"));
 
@@ -387,8 +390,7 @@ TEST_F(PropertiesTest, DamagedFilesAreKeptAsideWithALogLine)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(KeepDamagedFile("Test", path, "is odd", "the defaults are used"));
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log.find("Error(Test):  " + path + " is odd; it could not be kept as " + path + ".damaged ("), 0u)
-        << log;
+    EXPECT_EQ(log.find("Error(Test):  " + path + " is odd; it could not be kept as " + path + ".damaged ("), 0u) << log;
     EXPECT_NE(log.find("); the defaults are used\n"), std::string::npos) << log;
     EXPECT_EQ(ReadBytes(path), Bytes("damaged again"));
 }

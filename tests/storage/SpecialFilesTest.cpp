@@ -8,8 +8,8 @@
 #include "storage/StorageTestFolder.h"
 
 #include <cstdio>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,8 +33,7 @@ int InChild(const std::function<int()> &body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class SpecialFilesTest : public StorageTestFolder
-{
+class SpecialFilesTest : public StorageTestFolder {
 protected:
     std::string Data(const std::string &name) const { return (root / "200" / name).string(); }
 
@@ -60,7 +59,7 @@ protected:
     }
 };
 
-}
+} // namespace
 
 TEST_F(SpecialFilesTest, NothingButARegularFileIsRead)
 {
@@ -91,9 +90,9 @@ TEST_F(SpecialFilesTest, NothingButARegularFileIsRead)
              LDataFile loose;
              unsigned char buffer[64];
              unsigned char *whole = nullptr;
-             const bool refused = loose.FileSize("../200/icon.bmp") == -1 &&
-                                  loose.ReadFile("../200/icon.bmp", buffer, sizeof buffer) == -1 &&
-                                  loose.ReadFileAlloc("../200/icon.bmp", whole) == -1;
+             const bool refused = loose.FileSize("../200/icon.bmp") == -1
+                 && loose.ReadFile("../200/icon.bmp", buffer, sizeof buffer) == -1
+                 && loose.ReadFileAlloc("../200/icon.bmp", whole) == -1;
              LDataFile::FreeBuffer(whole);
              return refused;
          }},

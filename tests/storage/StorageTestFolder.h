@@ -14,8 +14,7 @@
 
 // Each test in a fresh scratch game folder: the executable's folder "bin/"
 // (ExePath points there) and the loose resource folder "200/" beside it.
-class StorageTestFolder : public testing::Test
-{
+class StorageTestFolder : public testing::Test {
 protected:
     void SetUp() override
     {

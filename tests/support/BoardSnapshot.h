@@ -23,8 +23,8 @@ struct Board {
 
     bool operator==(const Board &o) const
     {
-        return cells == o.cells && fieldW == o.fieldW && leftX == o.leftX && tree == o.tree && ring == o.ring &&
-               percent == o.percent && score == o.score && round == o.round;
+        return cells == o.cells && fieldW == o.fieldW && leftX == o.leftX && tree == o.tree && ring == o.ring
+            && percent == o.percent && score == o.score && round == o.round;
     }
 };
 

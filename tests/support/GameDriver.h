@@ -8,15 +8,14 @@
 
 #include "support/PlayFixtures.h"
 
-#include "BuildConfig.h"
 #include "audio/LSound.h"
 #include "base/Globals.h"
 #include "base/Platform.h"
 #include "base/Random.h"
 #include "base/StartupTables.h"
+#include "BuildConfig.h"
 #include "clips/ClipLib.h"
 #include "game/Game.h"
-#include "support/GameStage.h"
 #include "game/GameField.h"
 #include "game/GameHost.h"
 #include "game/LevelTable.h"
@@ -24,6 +23,7 @@
 #include "pieces/SatellitePool.h"
 #include "scene/LEngine.h"
 #include "storage/LDataFile.h"
+#include "support/GameStage.h"
 
 #include <SDL/SDL.h>
 
@@ -194,9 +194,13 @@ public:
     enum class Data { Archive, Fixtures };
 
     // Uses the archive when the build made one, else fixture pictures.
-    GameDriver() : GameDriver(ArchivePresent() ? Data::Archive : Data::Fixtures) {}
+    GameDriver()
+        : GameDriver(ArchivePresent() ? Data::Archive : Data::Fixtures)
+    {
+    }
 
-    explicit GameDriver(Data data) : data(data)
+    explicit GameDriver(Data data)
+        : data(data)
     {
         saved = Globals;
         Globals.Speed = 0;
@@ -450,4 +454,4 @@ private:
     ClipLib::FailureHook previousHook = nullptr;
 };
 
-}
+} // namespace gamedriver

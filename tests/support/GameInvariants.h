@@ -99,13 +99,13 @@ inline void CheckField(const Game &g, std::vector<std::string> &broken)
 {
     const GameField &f = g.Parts().field;
     if (static_cast<int>(f.cells.size()) != f.FieldW * GameField::FieldRows) {
-        broken.push_back("the field has " + std::to_string(f.cells.size()) + " cells for " +
-                         std::to_string(f.FieldW) + " columns");
+        broken.push_back("the field has " + std::to_string(f.cells.size()) + " cells for " + std::to_string(f.FieldW)
+                         + " columns");
         return;
     }
     if (f.Field_LeftX < 0 || f.Field_LeftX + f.FieldW * GameField::CellWidth > GameField::FieldAreaW) {
-        broken.push_back("the field lies outside the play area: left " + std::to_string(f.Field_LeftX) + ", " +
-                         std::to_string(f.FieldW) + " columns");
+        broken.push_back("the field lies outside the play area: left " + std::to_string(f.Field_LeftX) + ", "
+                         + std::to_string(f.FieldW) + " columns");
     }
     bool moving = false;
     for (const Drop *d : f.cells)
@@ -118,28 +118,28 @@ inline void CheckField(const Game &g, std::vector<std::string> &broken)
             const Drop *d = f.At(c, r);
             if (!d) {
                 if (above && !moving)
-                    broken.push_back("column " + std::to_string(c) + " has a hole in row " + std::to_string(r) +
-                                     " under a drop, with no drop moving");
+                    broken.push_back("column " + std::to_string(c) + " has a hole in row " + std::to_string(r)
+                                     + " under a drop, with no drop moving");
                 continue;
             }
             above = true;
             if (!seen.insert(d).second)
-                broken.push_back("one drop fills two cells, the second at " + std::to_string(c) + "," +
-                                 std::to_string(r));
+                broken.push_back("one drop fills two cells, the second at " + std::to_string(c) + ","
+                                 + std::to_string(r));
             const bool bonus = IsBonusKind(d->colour);
             if (!(d->colour >= 0 && d->colour <= LastDropColour) && !bonus)
-                broken.push_back("cell " + std::to_string(c) + "," + std::to_string(r) + " holds colour " +
-                                 std::to_string(d->colour));
+                broken.push_back("cell " + std::to_string(c) + "," + std::to_string(r) + " holds colour "
+                                 + std::to_string(d->colour));
             // A hidden game finishes moves at once without drawing them; it
             // is saved and set up anew before it is shown again.
             if (f.shown && d->clip && AtRest(*d) && d->clip->waypoints.empty()) {
                 const int x = static_cast<int>(d->clip->x);
                 const int y = static_cast<int>(d->clip->y);
                 if (x != f.CellX(c) || y != GameField::CellY(r))
-                    broken.push_back("the drop resting in cell " + std::to_string(c) + "," + std::to_string(r) +
-                                     " (state " + std::to_string(d->state) + ") is drawn at " +
-                                     std::to_string(x) + "," + std::to_string(y) + ", not at " +
-                                     std::to_string(f.CellX(c)) + "," + std::to_string(GameField::CellY(r)));
+                    broken.push_back("the drop resting in cell " + std::to_string(c) + "," + std::to_string(r)
+                                     + " (state " + std::to_string(d->state) + ") is drawn at " + std::to_string(x)
+                                     + "," + std::to_string(y) + ", not at " + std::to_string(f.CellX(c)) + ","
+                                     + std::to_string(GameField::CellY(r)));
             }
         }
     }
@@ -167,8 +167,8 @@ inline void CheckTree(const Game &g, std::vector<std::string> &broken)
             broken.push_back("tree slot " + std::to_string(c) + " holds colour " + std::to_string(d->colour));
     }
     if (count > 0 && last - first + 1 != count)
-        broken.push_back("the tree's drops are no run of neighbouring colours: " + std::to_string(count) +
-                         " drops from slot " + std::to_string(first) + " to " + std::to_string(last));
+        broken.push_back("the tree's drops are no run of neighbouring colours: " + std::to_string(count)
+                         + " drops from slot " + std::to_string(first) + " to " + std::to_string(last));
 }
 
 inline void CheckRing(const Game &g, std::vector<std::string> &broken)
@@ -200,8 +200,8 @@ inline void CheckPools(const Game &g, std::vector<std::string> &broken)
     const SatellitePool &pool = SatellitesPool;
     const int wantSatellites = Globals.Speed == 0 ? SatellitePoolFull : SatellitePoolFast;
     if (pool.IsActive() && pool.Size() != wantSatellites)
-        broken.push_back("the satellite pool holds " + std::to_string(pool.Size()) + " records at speed " +
-                         std::to_string(Globals.Speed));
+        broken.push_back("the satellite pool holds " + std::to_string(pool.Size()) + " records at speed "
+                         + std::to_string(Globals.Speed));
     if (pool.LentCount() > pool.Size())
         broken.push_back("more satellites lent than the pool holds");
 
@@ -249,8 +249,8 @@ inline void CheckPools(const Game &g, std::vector<std::string> &broken)
     const Sparks &sparks = g.Parts().sparks;
     const int wantSparks = Globals.Speed == 0 ? SparkPoolFull : SparkPoolFast;
     if (sparks.active && sparks.Size() != wantSparks)
-        broken.push_back("the spark pool holds " + std::to_string(sparks.Size()) + " sparks at speed " +
-                         std::to_string(Globals.Speed));
+        broken.push_back("the spark pool holds " + std::to_string(sparks.Size()) + " sparks at speed "
+                         + std::to_string(Globals.Speed));
     if (sparks.LiveCount() > sparks.Size())
         broken.push_back("more sparks live than the pool holds");
 }
@@ -283,10 +283,10 @@ inline void AddDropClips(const Drop *d, ClipSet &owned)
 inline ClipSet OwnedClips(const GMainWindow &window, const ClipSet &windowOwn)
 {
     ClipSet owned = windowOwn;
-    for (const LEngine *dialog : {static_cast<const LEngine *>(window.mapWindow.get()),
-                                  static_cast<const LEngine *>(window.helpWindow.get()),
-                                  static_cast<const LEngine *>(window.optionsWindow.get()),
-                                  static_cast<const LEngine *>(window.messageWindow.get())})
+    for (const LEngine *dialog :
+         {static_cast<const LEngine *>(window.mapWindow.get()), static_cast<const LEngine *>(window.helpWindow.get()),
+          static_cast<const LEngine *>(window.optionsWindow.get()),
+          static_cast<const LEngine *>(window.messageWindow.get())})
         if (dialog)
             owned.insert(dialog->proxy);
     const Game *g = window.CurrentGame();
@@ -332,8 +332,8 @@ inline void CheckClips(const GMainWindow &window, const ClipSet &windowOwn, std:
             if (strays++ == 0) {
                 char text[160];
                 std::snprintf(text, sizeof text, " (the first at %d,%d, %dx%d, depth %d, %s)",
-                              static_cast<int>(clip->x), static_cast<int>(clip->y), clip->frameWidth,
-                              clip->frameHeight, clip->z, clip->visible ? "visible" : "hidden");
+                              static_cast<int>(clip->x), static_cast<int>(clip->y), clip->frameWidth, clip->frameHeight,
+                              clip->z, clip->visible ? "visible" : "hidden");
                 example = text;
             }
         }
@@ -377,10 +377,10 @@ inline std::string Describe(const GMainWindow &window)
         return out.str();
     }
     out << "game: " << GameStateName(g->State()) << " (return " << GameStateName(g->Snapshot().returnState)
-        << ", previous " << GameStateName(g->Snapshot().previousState) << "), level " << g->Snapshot().round << ", score "
-        << g->Snapshot().score << ", percent " << g->Snapshot().percent << (g->Snapshot().shown ? "" : ", hidden")
-        << (g->Snapshot().stopPending ? ", stopping" : "") << (g->Snapshot().demo ? ", demonstration" : "") << ", speed "
-        << Globals.Speed << "\n";
+        << ", previous " << GameStateName(g->Snapshot().previousState) << "), level " << g->Snapshot().round
+        << ", score " << g->Snapshot().score << ", percent " << g->Snapshot().percent
+        << (g->Snapshot().shown ? "" : ", hidden") << (g->Snapshot().stopPending ? ", stopping" : "")
+        << (g->Snapshot().demo ? ", demonstration" : "") << ", speed " << Globals.Speed << "\n";
     out << "field: " << g->Parts().field.FieldW << " columns from x " << g->Parts().field.Field_LeftX << "\n";
     for (int r = 0; r < GameField::FieldRows; ++r) {
         out << "  ";
@@ -404,10 +404,11 @@ inline std::string Describe(const GMainWindow &window)
         out << ' ' << (d ? std::to_string(d->colour) + "/" + std::to_string(d->state) : std::string("."));
     out << " (state " << g->Parts().ring.state << ")\n";
     out << "flying bonuses " << g->Parts().flying.size() << ", rain carrier state "
-        << (g->Parts().rainCarrier ? g->Parts().rainCarrier->state : -1) << ", satellites lent " << SatellitesPool.LentCount()
-        << " of " << SatellitesPool.Size() << ", sparks live " << g->Parts().sparks.LiveCount() << " of "
-        << g->Parts().sparks.Size() << ", tips on screen " << g->Parts().tips.OnScreen().size() << "\n";
+        << (g->Parts().rainCarrier ? g->Parts().rainCarrier->state : -1) << ", satellites lent "
+        << SatellitesPool.LentCount() << " of " << SatellitesPool.Size() << ", sparks live "
+        << g->Parts().sparks.LiveCount() << " of " << g->Parts().sparks.Size() << ", tips on screen "
+        << g->Parts().tips.OnScreen().size() << "\n";
     return out.str();
 }
 
-}
+} // namespace invariants

@@ -96,7 +96,7 @@ struct BitWriter {
     }
 };
 
-}
+} // namespace detail
 
 // Uncompressed 24-bit BMP.
 inline Bytes MakeBmp24(int w, int h, const RgbaAt &pixel)
@@ -223,4 +223,4 @@ inline bool EnsureVideo32()
     return SDL_SetVideoMode(320, 240, 32, SDL_SWSURFACE) != nullptr;
 }
 
-}
+} // namespace fixtures

@@ -32,8 +32,8 @@ namespace piecetest {
 inline bool IsPieceRow(int row)
 {
     auto within = [row](ClipRow first, ClipRow last) { return row >= Index(first) && row <= Index(last); };
-    return within(ClipRow::Mist, ClipRow::MistDissolve) || within(ClipRow::SmallBalls, ClipRow::RainCarrier) ||
-           within(ClipRow::DropBornFirst, ClipRow::DropActiveBadFirst + (ColourRowCount - 1));
+    return within(ClipRow::Mist, ClipRow::MistDissolve) || within(ClipRow::SmallBalls, ClipRow::RainCarrier)
+        || within(ClipRow::DropBornFirst, ClipRow::DropActiveBadFirst + (ColourRowCount - 1));
 }
 
 // Frame size of the fixture picture of a row.
@@ -198,4 +198,4 @@ protected:
     int savedSpeed = 0;
 };
 
-}
+} // namespace piecetest

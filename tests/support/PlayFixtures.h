@@ -14,8 +14,8 @@
 #include "clips/ClipTable.h"
 #include "pieces/PlayContext.h"
 #include "pieces/RainbowBand.h"
-#include "pieces/Tips.h"
 #include "pieces/SatellitePool.h"
+#include "pieces/Tips.h"
 #include "scene/LEngine.h"
 
 #include <map>
@@ -208,8 +208,7 @@ public:
 
     // Moves and animates the scene's clips in steps of 20 ms, calling
     // pieceTick with each step's milliseconds first.
-    template <typename PieceTick>
-    void Run(int ms, PieceTick pieceTick)
+    template <typename PieceTick> void Run(int ms, PieceTick pieceTick)
     {
         for (int done = 0; done < ms; done += 20) {
             pieceTick(20);
@@ -247,4 +246,4 @@ public:
     std::unique_ptr<LEngine> scene;
 };
 
-}
+} // namespace fixtures

@@ -4,8 +4,8 @@
 // the order they were written (deciphered with the global cipher), a file
 // rewritten from edited pairs, and the raw bytes for byte-for-byte checks.
 
-#include "BuildConfig.h"
 #include "base/Platform.h"
+#include "BuildConfig.h"
 #include "storage/Blowfish.h"
 
 #include <algorithm>
@@ -124,9 +124,9 @@ inline bool ReadPairs(const std::string &path, Pairs &pairs)
     if (framed.empty())
         return false;
     std::vector<unsigned char> plain(framed.size() + 100);
-    const int n = DecipherBuffer(reinterpret_cast<const unsigned char *>(framed.data()),
-                                 static_cast<int>(framed.size()), plain.data(), static_cast<int>(plain.size()),
-                                 GlobalCipher);
+    const int n =
+        DecipherBuffer(reinterpret_cast<const unsigned char *>(framed.data()), static_cast<int>(framed.size()),
+                       plain.data(), static_cast<int>(plain.size()), GlobalCipher);
     if (n <= 0)
         return false;
     return PairsOf(std::string(reinterpret_cast<const char *>(plain.data()), static_cast<size_t>(n)), pairs);
@@ -137,9 +137,9 @@ inline bool WritePairs(const std::string &path, const Pairs &pairs)
 {
     const std::string image = ImageOf(pairs);
     std::vector<unsigned char> framed(image.size() + 100);
-    const int total = EncipherBuffer(reinterpret_cast<const unsigned char *>(image.data()),
-                                     static_cast<int>(image.size()), framed.data(), static_cast<int>(framed.size()),
-                                     GlobalCipher, false);
+    const int total =
+        EncipherBuffer(reinterpret_cast<const unsigned char *>(image.data()), static_cast<int>(image.size()),
+                       framed.data(), static_cast<int>(framed.size()), GlobalCipher, false);
     if (total <= 0)
         return false;
     return WriteBytes(path, std::string(reinterpret_cast<const char *>(framed.data()), static_cast<size_t>(total)));
@@ -175,7 +175,11 @@ inline size_t RemoveKeys(Pairs &pairs, const std::string &prefix)
 // and puts the previous context back afterwards.
 class KeyedCipher {
 public:
-    KeyedCipher() : saved(GlobalCipher) { SetKey(GlobalCipher, build::AppTitle); }
+    KeyedCipher()
+        : saved(GlobalCipher)
+    {
+        SetKey(GlobalCipher, build::AppTitle);
+    }
     ~KeyedCipher() { GlobalCipher = saved; }
     KeyedCipher(const KeyedCipher &) = delete;
     KeyedCipher &operator=(const KeyedCipher &) = delete;
@@ -184,4 +188,4 @@ private:
     BlowfishContext saved;
 };
 
-}
+} // namespace savefiles

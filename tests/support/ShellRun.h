@@ -14,13 +14,13 @@
 #include "support/GameInvariants.h"
 #include "support/ScratchFolder.h"
 
-#include "BuildConfig.h"
 #include "audio/LMusic.h"
 #include "audio/LSound.h"
 #include "base/Globals.h"
 #include "base/Platform.h"
 #include "base/Random.h"
 #include "base/StartupTables.h"
+#include "BuildConfig.h"
 #include "clips/ClipLib.h"
 #include "scene/LClipButton.h"
 #include "scene/LClipControl.h"
@@ -173,11 +173,11 @@ inline std::vector<SDL_Event> ToSdl(const Event &in)
         e.motion.y = static_cast<Uint16>(in.b);
         out.push_back(e);
     } else if (in.kind == "down" || in.kind == "up") {
-        out.push_back(MouseButton(in.kind == "down" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, in.a,
-                                  in.b));
+        out.push_back(
+            MouseButton(in.kind == "down" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, in.a, in.b));
     } else if (in.kind == "rdown" || in.kind == "rup") {
-        out.push_back(MouseButton(in.kind == "rdown" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT,
-                                  in.a, in.b));
+        out.push_back(
+            MouseButton(in.kind == "rdown" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, in.a, in.b));
     } else if (in.kind == "key") {
         out.push_back(KeyEvent(SDL_KEYDOWN, in.a, in.b));
         out.push_back(KeyEvent(SDL_KEYUP, in.a, in.b));
@@ -264,7 +264,10 @@ public:
 // the terminal; report and problems are the original streams.
 class GameOutputToFile {
 public:
-    explicit GameOutputToFile(const std::string &path) : report(stdout), problems(stderr), path(path)
+    explicit GameOutputToFile(const std::string &path)
+        : report(stdout),
+          problems(stderr),
+          path(path)
     {
         file = std::fopen(path.c_str(), "w");
         if (file) {
@@ -347,7 +350,8 @@ struct EnvironmentOptions {
 // runs differ).
 class Environment {
 public:
-    explicit Environment(const EnvironmentOptions &options) : folder(options.archive)
+    explicit Environment(const EnvironmentOptions &options)
+        : folder(options.archive)
     {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -429,9 +433,12 @@ class Session;
 // before it.
 class PassClock : public FrameClock {
 public:
-    explicit PassClock(Session &session) : session(session) {}
+    explicit PassClock(Session &session)
+        : session(session)
+    {
+    }
     uint32_t Now() override;
-    void Sleep(uint32_t) override {}
+    void Sleep(uint32_t) override { }
     uint32_t now = 0;
 
 private:
@@ -440,7 +447,9 @@ private:
 
 class Session {
 public:
-    explicit Session(bool withIntro = true) : withIntro(withIntro), clock(*this)
+    explicit Session(bool withIntro = true)
+        : withIntro(withIntro),
+          clock(*this)
     {
         stages.createIntro = CreateIntroScene;
         stages.createMainWindow = [this](SDL_Surface *screen, bool inactive) {
@@ -616,4 +625,4 @@ inline bool Replay(Session &session, const std::vector<Event> &events, long maxP
     return !timedOut;
 }
 
-}
+} // namespace shellrun

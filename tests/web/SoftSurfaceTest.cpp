@@ -309,9 +309,9 @@ TEST_F(SoftSurfaceTest, ConversionsKeepSdlsPixelsKeysAndAlpha)
                         side.setColorKey(src, SDL_SRCCOLORKEY, key);
                     side.setAlpha(src, m.alphaFlag, m.alpha);
                     SDL_Surface *model = side.create(way == ToArgb ? Argb : Rgb24, 1, 1);
-                    SDL_Surface *converted = way == ToScreen            ? side.displayFormat(src)
-                                             : way == ToScreenWithAlpha ? side.displayFormatAlpha(src)
-                                                                        : side.convert(src, model, 0);
+                    SDL_Surface *converted = way == ToScreen ? side.displayFormat(src)
+                        : way == ToScreenWithAlpha           ? side.displayFormatAlpha(src)
+                                                             : side.convert(src, model, 0);
                     ASSERT_NE(converted, nullptr);
                     out[i].pixels = Shown(converted);
                     out[i].flags = converted->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA);

@@ -9,8 +9,7 @@
 
 // The generated files of the game. Pictures are written in the format their
 // names say and kept in memory for the contact sheet and the mock screen.
-class AssetSet
-{
+class AssetSet {
 public:
     explicit AssetSet(std::string outDir);
 

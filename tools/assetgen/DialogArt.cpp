@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -37,8 +36,7 @@ void DialogFace(cairo_t *cr, int w, int h)
     Source(cr, White, 0.9);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    for (int k = 0; k < 7; ++k)
-    {
+    for (int k = 0; k < 7; ++k) {
         cairo_rectangle(cr, 8, 4 + k * 0.8, w - 16, 0.8);
         Source(cr, DropColour(k), 0.55);
         cairo_fill(cr);
@@ -63,14 +61,12 @@ void RightAligned(cairo_t *cr, Font font, double right, double y, const std::str
 Image DialogButton(int w, int h, const std::string &label, Col base)
 {
     std::vector<Image> frames;
-    for (int f = 0; f < 3; ++f)
-    {
+    for (int f = 0; f < 3; ++f) {
         Canvas c(w, h);
         cairo_t *cr = c.Cr();
         double brightness = f == 0 ? 1.0 : f == 1 ? 0.82 : 1.16;
         double shift = f == 1 ? 1 : 0;
-        if (f == 2)
-        {
+        if (f == 2) {
             RoundedRect(cr, 0, 0, w, h, 6);
             Source(cr, Rgb(255, 245, 180), 0.6);
             cairo_fill(cr);
@@ -89,14 +85,12 @@ Image DialogButton(int w, int h, const std::string &label, Col base)
 Image CheckBox()
 {
     std::vector<Image> frames;
-    for (int f = 0; f < 6; ++f)
-    {
+    for (int f = 0; f < 6; ++f) {
         bool checked = f >= 3;
         int look = f % 3; // 0 normal, 1 pressed, 2 highlighted
         Canvas c(14, 14);
         cairo_t *cr = c.Cr();
-        if (look == 2)
-        {
+        if (look == 2) {
             RoundedRect(cr, 0, 0, 14, 14, 4);
             Source(cr, Rgb(255, 240, 160), 0.8);
             cairo_fill(cr);
@@ -111,8 +105,7 @@ Image CheckBox()
         Source(cr, Rgb(70, 100, 160));
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
-        if (checked)
-        {
+        if (checked) {
             double s = look == 1 ? 0.5 : 0;
             cairo_move_to(cr, 3.8 + s, 7.2 + s);
             cairo_line_to(cr, 6.2 + s, 9.8 + s);
@@ -136,8 +129,7 @@ Image SliderTrack(bool plain)
     Canvas c(TrackW, TrackH);
     cairo_t *cr = c.Cr();
     RoundedRect(cr, 0.5, 2.5, TrackW - 1, 5, 2.5);
-    if (plain)
-    {
+    if (plain) {
         Source(cr, Rgb(200, 214, 236));
         cairo_fill(cr);
         return c.ToImage();
@@ -158,8 +150,7 @@ Image SliderTrack(bool plain)
 Image SliderHandle()
 {
     std::vector<Image> frames;
-    for (int f = 0; f < 2; ++f)
-    {
+    for (int f = 0; f < 2; ++f) {
         Canvas c(10, 20);
         cairo_t *cr = c.Cr();
         // A drop-shaped knob pointing down at the track.
@@ -185,8 +176,7 @@ void Speaker(cairo_t *cr, double x, double y, double loud)
     cairo_close_path(cr);
     Source(cr, Rgb(70, 100, 160));
     cairo_fill(cr);
-    for (int i = 0; i < int(loud); ++i)
-    {
+    for (int i = 0; i < int(loud); ++i) {
         cairo_new_path(cr);
         cairo_arc(cr, x + 6, y, 2.5 + i * 2.5, -Pi / 4, Pi / 4);
         cairo_set_line_width(cr, 1);
@@ -199,8 +189,7 @@ void Speaker(cairo_t *cr, double x, double y, double loud)
 void Notes(cairo_t *cr, double x, double y, int count)
 {
     Source(cr, Rgb(70, 100, 160));
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         const double hx = x + i * 5;
         cairo_save(cr);
         cairo_translate(cr, hx + 1.6, y + 3);
@@ -211,8 +200,7 @@ void Notes(cairo_t *cr, double x, double y, int count)
         cairo_rectangle(cr, hx + 2.6, y - 4, 0.9, 7);
         cairo_fill(cr);
     }
-    if (count == 1)
-    {
+    if (count == 1) {
         cairo_move_to(cr, x + 3.5, y - 4);
         cairo_curve_to(cr, x + 5.5, y - 2.5, x + 6, y - 1, x + 5, y + 1);
         cairo_set_line_width(cr, 1);
@@ -280,12 +268,10 @@ Image Header(const std::string &title)
 // Small pictures that illustrate the help text.
 void HelpIcon(cairo_t *cr, int kind, double x, double y)
 {
-    switch (kind)
-    {
+    switch (kind) {
     case 0: // a cloud with falling drops
     {
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             DropPath(cr, x + 6 + i * 7, y + 18 + (i % 2) * 3, 2.4, 2.5, y + 13 + (i % 2) * 3);
             Source(cr, DropColour(i * 2 + 1));
             cairo_fill(cr);
@@ -300,8 +286,7 @@ void HelpIcon(cairo_t *cr, int kind, double x, double y)
         Source(cr, Rgb(122, 88, 62));
         cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
-        for (int k = 0; k < 7; ++k)
-        {
+        for (int k = 0; k < 7; ++k) {
             double px = x + 2 + k * 3.8;
             double py = y + 16 - k * 2.3;
             Circle(cr, px, py, 2.1);
@@ -310,8 +295,7 @@ void HelpIcon(cairo_t *cr, int kind, double x, double y)
         }
         break;
     case 2: // a rainbow
-        for (int k = 0; k < 7; ++k)
-        {
+        for (int k = 0; k < 7; ++k) {
             cairo_new_path(cr);
             cairo_arc(cr, x + 13, y + 20, 13 - k * 1.3, Pi, 2 * Pi);
             Source(cr, DropColour(k));
@@ -334,8 +318,7 @@ void HelpIcon(cairo_t *cr, int kind, double x, double y)
         cairo_stroke(cr);
         break;
     default: // the ring of skipped colours
-        for (int k = 0; k < 7; ++k)
-        {
+        for (int k = 0; k < 7; ++k) {
             double a = k * 2 * Pi / 7;
             Circle(cr, x + 13 + 8 * std::cos(a), y + 11 + 8 * std::sin(a), 2.4);
             Source(cr, DropColour(k), k < 6 ? 1.0 : 0.25);
@@ -352,28 +335,29 @@ Image HelpBackground()
     DialogFace(cr, 320, 240);
     DrawTextCentred(cr, Font{Face::SansBold, 14}, 160, 25, "How to play", Ink);
     const Font body{Face::Sans, 8.5};
-    const struct
-    {
+    const struct {
         int icon;
         const char *text;
     } paragraphs[] = {
         {0, "Drops of seven colours fall from the cloud. Click a drop on top of a column to send it to the tree."},
-        {1, "The tree takes one drop of each colour, in rainbow order: every new drop must sit next to those already "
-            "there. A pulsating cloud shows where a drop may go."},
-        {2, "A full tree sends its seven drops into the rainbow. Empty the field and the rainbow grows across the "
-            "sky. Click the cloud when you want more drops."},
-        {3, "Bonus drops that reach the top fly to the sky: lightning destroys a column, a level bolt sinks the "
-            "bottom row, a small cloud brings new drops."},
-        {4, "When a colour is gone from the field, an edge column is removed and that colour joins the ring, which "
-            "gives it to the tree. Six colours in the ring win the level; a drop with no room left loses it."},
+        {1,
+         "The tree takes one drop of each colour, in rainbow order: every new drop must sit next to those already "
+         "there. A pulsating cloud shows where a drop may go."},
+        {2,
+         "A full tree sends its seven drops into the rainbow. Empty the field and the rainbow grows across the "
+         "sky. Click the cloud when you want more drops."},
+        {3,
+         "Bonus drops that reach the top fly to the sky: lightning destroys a column, a level bolt sinks the "
+         "bottom row, a small cloud brings new drops."},
+        {4,
+         "When a colour is gone from the field, an edge column is removed and that colour joins the ring, which "
+         "gives it to the tree. Six colours in the ring win the level; a drop with no room left loses it."},
     };
     double y = 33;
-    for (const auto &p : paragraphs)
-    {
+    for (const auto &p : paragraphs) {
         HelpIcon(cr, p.icon, 8, y + 2);
         auto lines = WrapWords(cr, body, p.text, 272);
-        for (const std::string &line : lines)
-        {
+        for (const std::string &line : lines) {
             y += 10;
             DrawText(cr, body, 40, y, line, Ink);
         }
@@ -409,8 +393,7 @@ Image TipsBox()
     Source(cr, Rgb(110, 145, 205));
     cairo_set_line_width(cr, 1.2);
     cairo_stroke(cr);
-    for (int k = 0; k < 7; ++k)
-    {
+    for (int k = 0; k < 7; ++k) {
         cairo_rectangle(cr, 12 + k * 22, 5, 22, 2);
         Source(cr, DropColour(k), 0.8);
         cairo_fill(cr);
@@ -422,8 +405,7 @@ Image TipsBox()
 Image TipArrow(int dir)
 {
     std::vector<Image> frames;
-    for (int f = 0; f < 2; ++f)
-    {
+    for (int f = 0; f < 2; ++f) {
         Canvas c(12, 12);
         cairo_t *cr = c.Cr();
         cairo_translate(cr, 6, 6);
@@ -454,7 +436,7 @@ Image Crop160(const Image &bg, int y, int h)
     return Crop(bg, 0, y, 160, h);
 }
 
-}
+} // namespace
 
 void MakeDialogs(AssetSet &assets)
 {
@@ -479,8 +461,7 @@ void MakeDialogs(AssetSet &assets)
     assets.Row(107, Header("Quit game"));
     assets.Row(116, HelpBackground());
     assets.Row(219, TipsBox());
-    for (int dir = 0; dir < 4; ++dir)
-    {
+    for (int dir = 0; dir < 4; ++dir) {
         assets.Row(214 + dir, TipArrow(dir));
     }
 }

@@ -9,8 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr int DropW = 18;
@@ -19,8 +18,7 @@ constexpr int DropH = 16;
 constexpr double RingDropScale = 0.64;
 
 // How one frame shows a drop. Scaling keeps the bottom centre in place.
-struct DropLook
-{
+struct DropLook {
     double sx = 1;
     double sy = 1;
     double dx = 0;
@@ -28,16 +26,15 @@ struct DropLook
     double angle = 0;
     double brightness = 1;
     double desaturate = 0;
-    double glow = 0;       // 0..1: a bright rim and halo
+    double glow = 0; // 0..1: a bright rim and halo
     double symbolAlpha = 0.95;
-    double sparkle = 0;    // a twinkle at the highlight
+    double sparkle = 0; // a twinkle at the highlight
 };
 
 // Colour-blind help: a distinct symbol for each colour.
 void SymbolPath(cairo_t *cr, int colour, double x, double y)
 {
-    switch (colour)
-    {
+    switch (colour) {
     case 0: // dot
         Circle(cr, x, y, 2.0);
         break;
@@ -80,8 +77,7 @@ void PaintDrop(cairo_t *cr, int colour, const DropLook &look)
     cairo_rotate(cr, look.angle);
     cairo_scale(cr, look.sx, look.sy);
     cairo_translate(cr, -cx, -15.7);
-    if (look.glow > 0)
-    {
+    if (look.glow > 0) {
         DropPath(cr, cx, cy, rx + 1.2, ry + 1.2, tip - 1.0);
         Source(cr, Lighten(base, 0.7), 0.45 * look.glow);
         cairo_fill(cr);
@@ -117,16 +113,14 @@ void PaintDrop(cairo_t *cr, int colour, const DropLook &look)
     Circle(cr, cx - 4.3, cy - 0.6, 0.55);
     Source(cr, White, 0.7);
     cairo_fill(cr);
-    if (look.glow > 0)
-    {
+    if (look.glow > 0) {
         DropPath(cr, cx, cy, rx - 0.6, ry - 0.6, tip + 0.8);
         Source(cr, White, 0.5 * look.glow);
         cairo_set_line_width(cr, 0.8);
         cairo_stroke(cr);
     }
     // The symbol: white over a soft dark shadow, so that it reads on every colour.
-    if (look.symbolAlpha > 0)
-    {
+    if (look.symbolAlpha > 0) {
         // Only the ring has a hole; the cross's arms overlap.
         cairo_set_fill_rule(cr, colour == 1 ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         SymbolPath(cr, colour, cx + 0.9, cy + 1.6);
@@ -138,8 +132,7 @@ void PaintDrop(cairo_t *cr, int colour, const DropLook &look)
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     }
     cairo_restore(cr);
-    if (look.sparkle > 0)
-    {
+    if (look.sparkle > 0) {
         double x = 4.5;
         double y = 4.5;
         double r = 3.5 * look.sparkle;
@@ -179,8 +172,7 @@ Image BornFrames(int colour)
     const double sx[10] = {0.3, 0.38, 0.46, 0.54, 0.62, 0.7, 0.78, 0.86, 0.93, 1.0};
     const double sy[10] = {0.4, 0.55, 0.68, 0.8, 0.9, 0.97, 1.0, 1.0, 1.0, 1.0};
     std::vector<Image> frames;
-    for (int f = 0; f < 10; ++f)
-    {
+    for (int f = 0; f < 10; ++f) {
         DropLook look;
         look.sx = sx[f];
         look.sy = sy[f];
@@ -197,8 +189,7 @@ Image LandingFrames(int colour)
     const double sy[6] = {1.0, 0.9, 0.81, 0.74, 0.98, 0.97};
     const double dy[6] = {0, 0, 0, 0, -1.2, -0.5};
     std::vector<Image> frames;
-    for (int f = 0; f < 6; ++f)
-    {
+    for (int f = 0; f < 6; ++f) {
         DropLook look;
         look.sx = sx[f];
         look.sy = sy[f];
@@ -211,8 +202,7 @@ Image LandingFrames(int colour)
 Image GroundFrames(int colour)
 {
     std::vector<Image> frames;
-    for (int f = 0; f < 7; ++f)
-    {
+    for (int f = 0; f < 7; ++f) {
         Canvas c(DropW, DropH);
         cairo_t *cr = c.Cr();
         DropLook look;
@@ -224,8 +214,7 @@ Image GroundFrames(int colour)
         PaintDrop(cr, colour, look);
         cairo_reset_clip(cr);
         // The wet earth it sinks into.
-        if (f > 0)
-        {
+        if (f > 0) {
             Ellipse(cr, 9, 14.8, 4.5 + 0.5 * f, 1.4);
             Source(cr, Rgb(90, 64, 44), 0.25 + 0.08 * f);
             cairo_fill(cr);
@@ -240,8 +229,7 @@ Image ActiveOkFrames(int colour)
     const double glow[5] = {0.35, 0.65, 1.0, 0.8, 0.8};
     const double sparkle[5] = {0, 0, 0, 0.6, 1.0};
     std::vector<Image> frames;
-    for (int f = 0; f < 5; ++f)
-    {
+    for (int f = 0; f < 5; ++f) {
         DropLook look;
         look.glow = glow[f];
         look.brightness = 1.05 + 0.08 * glow[f];
@@ -256,8 +244,7 @@ Image ActiveBadFrames(int colour)
     const double bright[5] = {0.9, 0.82, 0.74, 0.68, 0.64};
     const double wobble[5] = {0, -0.09, 0.09, -0.12, 0.12};
     std::vector<Image> frames;
-    for (int f = 0; f < 5; ++f)
-    {
+    for (int f = 0; f < 5; ++f) {
         DropLook look;
         look.brightness = bright[f];
         look.desaturate = 0.25 + 0.05 * f;
@@ -303,8 +290,7 @@ void BubbleGloss(cairo_t *cr, double shimmer)
 void Bolt(cairo_t *cr, bool horizontal, double brightness, double jitter)
 {
     cairo_save(cr);
-    if (horizontal)
-    {
+    if (horizontal) {
         cairo_translate(cr, 12, 12);
         cairo_rotate(cr, Pi / 2);
         cairo_translate(cr, -12, -12);
@@ -333,8 +319,7 @@ Image BonusLightFrames(bool horizontal)
     const double bright[5] = {0.85, 1.0, 0.9, 1.05, 1.0};
     const double jitter[5] = {0, 0.5, -0.4, 0.3, 0};
     std::vector<Image> frames;
-    for (int f = 0; f < 5; ++f)
-    {
+    for (int f = 0; f < 5; ++f) {
         Canvas c(24, 24);
         cairo_t *cr = c.Cr();
         Bubble(cr, horizontal ? Rgb(170, 140, 230) : Rgb(110, 170, 235), 0);
@@ -356,13 +341,11 @@ Image BonusLightFrames(bool horizontal)
 Image BonusDropFrames()
 {
     std::vector<Image> frames;
-    for (int f = 0; f < 5; ++f)
-    {
+    for (int f = 0; f < 5; ++f) {
         Canvas c(24, 24);
         cairo_t *cr = c.Cr();
         // Three little drops falling under a small cloud.
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             double x = 7 + i * 5;
             double y = 13 + std::fmod(f * 1.6 + i * 2.3, 6.0);
             int colour = i == 0 ? 0 : i == 1 ? 3 : 5;
@@ -377,8 +360,7 @@ Image BonusDropFrames()
         auto puffs = CloudPuffs(rng, 12, 8.5, 18, 10);
         Canvas cloud(24, 24);
         PaintCloud(cloud.Cr(), puffs, White, Rgb(170, 190, 225));
-        for (const Puff &p : puffs)
-        {
+        for (const Puff &p : puffs) {
             Circle(cloud.Cr(), p.x, p.y, p.r);
         }
         Source(cloud.Cr(), Rgb(110, 130, 170), 0.55);
@@ -402,16 +384,13 @@ Image BonusDropFrames()
 Image SmallBalls()
 {
     std::vector<Image> frames;
-    for (int shade = 0; shade < 14; ++shade)
-    {
+    for (int shade = 0; shade < 14; ++shade) {
         Col c = BallShade(shade);
-        for (int size = 0; size < 6; ++size)
-        {
+        for (int size = 0; size < 6; ++size) {
             Canvas canvas(7, 7);
             cairo_t *cr = canvas.Cr();
             double r = (size + 1) / 2.0;
-            if (size == 0)
-            {
+            if (size == 0) {
                 cairo_rectangle(cr, 3, 3, 1, 1);
                 Source(cr, Lighten(c, 0.3));
                 cairo_fill(cr);
@@ -419,9 +398,7 @@ Image SmallBalls()
                 cairo_rectangle(cr, 3, 2, 1, 3);
                 Source(cr, c, 0.35);
                 cairo_fill(cr);
-            }
-            else
-            {
+            } else {
                 double halo = r + 0.9;
                 cairo_pattern_t *g = cairo_pattern_create_radial(3.5 - r * 0.25, 3.5 - r * 0.25, 0, 3.5, 3.5, halo);
                 Stop(g, 0, Lighten(c, 0.7));
@@ -448,26 +425,21 @@ Image MistFrames(bool born)
     std::vector<Image> frames;
     Rng rng(born ? 131 : 130);
     std::vector<Puff> wisps;
-    for (int i = 0; i < 7; ++i)
-    {
+    for (int i = 0; i < 7; ++i) {
         double a = i * 2 * Pi / 7 + rng.Range(-0.3, 0.3);
         wisps.push_back(Puff{15 + 6 * std::cos(a), 13 + 5 * std::sin(a), rng.Range(3.5, 5)});
     }
-    for (int f = 0; f < count; ++f)
-    {
+    for (int f = 0; f < count; ++f) {
         Canvas c(w, h);
         cairo_t *cr = c.Cr();
         double radius;
         double alpha;
         double spread;
-        if (born)
-        {
+        if (born) {
             radius = 9.5 - 2.6 * f;
             alpha = 0.42 - 0.13 * f;
             spread = 1.0 + 0.25 * f;
-        }
-        else
-        {
+        } else {
             const double r[5] = {9.5, 10.3, 11, 11.6, 12};
             const double a[5] = {0.42, 0.48, 0.52, 0.48, 0.42};
             radius = r[f];
@@ -482,8 +454,7 @@ Image MistFrames(bool born)
         cairo_set_source(cr, g);
         cairo_fill(cr);
         cairo_pattern_destroy(g);
-        for (const Puff &p : wisps)
-        {
+        for (const Puff &p : wisps) {
             double x = 15 + (p.x - 15) * spread;
             double y = 13 + (p.y - 13) * spread;
             Circle(cr, x, y, p.r * radius / 10);
@@ -500,8 +471,7 @@ Image MistFrames(bool born)
 Image MoveToRainFrames()
 {
     std::vector<Image> frames;
-    for (int f = 0; f < 8; ++f)
-    {
+    for (int f = 0; f < 8; ++f) {
         Canvas c(20, 20);
         cairo_t *cr = c.Cr();
         cairo_pattern_t *g = cairo_pattern_create_radial(10, 10, 0, 10, 10, 9.5);
@@ -512,23 +482,18 @@ Image MoveToRainFrames()
         cairo_set_source(cr, g);
         cairo_fill(cr);
         cairo_pattern_destroy(g);
-        for (int k = 0; k < 7; ++k)
-        {
+        for (int k = 0; k < 7; ++k) {
             double a0 = f * Pi / 8 + k * 2 * Pi / 7;
             cairo_new_path(cr);
-            for (int s = 0; s <= 12; ++s)
-            {
+            for (int s = 0; s <= 12; ++s) {
                 double t = s / 12.0;
                 double a = a0 + t * 2.2;
                 double r = 1.5 + t * (6.5 + 0.25 * f);
                 double x = 10 + r * std::cos(a);
                 double y = 10 + r * std::sin(a);
-                if (s == 0)
-                {
+                if (s == 0) {
                     cairo_move_to(cr, x, y);
-                }
-                else
-                {
+                } else {
                     cairo_line_to(cr, x, y);
                 }
             }
@@ -554,16 +519,14 @@ Image MarkerFrames(int colour)
     auto puffs = CloudPuffs(rng, 11, 7.5, 20, 11);
     Col tint = DropColour(colour);
     std::vector<Image> frames;
-    for (int f = 0; f < 8; ++f)
-    {
+    for (int f = 0; f < 8; ++f) {
         Canvas c(w, h);
         cairo_t *cr = c.Cr();
         double s = 0.2 + 0.8 * std::pow(f / 7.0, 0.75);
         cairo_translate(cr, 11, 7.5);
         cairo_scale(cr, s, s);
         cairo_translate(cr, -11, -7.5);
-        for (const Puff &p : puffs)
-        {
+        for (const Puff &p : puffs) {
             Circle(cr, p.x, p.y, p.r + 0.7);
         }
         Source(cr, Darken(tint, 0.35), 0.55);
@@ -574,12 +537,11 @@ Image MarkerFrames(int colour)
     return StackFrames(frames);
 }
 
-}
+} // namespace
 
 void MakeDrops(AssetSet &assets)
 {
-    for (int c = 0; c < 7; ++c)
-    {
+    for (int c = 0; c < 7; ++c) {
         assets.Row(158 + c, BornFrames(c));
         assets.Row(165 + c, LandingFrames(c));
         assets.Row(172 + c, GroundFrames(c));

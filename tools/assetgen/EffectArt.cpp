@@ -7,8 +7,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 
 // Band edges of the rainbow picture (the game's own tables), y per column.
 const double UpperX[] = {3, 23, 40, 60, 80, 100, 120, 140, 160, 180, 200, 220, 240, 260, 280, 284};
@@ -18,14 +17,11 @@ constexpr int EdgePoints = 16;
 
 double Edge(const double *ys, double x)
 {
-    if (x <= UpperX[0])
-    {
+    if (x <= UpperX[0]) {
         return ys[0];
     }
-    for (int i = 1; i < EdgePoints; ++i)
-    {
-        if (x < UpperX[i])
-        {
+    for (int i = 1; i < EdgePoints; ++i) {
+        if (x < UpperX[i]) {
             double t = (x - UpperX[i - 1]) / (UpperX[i] - UpperX[i - 1]);
             return ys[i - 1] + (ys[i] - ys[i - 1]) * t;
         }
@@ -38,15 +34,13 @@ Image Rainbow()
     const int w = 286;
     const int h = 130;
     Image img(w, h);
-    for (int x = 0; x < w; ++x)
-    {
+    for (int x = 0; x < w; ++x) {
         // Edges sampled at the pixel centre.
         const double u = Edge(UpperY, x + 0.5);
         const double l = Edge(LowerY, x + 0.5);
         const double thickness = std::max(1.0, l - u);
         const double endFade = std::clamp((w - x) / 6.0, 0.0, 1.0);
-        for (int y = 0; y < h; ++y)
-        {
+        for (int y = 0; y < h; ++y) {
             const double yc = y + 0.5;
             const double t = (yc - u) / thickness;
             double s = std::clamp(t * 7.0 - 0.5, 0.0, 6.0);
@@ -89,11 +83,9 @@ Image CloudPicture(int index)
 std::vector<std::pair<double, double>> BoltPath(Rng &rng, double x0, double y0, double x1, double y1, double roughness)
 {
     std::vector<std::pair<double, double>> pts = {{x0, y0}, {x1, y1}};
-    for (int level = 0; level < 5; ++level)
-    {
+    for (int level = 0; level < 5; ++level) {
         std::vector<std::pair<double, double>> next;
-        for (size_t i = 0; i + 1 < pts.size(); ++i)
-        {
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
             next.push_back(pts[i]);
             double mx = (pts[i].first + pts[i + 1].first) / 2;
             double my = (pts[i].second + pts[i + 1].second) / 2;
@@ -113,8 +105,7 @@ void StrokeBolt(cairo_t *cr, const std::vector<std::pair<double, double>> &pts, 
 {
     auto path = [&]() {
         cairo_move_to(cr, pts[0].first, pts[0].second);
-        for (size_t i = 1; i < pts.size(); ++i)
-        {
+        for (size_t i = 1; i < pts.size(); ++i) {
             cairo_line_to(cr, pts[i].first, pts[i].second);
         }
     };
@@ -138,14 +129,12 @@ Image VerticalLightning()
 {
     const double bright[5] = {0.55, 1.0, 0.85, 1.0, 0.5};
     std::vector<Image> frames;
-    for (int f = 0; f < 5; ++f)
-    {
+    for (int f = 0; f < 5; ++f) {
         Rng rng(133 + uint64_t(f) * 17);
         Canvas glowLayer(18, 124);
         Canvas c(18, 124);
         auto main = BoltPath(rng, 9 + rng.Range(-2, 2), 0, 9 + rng.Range(-2, 2), 124, 0.22);
-        for (auto &p : main)
-        {
+        for (auto &p : main) {
             p.first = std::clamp(p.first, 3.0, 15.0);
         }
         cairo_t *g = glowLayer.Cr();
@@ -161,8 +150,7 @@ Image VerticalLightning()
         c.Draw(glowLayer, 0, 0);
         StrokeBolt(c.Cr(), main, 1.6, bright[f]);
         // Small forks.
-        for (int b = 0; b < 2; ++b)
-        {
+        for (int b = 0; b < 2; ++b) {
             const auto &from = main[size_t(8 + rng.Int(int(main.size()) - 16))];
             auto fork = BoltPath(rng, from.first, from.second, std::clamp(from.first + rng.Range(-7, 7), 1.0, 17.0),
                                  from.second + rng.Range(10, 20), 0.25);
@@ -186,8 +174,7 @@ Image HorizontalLightning()
     auto trunk = BoltPath(shape, 70, 0, 76, 158, 0.18);
     auto left = BoltPath(shape, 76, 158, 2, 160, 0.08);
     auto right = BoltPath(shape, 76, 158, 158, 159, 0.08);
-    for (int f = 0; f < 4; ++f)
-    {
+    for (int f = 0; f < 4; ++f) {
         Canvas glowLayer(w, h);
         Canvas c(w, h);
         cairo_t *g = glowLayer.Cr();
@@ -199,8 +186,7 @@ Image HorizontalLightning()
         StrokeBolt(c.Cr(), trunk, 2.0, bright[f]);
         auto part = [&](const std::vector<std::pair<double, double>> &pts) {
             size_t n = size_t(std::lround(spread[f] * (pts.size() - 1))) + 1;
-            if (n >= 2)
-            {
+            if (n >= 2) {
                 StrokeBolt(c.Cr(), std::vector<std::pair<double, double>>(pts.begin(), pts.begin() + long(n)), 1.6,
                            bright[f]);
             }
@@ -212,13 +198,12 @@ Image HorizontalLightning()
     return StackFrames(frames);
 }
 
-}
+} // namespace
 
 void MakeEffects(AssetSet &assets)
 {
     assets.Row(148, Rainbow());
-    for (int i = 0; i < 9; ++i)
-    {
+    for (int i = 0; i < 9; ++i) {
         assets.Row(149 + i, CloudPicture(i));
     }
     assets.Row(133, VerticalLightning());

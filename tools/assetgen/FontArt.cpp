@@ -10,28 +10,25 @@
 #include <cmath>
 #include <string>
 
-namespace
-{
+namespace {
 
 const uint8_t Separator[4] = {255, 0, 255, 255};
 const uint8_t Marker[4] = {0, 255, 0, 255};
 
-struct StripStyle
-{
+struct StripStyle {
     Font font;
     int height;       // strip height, marker row included
     double baseline;  // baseline, in glyph-area rows (row 1 of the strip is 0)
     int extraAdvance; // pixels added to every glyph's width
     Col colour;
-    double outline;   // width of a dark rim around the glyphs (0 = none)
+    double outline; // width of a dark rim around the glyphs (0 = none)
     Col outlineColour;
 };
 
 std::string PrintableAscii()
 {
     std::string s;
-    for (int c = 32; c <= 126; ++c)
-    {
+    for (int c = 32; c <= 126; ++c) {
         s.push_back(char(c));
     }
     return s;
@@ -44,8 +41,7 @@ Image RenderStrip(const std::string &order, const StripStyle &style)
     Canvas scratch(8, 8);
     cairo_t *s = scratch.Cr();
     UseFont(s, style.font);
-    struct Cell
-    {
+    struct Cell {
         int x;
         int w;
         double offset;
@@ -53,8 +49,7 @@ Image RenderStrip(const std::string &order, const StripStyle &style)
     std::vector<Cell> cells;
     int x = 1;
     const double pad = std::ceil(style.outline);
-    for (char ch : order)
-    {
+    for (char ch : order) {
         char text[2] = {ch, 0};
         cairo_text_extents_t e;
         cairo_text_extents(s, text, &e);
@@ -69,10 +64,8 @@ Image RenderStrip(const std::string &order, const StripStyle &style)
     const int width = x;
     Canvas canvas(width, style.height);
     cairo_t *cr = canvas.Cr();
-    for (size_t i = 0; i < order.size(); ++i)
-    {
-        if (order[i] == ' ')
-        {
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] == ' ') {
             continue;
         }
         const Cell &cell = cells[i];
@@ -82,8 +75,7 @@ Image RenderStrip(const std::string &order, const StripStyle &style)
         cairo_clip(cr);
         double gx = cell.x + cell.offset;
         double gy = 1 + style.baseline;
-        if (style.outline > 0)
-        {
+        if (style.outline > 0) {
             TextOutline(cr, style.font, gx, gy, text);
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             cairo_set_line_width(cr, style.outline * 2);
@@ -96,12 +88,9 @@ Image RenderStrip(const std::string &order, const StripStyle &style)
     Image image = canvas.ToImage();
     // Glyph pixels keep the text colour where only coverage varies, so that
     // blending never darkens their edges.
-    if (style.outline <= 0)
-    {
-        for (int yy = 1; yy < image.h; ++yy)
-        {
-            for (int xx = 0; xx < image.w; ++xx)
-            {
+    if (style.outline <= 0) {
+        for (int yy = 1; yy < image.h; ++yy) {
+            for (int xx = 0; xx < image.w; ++xx) {
                 uint8_t *p = image.At(xx, yy);
                 p[0] = uint8_t(std::lround(style.colour.r * 255));
                 p[1] = uint8_t(std::lround(style.colour.g * 255));
@@ -109,21 +98,18 @@ Image RenderStrip(const std::string &order, const StripStyle &style)
             }
         }
     }
-    for (int xx = 0; xx < image.w; ++xx)
-    {
+    for (int xx = 0; xx < image.w; ++xx) {
         std::copy(Separator, Separator + 4, image.At(xx, 0));
     }
-    for (const Cell &cell : cells)
-    {
-        for (int xx = cell.x; xx < cell.x + cell.w; ++xx)
-        {
+    for (const Cell &cell : cells) {
+        for (int xx = cell.x; xx < cell.x + cell.w; ++xx) {
             std::copy(Marker, Marker + 4, image.At(xx, 0));
         }
     }
     return image;
 }
 
-}
+} // namespace
 
 void MakeFonts(AssetSet &assets)
 {
@@ -135,8 +121,9 @@ void MakeFonts(AssetSet &assets)
     // Tips font: lines are drawn 10 pixels apart (height 13, gap -3).
     assets.Row(218, RenderStrip(ascii, StripStyle{Font{Face::Sans, 9}, 13, 9.0, 0, Ink, 0, Ink}));
     // Score digits, light on the dark number boxes of the bar below the field.
-    assets.Row(137, RenderStrip("0123456789", StripStyle{Font{Face::SansBold, 11}, 12, 9.0, 0, Rgb(255, 246, 210),
-                                                         1.1, Rgb(40, 30, 70)}));
+    assets.Row(137,
+               RenderStrip("0123456789",
+                           StripStyle{Font{Face::SansBold, 11}, 12, 9.0, 0, Rgb(255, 246, 210), 1.1, Rgb(40, 30, 70)}));
     // Label font: light text on the game's dark panels (the ring's count,
     // the lost level's plaque).
     assets.Row(221, RenderStrip(ascii, StripStyle{Font{Face::SansBold, 9}, 12, 9.0, 0, Rgb(255, 246, 210), 0, Ink}));

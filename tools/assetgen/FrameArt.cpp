@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -62,8 +61,7 @@ void Branch(cairo_t *cr, double x0, double y0, double x1, double y1, double w0, 
     double dx = x1 - x0;
     double dy = y1 - y0;
     double len = std::sqrt(dx * dx + dy * dy);
-    if (len < 0.01)
-    {
+    if (len < 0.01) {
         return;
     }
     double nx = -dy / len;
@@ -79,12 +77,12 @@ void Branch(cairo_t *cr, double x0, double y0, double x1, double y1, double w0, 
     // Light falls from the upper left: the side facing it is lighter.
     double sx = nx;
     double sy = ny;
-    if (sx + sy > 0)
-    {
+    if (sx + sy > 0) {
         sx = -sx;
         sy = -sy;
     }
-    cairo_pattern_t *g = cairo_pattern_create_linear(mx + sx * w / 2, my + sy * w / 2, mx - sx * w / 2, my - sy * w / 2);
+    cairo_pattern_t *g =
+        cairo_pattern_create_linear(mx + sx * w / 2, my + sy * w / 2, mx - sx * w / 2, my - sy * w / 2);
     Stop(g, 0, Lighten(Bark, 0.35));
     Stop(g, 0.45, Bark);
     Stop(g, 1, Darken(Bark, 0.35));
@@ -135,17 +133,14 @@ Image FrameLayer()
     cairo_close_path(cr);
     Source(cr, Bark);
     cairo_fill(cr);
-    for (double y = 18; y < 205; y += rng.Range(13, 19))
-    {
+    for (double y = 18; y < 205; y += rng.Range(13, 19)) {
         double a = rng.Range(-0.5, 0.5);
         LeafShape(cr, 4, y, rng.Range(5, 7.5), a, Mix(Leaf, Rgb(150, 200, 90), rng.Unit()));
     }
-    for (double x = 16; x < 258; x += rng.Range(12, 20))
-    {
+    for (double x = 16; x < 258; x += rng.Range(12, 20)) {
         double a = Pi / 2 + rng.Range(-0.7, 0.7);
         LeafShape(cr, x, 4, rng.Range(5, 7.5), a, Mix(Leaf, Rgb(150, 200, 90), rng.Unit()));
-        if (rng.Chance(0.25))
-        {
+        if (rng.Chance(0.25)) {
             Source(cr, rng.Chance(0.5) ? Rgb(255, 240, 250) : Rgb(255, 214, 120));
             Circle(cr, x + 3, 3, 1.3);
             cairo_fill(cr);
@@ -153,13 +148,11 @@ Image FrameLayer()
     }
 
     // Tree: trunk from the ground into the crown.
-    for (double y = 216; y > 44; y -= 2)
-    {
+    for (double y = 216; y > 44; y -= 2) {
         Branch(cr, TrunkX(y), y, TrunkX(y - 2.5), y - 2.5, TrunkWidth(y), TrunkWidth(y - 2.5));
     }
     // Bark texture: a few darker strokes along the trunk.
-    for (int i = 0; i < 26; ++i)
-    {
+    for (int i = 0; i < 26; ++i) {
         double y = rng.Range(60, 205);
         double x = TrunkX(y) + rng.Range(-0.3, 0.3) * TrunkWidth(y);
         cairo_move_to(cr, x, y);
@@ -169,8 +162,7 @@ Image FrameLayer()
         cairo_stroke(cr);
     }
     // A twig to each slot; the drop rests on its end.
-    for (int c = 0; c < 7; ++c)
-    {
+    for (int c = 0; c < 7; ++c) {
         double ex = SlotX[c] + 8;
         double ey = SlotY[c] + 14;
         double ty = ey + 6;
@@ -184,22 +176,19 @@ Image FrameLayer()
         cairo_t *k = crown.Cr();
         const double cx = 246;
         const double cy = 38;
-        struct Clump
-        {
+        struct Clump {
             double x;
             double y;
             double r;
         };
         std::vector<Clump> clumps;
-        for (int i = 0; i < 24; ++i)
-        {
+        for (int i = 0; i < 24; ++i) {
             double a = rng.Range(0, 2 * Pi);
             double d = rng.Range(6, 23);
             clumps.push_back(Clump{cx + std::cos(a) * d * 1.15, cy + std::sin(a) * d * 0.95, rng.Range(7, 10.5)});
         }
         // Shadowed masses first, then sunlit leaves on their upper left.
-        for (const Clump &c : clumps)
-        {
+        for (const Clump &c : clumps) {
             cairo_pattern_t *g = cairo_pattern_create_radial(c.x - c.r * 0.4, c.y - c.r * 0.5, 0, c.x, c.y, c.r);
             Stop(g, 0, Lighten(Mix(Leaf, Rgb(120, 190, 80), 0.5), 0.15));
             Stop(g, 1, Darken(Leaf, 0.12));
@@ -208,10 +197,8 @@ Image FrameLayer()
             cairo_fill(k);
             cairo_pattern_destroy(g);
         }
-        for (const Clump &c : clumps)
-        {
-            for (int j = 0; j < 5; ++j)
-            {
+        for (const Clump &c : clumps) {
+            for (int j = 0; j < 5; ++j) {
                 double a = rng.Range(0, 2 * Pi);
                 double d = rng.Range(0, c.r * 0.7);
                 double x = c.x + std::cos(a) * d;
@@ -222,8 +209,7 @@ Image FrameLayer()
             }
         }
         // Blossoms.
-        for (int i = 0; i < 12; ++i)
-        {
+        for (int i = 0; i < 12; ++i) {
             double a = rng.Range(0, 2 * Pi);
             double d = rng.Range(10, 28);
             Source(k, rng.Chance(0.5) ? Rgb(255, 236, 244) : Rgb(255, 250, 220), 0.95);
@@ -252,11 +238,10 @@ Image GroundStrip()
     Canvas canvas(320, 30);
     cairo_t *cr = canvas.Cr();
     Rng rng(63);
-    const double turf = 14.5;   // top of the turf, y 224.5
-    const double tallest = 12;  // no blade rises above y 222
+    const double turf = 14.5;  // top of the turf, y 224.5
+    const double tallest = 12; // no blade rises above y 222
     cairo_move_to(cr, 0, 30);
-    for (int x = 0; x <= 320; x += 4)
-    {
+    for (int x = 0; x <= 320; x += 4) {
         cairo_line_to(cr, x, turf + 0.5 * std::sin(x * 0.09) + 0.4 * std::sin(x * 0.23 + 1));
     }
     cairo_line_to(cr, 320, 30);
@@ -270,8 +255,7 @@ Image GroundStrip()
     cairo_fill(cr);
     cairo_pattern_destroy(g);
     // Pebbles and soil texture.
-    for (int i = 0; i < 70; ++i)
-    {
+    for (int i = 0; i < 70; ++i) {
         double x = rng.Range(0, 320);
         double y = rng.Range(turf + 4, 29);
         Source(cr, rng.Chance(0.5) ? Rgb(150, 120, 90) : Rgb(70, 50, 36), rng.Range(0.3, 0.6));
@@ -279,8 +263,7 @@ Image GroundStrip()
         cairo_fill(cr);
     }
     // Blades: short and dense along the turf's edge.
-    for (int i = 0; i < 640; ++i)
-    {
+    for (int i = 0; i < 640; ++i) {
         double x = rng.Range(-2, 322);
         double base = turf + 1.5 + rng.Range(0, 1);
         double h = std::min(base - tallest, rng.Chance(0.2) ? rng.Range(3.2, 4.5) : rng.Range(1.5, 3.2));
@@ -294,13 +277,11 @@ Image GroundStrip()
         cairo_fill(cr);
     }
     // Small flowers in the grass.
-    for (int i = 0; i < 16; ++i)
-    {
+    for (int i = 0; i < 16; ++i) {
         double x = rng.Range(4, 316);
         double y = turf + rng.Range(-0.8, 0.6);
         Source(cr, rng.Chance(0.5) ? Rgb(255, 250, 235) : Rgb(255, 220, 90));
-        for (int p = 0; p < 5; ++p)
-        {
+        for (int p = 0; p < 5; ++p) {
             Circle(cr, x + 1.0 * std::cos(p * 1.2566), y + 1.0 * std::sin(p * 1.2566), 0.7);
         }
         cairo_fill(cr);
@@ -310,10 +291,8 @@ Image GroundStrip()
     }
     // Nothing above the tallest blade.
     Image image = canvas.ToImage();
-    for (int y = 0; y < int(tallest); ++y)
-    {
-        for (int x = 0; x < image.w; ++x)
-        {
+    for (int y = 0; y < int(tallest); ++y) {
+        for (int x = 0; x < image.w; ++x) {
             image.At(x, y)[3] = 0;
         }
     }
@@ -324,14 +303,12 @@ Image GroundStrip()
 Image ButtonFrames(int w, int h, const std::string &label, Col base, double fontSize = 8)
 {
     std::vector<Image> frames;
-    for (int f = 0; f < 3; ++f)
-    {
+    for (int f = 0; f < 3; ++f) {
         Canvas c(w, h);
         cairo_t *cr = c.Cr();
         double brightness = f == 0 ? 1.0 : f == 1 ? 0.82 : 1.18;
         double shift = f == 1 ? 1 : 0;
-        if (f == 2)
-        {
+        if (f == 2) {
             // A soft glow behind the highlighted button.
             RoundedRect(cr, 0, 0, w, h, h / 2.0);
             Source(cr, Rgb(255, 250, 200), 0.5);
@@ -369,16 +346,14 @@ Image LogoFrame(int variant)
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     // A rainbow arc over the title, with a drop on each side of "Drops".
-    for (int k = 0; k < 7; ++k)
-    {
+    for (int k = 0; k < 7; ++k) {
         cairo_new_path(cr);
         cairo_arc(cr, 26, 17, 21 - k * 1.25, Pi * 1.08, Pi * 1.92);
         Source(cr, DropColour(k), 0.9);
         cairo_set_line_width(cr, 1.3);
         cairo_stroke(cr);
     }
-    for (int side = 0; side < 2; ++side)
-    {
+    for (int side = 0; side < 2; ++side) {
         double x = side == 0 ? 9 : 43;
         DropPath(cr, x, 25, 2.8, 3.0, 19.5);
         cairo_pattern_t *d = cairo_pattern_create_radial(x - 1, 24, 0.3, x, 25, 3.6);
@@ -414,8 +389,7 @@ void NumberPill(cairo_t *cr, double x, double y, double w, double h)
 Image ScoreBoxes()
 {
     std::vector<Image> frames;
-    for (int n = 0; n < 6; ++n)
-    {
+    for (int n = 0; n < 6; ++n) {
         Canvas c(48, 14);
         cairo_t *cr = c.Cr();
         double bw = std::min(47.0, 11.0 + 7.0 * (n + 1));
@@ -438,7 +412,7 @@ Image RingCountBox()
     return c.ToImage();
 }
 
-}
+} // namespace
 
 void MakeFrame(AssetSet &assets)
 {

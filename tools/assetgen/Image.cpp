@@ -7,21 +7,17 @@
 
 Image StackFrames(const std::vector<Image> &frames)
 {
-    if (frames.empty())
-    {
+    if (frames.empty()) {
         return Image();
     }
     const int fw = frames[0].w;
     const int fh = frames[0].h;
     Image out(fw * int(frames.size()), fh);
-    for (size_t i = 0; i < frames.size(); ++i)
-    {
-        if (frames[i].w != fw || frames[i].h != fh)
-        {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].w != fw || frames[i].h != fh) {
             throw std::runtime_error("frames of unequal size");
         }
-        for (int y = 0; y < fh; ++y)
-        {
+        for (int y = 0; y < fh; ++y) {
             std::memcpy(out.At(int(i) * fw, y), frames[i].At(0, y), size_t(fw) * 4);
         }
     }
@@ -31,14 +27,11 @@ Image StackFrames(const std::vector<Image> &frames)
 Image Crop(const Image &src, int x, int y, int w, int h)
 {
     Image out(w, h);
-    for (int j = 0; j < h; ++j)
-    {
-        for (int i = 0; i < w; ++i)
-        {
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
             int sx = x + i;
             int sy = y + j;
-            if (sx >= 0 && sy >= 0 && sx < src.w && sy < src.h)
-            {
+            if (sx >= 0 && sy >= 0 && sx < src.w && sy < src.h) {
                 std::memcpy(out.At(i, j), src.At(sx, sy), 4);
             }
         }
@@ -49,10 +42,8 @@ Image Crop(const Image &src, int x, int y, int w, int h)
 Image Enlarge(const Image &src, int factor)
 {
     Image out(src.w * factor, src.h * factor);
-    for (int y = 0; y < out.h; ++y)
-    {
-        for (int x = 0; x < out.w; ++x)
-        {
+    for (int y = 0; y < out.h; ++y) {
+        for (int x = 0; x < out.w; ++x) {
             std::memcpy(out.At(x, y), src.At(x / factor, y / factor), 4);
         }
     }
@@ -60,23 +51,23 @@ Image Enlarge(const Image &src, int factor)
 }
 
 Canvas::Canvas(int width, int height)
-    : w(width), h(height),
+    : w(width),
+      h(height),
       surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       cr(cairo_create(surface))
 {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
 }
 
-Canvas::Canvas(const Image &image) : Canvas(image.w, image.h)
+Canvas::Canvas(const Image &image)
+    : Canvas(image.w, image.h)
 {
     cairo_surface_flush(surface);
     unsigned char *data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y)
-    {
+    for (int y = 0; y < h; ++y) {
         uint32_t *row = reinterpret_cast<uint32_t *>(data + size_t(y) * stride);
-        for (int x = 0; x < w; ++x)
-        {
+        for (int x = 0; x < w; ++x) {
             const uint8_t *p = image.At(x, y);
             uint32_t a = p[3];
             uint32_t r = (p[0] * a + 127) / 255;
@@ -100,17 +91,14 @@ Image Canvas::ToImage() const
     Image out(w, h);
     const unsigned char *data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < h; ++y)
-    {
+    for (int y = 0; y < h; ++y) {
         const uint32_t *row = reinterpret_cast<const uint32_t *>(data + size_t(y) * stride);
-        for (int x = 0; x < w; ++x)
-        {
+        for (int x = 0; x < w; ++x) {
             uint32_t v = row[x];
             uint32_t a = v >> 24;
             uint8_t *p = out.At(x, y);
             p[3] = uint8_t(a);
-            if (a == 0)
-            {
+            if (a == 0) {
                 p[0] = p[1] = p[2] = 0;
                 continue;
             }
@@ -122,43 +110,36 @@ Image Canvas::ToImage() const
     return out;
 }
 
-namespace
-{
+namespace {
 
 // One box pass along a line of n values spaced by step, zero outside.
 void BoxLine(float *line, int n, int step, int r, std::vector<float> &tmp)
 {
     tmp.resize(size_t(n));
     double sum = 0.0;
-    for (int i = -r; i <= r; ++i)
-    {
-        if (i >= 0 && i < n)
-        {
+    for (int i = -r; i <= r; ++i) {
+        if (i >= 0 && i < n) {
             sum += line[size_t(i) * step];
         }
     }
     const double norm = 1.0 / (2 * r + 1);
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         tmp[size_t(i)] = float(sum * norm);
         int out = i - r;
         int in = i + r + 1;
-        if (out >= 0)
-        {
+        if (out >= 0) {
             sum -= line[size_t(out) * step];
         }
-        if (in < n)
-        {
+        if (in < n) {
             sum += line[size_t(in) * step];
         }
     }
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         line[size_t(i) * step] = tmp[size_t(i)];
     }
 }
 
-}
+} // namespace
 
 void Canvas::Blur(double radius)
 {
@@ -167,10 +148,8 @@ void Canvas::Blur(double radius)
     unsigned char *data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     std::vector<float> ch(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-    {
-        for (int x = 0; x < w; ++x)
-        {
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             uint32_t v = reinterpret_cast<uint32_t *>(data + size_t(y) * stride)[x];
             float *c = &ch[(size_t(y) * w + x) * 4];
             c[0] = float((v >> 16) & 255);
@@ -180,25 +159,19 @@ void Canvas::Blur(double radius)
         }
     }
     std::vector<float> tmp;
-    for (int pass = 0; pass < 3; ++pass)
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            for (int y = 0; y < h; ++y)
-            {
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int k = 0; k < 4; ++k) {
+            for (int y = 0; y < h; ++y) {
                 BoxLine(&ch[size_t(y) * w * 4 + k], w, 4, r, tmp);
             }
-            for (int x = 0; x < w; ++x)
-            {
+            for (int x = 0; x < w; ++x) {
                 BoxLine(&ch[size_t(x) * 4 + k], h, w * 4, r, tmp);
             }
         }
     }
-    for (int y = 0; y < h; ++y)
-    {
+    for (int y = 0; y < h; ++y) {
         uint32_t *row = reinterpret_cast<uint32_t *>(data + size_t(y) * stride);
-        for (int x = 0; x < w; ++x)
-        {
+        for (int x = 0; x < w; ++x) {
             const float *c = &ch[(size_t(y) * w + x) * 4];
             uint32_t a = uint32_t(std::clamp(std::lround(c[3]), 0l, 255l));
             auto chan = [a](float f) { return uint32_t(std::clamp<long>(std::lround(f), 0l, long(a))); };

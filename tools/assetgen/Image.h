@@ -7,14 +7,18 @@
 #include <vector>
 
 // Straight (not premultiplied) RGBA pixels, row after row, 4 bytes each.
-struct Image
-{
+struct Image {
     int w = 0;
     int h = 0;
     std::vector<uint8_t> px;
 
     Image() = default;
-    Image(int width, int height) : w(width), h(height), px(size_t(width) * height * 4, 0) {}
+    Image(int width, int height)
+        : w(width),
+          h(height),
+          px(size_t(width) * height * 4, 0)
+    {
+    }
 
     uint8_t *At(int x, int y) { return &px[(size_t(y) * w + x) * 4]; }
     const uint8_t *At(int x, int y) const { return &px[(size_t(y) * w + x) * 4]; }
@@ -28,8 +32,7 @@ Image Enlarge(const Image &src, int factor);
 
 // A Cairo drawing surface (premultiplied ARGB32) with the few pixel operations
 // Cairo lacks.
-class Canvas
-{
+class Canvas {
 public:
     Canvas(int width, int height);
     explicit Canvas(const Image &image);

@@ -9,8 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 // The intro drop's clip starts at (79, 81); its frames are 48 x 40 and the
@@ -25,7 +24,8 @@ const Col Water = Rgb(70, 150, 230);
 void WaterBody(cairo_t *cr, double cx, double cy, double rx, double ry, double tipY)
 {
     DropPath(cr, cx, cy, rx, ry, tipY);
-    cairo_pattern_t *g = cairo_pattern_create_radial(cx - rx * 0.35, cy - ry * 0.3, 0.5, cx, cy, std::max(rx, ry) * 1.2);
+    cairo_pattern_t *g =
+        cairo_pattern_create_radial(cx - rx * 0.35, cy - ry * 0.3, 0.5, cx, cy, std::max(rx, ry) * 1.2);
     Stop(g, 0, Rgb(225, 248, 255), 0.95);
     Stop(g, 0.55, Lighten(Water, 0.35), 0.9);
     Stop(g, 1, Darken(Water, 0.15), 0.95);
@@ -36,8 +36,7 @@ void WaterBody(cairo_t *cr, double cx, double cy, double rx, double ry, double t
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     // A small rainbow caught inside, and the highlight.
-    for (int k = 0; k < 7; ++k)
-    {
+    for (int k = 0; k < 7; ++k) {
         cairo_new_path(cr);
         cairo_arc(cr, cx + rx * 0.15, cy + ry * 0.55, rx * (0.55 - k * 0.05), Pi * 1.1, Pi * 1.9);
         Source(cr, DropColour(k), 0.45);
@@ -60,30 +59,23 @@ Image IntroDropFrame(int f)
     Canvas c(DropFrameW, DropFrameH);
     cairo_t *cr = c.Cr();
     const double cx = 24;
-    if (f <= 10)
-    {
+    if (f <= 10) {
         double t = f / 10.0;
         double r = 2.5 + 7.0 * t;
         double wobble = f >= 8 ? (f % 2 == 0 ? 0.6 : -0.6) : 0;
         double cy = 2 + r * (1.0 + 0.25 * t);
         // The neck to the leaf tip.
         WaterBody(cr, cx, cy, r + wobble, r - wobble * 0.5, 0);
-    }
-    else if (f == 11 || f == 12 || f == 15)
-    {
+    } else if (f == 11 || f == 12 || f == 15) {
         double sx = f == 11 ? 1.0 : f == 12 ? 0.9 : 1.06;
         double sy = f == 11 ? 1.0 : f == 12 ? 1.12 : 0.94;
         WaterBody(cr, cx, 17, 9 * sx, 9.5 * sy, 17 - 9.5 * sy - 8 * sy);
-    }
-    else if (f == 13 || f == 14 || f == 16)
-    {
+    } else if (f == 13 || f == 14 || f == 16) {
         double sx = f == 13 ? 1.25 : f == 14 ? 1.6 : 0.85;
         double sy = f == 13 ? 0.75 : f == 14 ? 0.5 : 1.15;
         double ry = 9.5 * sy;
         WaterBody(cr, cx, 33 - ry, 9 * sx, ry, 33 - 2 * ry - 6 * sy);
-    }
-    else
-    {
+    } else {
         // Splash: a crown of droplets that rise, fall and fade into ripples.
         double t = (f - 17) / 6.0;
         double fade = 1.0 - std::max(0.0, t - 0.5) * 1.6;
@@ -91,10 +83,8 @@ Image IntroDropFrame(int f)
         Source(cr, Lighten(Water, 0.4), 0.55 * fade);
         cairo_set_line_width(cr, 1.2);
         cairo_stroke(cr);
-        if (t < 0.8)
-        {
-            for (int i = 0; i < 7; ++i)
-            {
+        if (t < 0.8) {
+            for (int i = 0; i < 7; ++i) {
                 double a = Pi * (0.1 + 0.8 * i / 6.0);
                 double dist = 6 + 16 * t;
                 double x = cx - std::cos(a) * dist;
@@ -105,8 +95,7 @@ Image IntroDropFrame(int f)
                 cairo_fill(cr);
             }
         }
-        if (t < 0.35)
-        {
+        if (t < 0.35) {
             Ellipse(cr, cx, 32, 10 - 10 * t, 3);
             Source(cr, Lighten(Water, 0.2), 0.8);
             cairo_fill(cr);
@@ -130,8 +119,7 @@ Image IntroBackground()
     Canvas c(land);
     cairo_t *cr = c.Cr();
     // A big soft rainbow over the meadow.
-    for (int k = 0; k < 7; ++k)
-    {
+    for (int k = 0; k < 7; ++k) {
         cairo_new_path(cr);
         cairo_arc(cr, 200, 230, 150 - k * 5, Pi * 1.05, Pi * 1.95);
         Source(cr, DropColour(k), 0.45);
@@ -199,8 +187,7 @@ Image TitleBand()
     Source(cr, White);
     cairo_stroke_preserve(cr);
     cairo_pattern_t *g = cairo_pattern_create_linear(x, 0, 316, 0);
-    for (int k = 0; k < 7; ++k)
-    {
+    for (int k = 0; k < 7; ++k) {
         Stop(g, k / 6.0, Darken(DropColour(k), 0.05));
     }
     cairo_set_source(cr, g);
@@ -225,8 +212,7 @@ Image Tagline()
     DrawTextCentred(cr, f, 31, 15, "Catch", Ink);
     DrawTextCentred(cr, f, 31, 27, "the colours", Ink);
     DrawTextCentred(cr, f, 31, 39, "of the rain", Ink);
-    for (int k = 0; k < 7; ++k)
-    {
+    for (int k = 0; k < 7; ++k) {
         Circle(cr, 13 + k * 6, 45, 1.5);
         Source(cr, DropColour(k));
         cairo_fill(cr);
@@ -237,8 +223,7 @@ Image Tagline()
 // The studio's emblem: a tansy flower.
 void Tansy(cairo_t *cr, double cx, double cy, double r)
 {
-    for (int i = 0; i < 7; ++i)
-    {
+    for (int i = 0; i < 7; ++i) {
         double a = i * 2 * Pi / 7;
         double x = cx + std::cos(a) * r * 0.6;
         double y = cy + std::sin(a) * r * 0.6;
@@ -280,7 +265,7 @@ Image StudioSmall()
     return c.ToImage();
 }
 
-}
+} // namespace
 
 void MakeIntro(AssetSet &assets)
 {
@@ -290,8 +275,7 @@ void MakeIntro(AssetSet &assets)
     assets.Row(4, TitleBand());
     assets.Row(6, Tagline());
     std::vector<Image> frames;
-    for (int f = 0; f < 24; ++f)
-    {
+    for (int f = 0; f < 24; ++f) {
         frames.push_back(IntroDropFrame(f));
     }
     assets.Row(7, StackFrames(frames));

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -33,8 +32,7 @@ Col Jitter(Col c, Rng &rng, double amount)
 }
 
 // A smooth hill profile: a few sine waves with random phases.
-struct Profile
-{
+struct Profile {
     double base;
     double amp;
     double f[3];
@@ -44,8 +42,7 @@ struct Profile
     double At(double x) const
     {
         double y = 0;
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             y += w[i] * std::sin(x * f[i] + p[i]);
         }
         return base - amp * y;
@@ -55,8 +52,7 @@ struct Profile
 Profile RandomProfile(Rng &rng, double base, double amp)
 {
     Profile pr{base, amp, {}, {}, {}};
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         pr.f[i] = (0.008 + 0.012 * i) * rng.Range(0.7, 1.4);
         pr.p[i] = rng.Range(0, 2 * Pi);
         pr.w[i] = 1.0 / (1 + i) * rng.Range(0.6, 1.0);
@@ -71,8 +67,8 @@ void PaintTree(cairo_t *cr, double x, double groundY, double size, Col leaf, Col
     cairo_rectangle(cr, x - size * 0.12, groundY - size * 1.0, size * 0.24, size * 1.0);
     cairo_fill(cr);
     Col body = Mix(leaf, haze, hazeAmount);
-    cairo_pattern_t *g = cairo_pattern_create_radial(x - size * 0.4, groundY - size * 1.6, 0, x, groundY - size * 1.2,
-                                                     size * 1.1);
+    cairo_pattern_t *g =
+        cairo_pattern_create_radial(x - size * 0.4, groundY - size * 1.6, 0, x, groundY - size * 1.2, size * 1.1);
     Stop(g, 0, Lighten(body, 0.35));
     Stop(g, 1, Darken(body, 0.15));
     Circle(cr, x, groundY - size * 1.25, size * 0.75);
@@ -83,7 +79,7 @@ void PaintTree(cairo_t *cr, double x, double groundY, double size, Col leaf, Col
     cairo_pattern_destroy(g);
 }
 
-}
+} // namespace
 
 LandscapeStyle LevelStyle(int index, int count)
 {
@@ -123,13 +119,11 @@ void PaintSkyGradient(Canvas &canvas, const LandscapeStyle &style)
     Image img(w, h);
     Noise2D noise(style.seed ^ 0x5151);
     const double horizon = std::max(40.0, style.hillTop + 10);
-    for (int y = 0; y < h; ++y)
-    {
+    for (int y = 0; y < h; ++y) {
         double v = y / horizon;
         Col base = v < 0.5 ? Mix(style.sky.zenith, style.sky.mid, Smooth(v / 0.5))
                            : Mix(style.sky.mid, style.sky.horizon, Smooth((v - 0.5) / 0.5));
-        for (int x = 0; x < w; ++x)
-        {
+        for (int x = 0; x < w; ++x) {
             double dx = x - style.sunX;
             double dy = (y - style.sunY) * 1.15;
             double d = std::sqrt(dx * dx + dy * dy) / style.sunGlow;
@@ -147,8 +141,7 @@ void PaintSkyGradient(Canvas &canvas, const LandscapeStyle &style)
     }
     Canvas painted(img);
     canvas.Draw(painted, 0, 0);
-    if (style.sunDisc)
-    {
+    if (style.sunDisc) {
         cairo_t *cr = canvas.Cr();
         cairo_pattern_t *g = cairo_pattern_create_radial(style.sunX, style.sunY, 0, style.sunX, style.sunY, 16);
         Stop(g, 0.0, White, 0.95);
@@ -168,8 +161,7 @@ void PaintSkyClouds(Canvas &canvas, const LandscapeStyle &style, Rng &rng)
     Canvas layer(w, canvas.Height());
     cairo_t *cr = layer.Cr();
     // Thin streaks low in the sky: very soft so the field stays calm.
-    for (int i = 0; i < style.wisps; ++i)
-    {
+    for (int i = 0; i < style.wisps; ++i) {
         double cx = rng.Range(0, w);
         double cy = rng.Range(30, style.hillTop - 20);
         double rx = rng.Range(30, 80);
@@ -184,8 +176,7 @@ void PaintSkyClouds(Canvas &canvas, const LandscapeStyle &style, Rng &rng)
     Canvas puffs(w, canvas.Height());
     Col light = Mix(White, style.sky.glow, 0.3);
     Col shade = Lighten(Mix(style.sky.mid, style.sky.zenith, 0.45), 0.3);
-    for (int i = 0; i < style.clouds; ++i)
-    {
+    for (int i = 0; i < style.clouds; ++i) {
         double cw = rng.Range(44, 110);
         double ch = cw * rng.Range(0.28, 0.4);
         double cx = rng.Range(-10, w + 10);
@@ -203,22 +194,18 @@ void PaintHills(Canvas &canvas, const LandscapeStyle &style, Rng &rng)
     const int h = canvas.Height();
     cairo_t *cr = canvas.Cr();
     const Col haze = Mix(style.sky.horizon, style.sky.mid, 0.3);
-    if (style.mountains)
-    {
+    if (style.mountains) {
         // Far blue mountains by midpoint displacement.
         std::vector<double> ys(65);
         ys.front() = style.hillTop - rng.Range(8, 24);
         ys.back() = style.hillTop - rng.Range(8, 24);
-        for (int step = 32; step >= 1; step /= 2)
-        {
-            for (int i = step; i < 64; i += 2 * step)
-            {
+        for (int step = 32; step >= 1; step /= 2) {
+            for (int i = step; i < 64; i += 2 * step) {
                 ys[size_t(i)] = (ys[size_t(i - step)] + ys[size_t(i + step)]) / 2 + rng.Noise() * step * 0.9;
             }
         }
         cairo_move_to(cr, 0, h);
-        for (int i = 0; i <= 64; ++i)
-        {
+        for (int i = 0; i <= 64; ++i) {
             cairo_line_to(cr, i * w / 64.0, ys[size_t(i)]);
         }
         cairo_line_to(cr, w, h);
@@ -232,8 +219,7 @@ void PaintHills(Canvas &canvas, const LandscapeStyle &style, Rng &rng)
         cairo_pattern_destroy(g);
     }
     const int layers = style.hillLayers;
-    for (int k = 0; k < layers; ++k)
-    {
+    for (int k = 0; k < layers; ++k) {
         double depth = layers > 1 ? double(k) / (layers - 1) : 1.0; // 0 far .. 1 near
         double base = style.hillTop + 6 + (style.meadowY - style.hillTop - 8) * depth;
         Profile pr = RandomProfile(rng, base, 10 - 3 * depth);
@@ -241,8 +227,7 @@ void PaintHills(Canvas &canvas, const LandscapeStyle &style, Rng &rng)
         Col top = Mix(Lighten(style.grass, 0.18), haze, hazeAmount);
         Col low = Mix(style.grass, haze, hazeAmount * 0.8);
         cairo_move_to(cr, 0, h);
-        for (int x = 0; x <= w; x += 2)
-        {
+        for (int x = 0; x <= w; x += 2) {
             cairo_line_to(cr, x, pr.At(x));
         }
         cairo_line_to(cr, w, h);
@@ -254,32 +239,25 @@ void PaintHills(Canvas &canvas, const LandscapeStyle &style, Rng &rng)
         cairo_fill(cr);
         cairo_pattern_destroy(g);
         // Sunlit rim along the crest.
-        for (int x = 0; x <= w; x += 2)
-        {
-            if (x == 0)
-            {
+        for (int x = 0; x <= w; x += 2) {
+            if (x == 0) {
                 cairo_move_to(cr, x, pr.At(x) + 0.6);
-            }
-            else
-            {
+            } else {
                 cairo_line_to(cr, x, pr.At(x) + 0.6);
             }
         }
         Source(cr, Lighten(top, 0.5), 0.35);
         cairo_set_line_width(cr, 1.2);
         cairo_stroke(cr);
-        if (style.trees && k > 0)
-        {
+        if (style.trees && k > 0) {
             int n = 2 + rng.Int(5);
-            for (int i = 0; i < n; ++i)
-            {
+            for (int i = 0; i < n; ++i) {
                 double x = rng.Range(4, w - 4);
                 double size = (2.2 + 2.6 * depth) * rng.Range(0.8, 1.2);
                 PaintTree(cr, x, pr.At(x) + 2, size, Darken(style.grass, 0.25), haze, hazeAmount * 0.9);
-                if (rng.Chance(0.5))
-                {
-                    PaintTree(cr, x + size * 1.3, pr.At(x + size * 1.3) + 2, size * 0.8, Darken(style.grass, 0.3),
-                              haze, hazeAmount * 0.9);
+                if (rng.Chance(0.5)) {
+                    PaintTree(cr, x + size * 1.3, pr.At(x + size * 1.3) + 2, size * 0.8, Darken(style.grass, 0.3), haze,
+                              hazeAmount * 0.9);
                 }
             }
         }
@@ -287,8 +265,7 @@ void PaintHills(Canvas &canvas, const LandscapeStyle &style, Rng &rng)
     // The meadow in front.
     Profile meadow = RandomProfile(rng, style.meadowY, 2.5);
     cairo_move_to(cr, 0, h);
-    for (int x = 0; x <= w; x += 2)
-    {
+    for (int x = 0; x <= w; x += 2) {
         cairo_line_to(cr, x, meadow.At(x));
     }
     cairo_line_to(cr, w, h);
@@ -299,11 +276,9 @@ void PaintHills(Canvas &canvas, const LandscapeStyle &style, Rng &rng)
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
-    if (style.flowers)
-    {
+    if (style.flowers) {
         const Col petals[4] = {White, Rgb(255, 236, 120), Rgb(255, 190, 210), Rgb(200, 190, 255)};
-        for (int i = 0; i < 90; ++i)
-        {
+        for (int i = 0; i < 90; ++i) {
             double x = rng.Range(0, w);
             double y = rng.Range(style.meadowY + 3, h);
             Source(cr, petals[rng.Int(4)], rng.Range(0.5, 0.9));

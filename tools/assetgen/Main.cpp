@@ -9,21 +9,19 @@
 #include <exception>
 #include <string>
 
-namespace
-{
+namespace {
 
 bool TakeOption(const std::string &arg, const char *name, std::string &value)
 {
     std::string prefix = std::string(name) + "=";
-    if (arg.compare(0, prefix.size(), prefix) != 0)
-    {
+    if (arg.compare(0, prefix.size(), prefix) != 0) {
         return false;
     }
     value = arg.substr(prefix.size());
     return true;
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -31,28 +29,23 @@ int main(int argc, char **argv)
     std::string version = "1.0";
     std::string sheet;
     std::string mock;
-    for (int i = 1; i < argc; ++i)
-    {
+    for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (TakeOption(arg, "--version", version) || TakeOption(arg, "--sheet", sheet) ||
-            TakeOption(arg, "--mock", mock))
-        {
+        if (TakeOption(arg, "--version", version) || TakeOption(arg, "--sheet", sheet)
+            || TakeOption(arg, "--mock", mock)) {
             continue;
         }
-        if (arg.compare(0, 2, "--") == 0 || !outDir.empty())
-        {
+        if (arg.compare(0, 2, "--") == 0 || !outDir.empty()) {
             std::fprintf(stderr, "usage: rdassetgen OUT_DIR [--version=TEXT] [--sheet=PNG] [--mock=PNG]\n");
             return 2;
         }
         outDir = arg;
     }
-    if (outDir.empty())
-    {
+    if (outDir.empty()) {
         std::fprintf(stderr, "usage: rdassetgen OUT_DIR [--version=TEXT] [--sheet=PNG] [--mock=PNG]\n");
         return 2;
     }
-    try
-    {
+    try {
         AssetSet assets(outDir);
         MakeFonts(assets);
         MakeSkies(assets);
@@ -67,27 +60,21 @@ int main(int argc, char **argv)
         MakeMusic(assets);
         MakeSmallFiles(assets, version);
         auto missing = assets.Missing();
-        for (const std::string &line : missing)
-        {
+        for (const std::string &line : missing) {
             std::fprintf(stderr, "rdassetgen: missing %s\n", line.c_str());
         }
         // The review pictures are written even when rows are missing: they show which.
-        if (!sheet.empty())
-        {
+        if (!sheet.empty()) {
             WriteContactSheet(assets, sheet);
         }
-        if (!mock.empty())
-        {
+        if (!mock.empty()) {
             WriteMockScreen(assets, mock);
         }
-        if (!missing.empty())
-        {
+        if (!missing.empty()) {
             return 1;
         }
         std::printf("rdassetgen: %d files in %s\n", assets.FileCount(), outDir.c_str());
-    }
-    catch (const std::exception &e)
-    {
+    } catch (const std::exception &e) {
         std::fprintf(stderr, "rdassetgen: %s\n", e.what());
         return 1;
     }

@@ -9,8 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -26,8 +25,7 @@ const double Marks[51][2] = {
 double DistanceToPath(double x, double y)
 {
     double best = 1e9;
-    for (int i = 0; i + 1 < 51; ++i)
-    {
+    for (int i = 0; i + 1 < 51; ++i) {
         double ax = Marks[i][0];
         double ay = Marks[i][1];
         double bx = Marks[i + 1][0];
@@ -46,8 +44,7 @@ void PathThroughMarks(cairo_t *cr)
 {
     // Catmull-Rom through the centres, as Bezier segments.
     cairo_move_to(cr, Marks[0][0], Marks[0][1]);
-    for (int i = 0; i + 1 < 51; ++i)
-    {
+    for (int i = 0; i + 1 < 51; ++i) {
         const double *p0 = Marks[std::max(0, i - 1)];
         const double *p1 = Marks[i];
         const double *p2 = Marks[i + 1];
@@ -63,10 +60,8 @@ Image MapBackground()
     const int h = 240;
     Image base(w, h);
     Noise2D noise(118);
-    for (int y = 0; y < h; ++y)
-    {
-        for (int x = 0; x < w; ++x)
-        {
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             double n = noise.At(x / 40.0, y / 40.0, 4);
             double m = noise.At(x / 9.0 + 50, y / 9.0, 2);
             Col c = Mix(Rgb(150, 200, 110), Rgb(110, 175, 90), n);
@@ -97,8 +92,7 @@ Image MapBackground()
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
     // A rainbow over the last level.
-    for (int k = 0; k < 7; ++k)
-    {
+    for (int k = 0; k < 7; ++k) {
         cairo_new_path(cr);
         cairo_arc(cr, 84, 40, 30 - k * 2.2, Pi * 1.05, Pi * 1.95);
         Source(cr, DropColour(k), 0.75);
@@ -122,18 +116,15 @@ Image MapBackground()
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
     // Trees and flowers away from the path.
-    for (int i = 0; i < 260; ++i)
-    {
+    for (int i = 0; i < 260; ++i) {
         double x = rng.Range(0, w);
         double y = rng.Range(0, h);
         double r = rng.Range(3, 6);
-        if (DistanceToPath(x, y) < r + 9 || (x > 196 && y > 192 && x < 268) || (x > 190 && y < 40))
-        {
+        if (DistanceToPath(x, y) < r + 9 || (x > 196 && y > 192 && x < 268) || (x > 190 && y < 40)) {
             continue;
         }
         bool tree = rng.Chance(0.35);
-        if (tree)
-        {
+        if (tree) {
             Ellipse(cr, x + 1.5, y + r * 0.8, r, r * 0.45);
             Source(cr, Rgb(40, 80, 40), 0.3);
             cairo_fill(cr);
@@ -144,9 +135,7 @@ Image MapBackground()
             cairo_set_source(cr, g);
             cairo_fill(cr);
             cairo_pattern_destroy(g);
-        }
-        else
-        {
+        } else {
             const Col petals[3] = {White, Rgb(255, 230, 110), Rgb(255, 180, 200)};
             Source(cr, petals[rng.Int(3)], 0.85);
             Circle(cr, x, y, 0.9);
@@ -166,8 +155,7 @@ Image MapBackground()
 
 void SunPath(cairo_t *cr, double cx, double cy, double r, double rays, double turn, Col core, Col ray)
 {
-    for (int i = 0; i < 8; ++i)
-    {
+    for (int i = 0; i < 8; ++i) {
         double a = turn + i * Pi / 4;
         cairo_move_to(cr, cx + std::cos(a) * (r + 0.8), cy + std::sin(a) * (r + 0.8));
         cairo_line_to(cr, cx + std::cos(a) * (r + rays), cy + std::sin(a) * (r + rays));
@@ -191,8 +179,7 @@ void SunPath(cairo_t *cr, double cx, double cy, double r, double rays, double tu
 Image SmallSun()
 {
     std::vector<Image> frames;
-    for (int f = 0; f < 2; ++f)
-    {
+    for (int f = 0; f < 2; ++f) {
         Canvas c(14, 14);
         SunPath(c.Cr(), 7, 7, 3.4, 3.0 + f * 0.6, f * Pi / 8, Rgb(255, 200, 50), Rgb(255, 170, 40));
         frames.push_back(c.ToImage());
@@ -203,8 +190,7 @@ Image SmallSun()
 Image ActiveSun()
 {
     std::vector<Image> frames;
-    for (int f = 0; f < 7; ++f)
-    {
+    for (int f = 0; f < 7; ++f) {
         Canvas c(22, 22);
         cairo_t *cr = c.Cr();
         cairo_pattern_t *glow = cairo_pattern_create_radial(11, 11, 0, 11, 11, 11);
@@ -224,16 +210,14 @@ Image ActiveSun()
 Image RainCloud(int w, int h, int frames, double darkness, bool storm)
 {
     std::vector<Image> out;
-    for (int f = 0; f < frames; ++f)
-    {
+    for (int f = 0; f < frames; ++f) {
         Canvas c(w, h);
         cairo_t *cr = c.Cr();
         Rng rng(121);
         double cw = w - 2;
         double ch = h * 0.62;
         auto puffs = CloudPuffs(rng, w / 2.0, ch / 2 + 0.5, cw, ch);
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             double x = w * (0.3 + 0.2 * i);
             double y = ch + 1.5 + std::fmod(f * 1.5 + i * 1.7, 3.0);
             cairo_move_to(cr, x, y);
@@ -242,8 +226,7 @@ Image RainCloud(int w, int h, int frames, double darkness, bool storm)
             cairo_set_line_width(cr, 1);
             cairo_stroke(cr);
         }
-        if (storm && f % 2 == 1)
-        {
+        if (storm && f % 2 == 1) {
             cairo_move_to(cr, w * 0.55, ch - 1);
             cairo_line_to(cr, w * 0.42, ch + 3);
             cairo_line_to(cr, w * 0.55, ch + 3);
@@ -254,8 +237,7 @@ Image RainCloud(int w, int h, int frames, double darkness, bool storm)
         }
         Col light = Mix(Rgb(245, 248, 252), Rgb(120, 125, 145), darkness);
         Col shade = Mix(Rgb(170, 180, 200), Rgb(60, 62, 80), darkness);
-        for (const Puff &p : puffs)
-        {
+        for (const Puff &p : puffs) {
             Circle(cr, p.x, p.y, p.r + 0.5);
         }
         Source(cr, Darken(shade, 0.3), 0.7);
@@ -269,19 +251,19 @@ Image RainCloud(int w, int h, int frames, double darkness, bool storm)
 Image MapButton()
 {
     std::vector<Image> frames;
-    for (int f = 0; f < 3; ++f)
-    {
+    for (int f = 0; f < 3; ++f) {
         Canvas c(52, 20);
         cairo_t *cr = c.Cr();
-        if (f == 2)
-        {
+        if (f == 2) {
             RoundedRect(cr, 0, 0, 52, 20, 8);
             Source(cr, Rgb(255, 245, 180), 0.7);
             cairo_fill(cr);
         }
         double shift = f == 1 ? 1 : 0;
         GlossyPanel(cr, 0.5, 0.5 + shift * 0.5, 51, 19 - shift * 0.5, 7, Rgb(240, 150, 60),
-                    f == 0 ? 1.0 : f == 1 ? 0.82 : 1.15);
+                    f == 0       ? 1.0
+                        : f == 1 ? 0.82
+                                 : 1.15);
         Font font{Face::SansBold, 11};
         DrawTextHalo(cr, font, std::round(26 - TextWidth(cr, font, "Play") / 2), 14 + shift, "Play", White,
                      Rgb(120, 60, 20), 1.0, 0.8);
@@ -290,7 +272,7 @@ Image MapButton()
     return StackFrames(frames);
 }
 
-}
+} // namespace
 
 void MakeMap(AssetSet &assets)
 {

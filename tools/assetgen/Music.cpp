@@ -10,14 +10,12 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr int Ticks = 480; // per quarter note
 
 // General MIDI programs that both the FluidR3 and the freepats sets carry.
-enum Program
-{
+enum Program {
     Piano = 0,
     Celesta = 8,
     Glockenspiel = 9,
@@ -32,17 +30,18 @@ enum Program
     HaloPad = 94,
 };
 
-struct Event
-{
+struct Event {
     long tick;
     int order; // note-offs before note-ons at the same tick
     std::vector<uint8_t> bytes;
 };
 
-class Track
-{
+class Track {
 public:
-    void Add(long tick, int order, std::vector<uint8_t> bytes) { events.push_back(Event{tick, order, std::move(bytes)}); }
+    void Add(long tick, int order, std::vector<uint8_t> bytes)
+    {
+        events.push_back(Event{tick, order, std::move(bytes)});
+    }
     void Note(int channel, long start, long length, int key, int velocity)
     {
         key = std::clamp(key, 0, 127);
@@ -73,8 +72,7 @@ public:
         });
         Bytes data;
         long last = 0;
-        for (const Event &e : sorted)
-        {
+        for (const Event &e : sorted) {
             AppendLength(data, size_t(e.tick - last));
             data.insert(data.end(), e.bytes.begin(), e.bytes.end());
             last = e.tick;
@@ -88,8 +86,7 @@ public:
 
     static void AppendU32(Bytes &b, uint32_t v)
     {
-        for (int i = 3; i >= 0; --i)
-        {
+        for (int i = 3; i >= 0; --i) {
             b.push_back(uint8_t(v >> (8 * i)));
         }
     }
@@ -99,12 +96,10 @@ public:
         uint8_t buf[5];
         int n = 0;
         buf[n++] = uint8_t(v & 0x7F);
-        while ((v >>= 7) != 0)
-        {
+        while ((v >>= 7) != 0) {
             buf[n++] = uint8_t(0x80 | (v & 0x7F));
         }
-        while (n > 0)
-        {
+        while (n > 0) {
             b.push_back(buf[--n]);
         }
     }
@@ -113,14 +108,13 @@ private:
     std::vector<Event> events;
 };
 
-struct Piece
-{
+struct Piece {
     const char *file;
     const char *title;
     uint64_t seed;
-    int key;       // MIDI note of the tonic near middle C
+    int key; // MIDI note of the tonic near middle C
     int bpm;
-    int beats;     // per bar: 3 or 4
+    int beats; // per bar: 3 or 4
     Program melody;
     Program arpeggio;
     Program pad;
@@ -147,13 +141,17 @@ std::vector<int> Triad(int tonic, int degree)
 }
 
 // Rhythms of one bar in eighth notes (4/4: 8 eighths, 3/4: 6).
-const std::vector<std::vector<int>> Rhythms4 = {{4, 2, 2}, {2, 2, 2, 2}, {3, 1, 4}, {2, 2, 4}, {6, 2}, {8}, {2, 1, 1, 4}};
+const std::vector<std::vector<int>> Rhythms4 = {{4, 2, 2}, {2, 2, 2, 2}, {3, 1, 4},   {2, 2, 4},
+                                                {6, 2},    {8},          {2, 1, 1, 4}};
 const std::vector<std::vector<int>> Rhythms3 = {{2, 2, 2}, {4, 2}, {3, 1, 2}, {6}, {2, 4}};
 
-class Composer
-{
+class Composer {
 public:
-    explicit Composer(const Piece &p) : piece(p), rng(p.seed) {}
+    explicit Composer(const Piece &p)
+        : piece(p),
+          rng(p.seed)
+    {
+    }
 
     Bytes Compose()
     {
@@ -167,14 +165,12 @@ public:
         std::vector<Phrase> motifB = Melody(progB, true);
         long t = 0;
         // Intro: two bars of harp and pad.
-        for (int i = 0; i < 2; ++i)
-        {
+        for (int i = 0; i < 2; ++i) {
             Accompany(t, progA[i % 4], 0.8);
             t += bar;
         }
         auto section = [&](const int *prog, const std::vector<Phrase> &first, const std::vector<Phrase> &second) {
-            for (int i = 0; i < 8; ++i)
-            {
+            for (int i = 0; i < 8; ++i) {
                 Accompany(t, prog[i % 4], 1.0);
                 const std::vector<Phrase> &m = i < 4 ? first : second;
                 PlayBar(t, m[size_t(i % 4)], i == 7);
@@ -188,8 +184,7 @@ public:
         // Outro: the tonic, then a long final chord.
         Accompany(t, 0, 0.8);
         t += bar;
-        for (int k : Triad(piece.key, 0))
-        {
+        for (int k : Triad(piece.key, 0)) {
             music.Note(2, t, bar * 2, k, 50);
             music.Note(1, t + (k - piece.key) * 20, bar * 2, k, 52);
         }
@@ -200,8 +195,7 @@ public:
     }
 
 private:
-    struct Note
-    {
+    struct Note {
         int length; // eighths
         int pitch;  // 0 = rest
     };
@@ -212,34 +206,26 @@ private:
     {
         const auto &rhythms = piece.beats == 4 ? Rhythms4 : Rhythms3;
         std::vector<int> scale;
-        for (int o = 0; o < 3; ++o)
-        {
-            for (int p : Pentatonic)
-            {
+        for (int o = 0; o < 3; ++o) {
+            for (int p : Pentatonic) {
                 scale.push_back(piece.key + 12 * o + p);
             }
         }
         int index = higher ? 7 : 5;
         std::vector<Phrase> bars;
-        for (int b = 0; b < 4; ++b)
-        {
+        for (int b = 0; b < 4; ++b) {
             Phrase phrase;
             const std::vector<int> &r = rhythms[size_t(rng.Int(int(rhythms.size())))];
             std::vector<int> chord = Triad(piece.key + 12, prog[b]);
-            for (size_t i = 0; i < r.size(); ++i)
-            {
+            for (size_t i = 0; i < r.size(); ++i) {
                 index = std::clamp(index + rng.Int(5) - 2, 2, int(scale.size()) - 3);
                 int pitch = scale[size_t(index)];
-                if (i == 0)
-                {
+                if (i == 0) {
                     // Strong beats lean toward a chord tone.
                     int best = pitch;
-                    for (int c : chord)
-                    {
-                        for (int o = -12; o <= 12; o += 12)
-                        {
-                            if (std::abs(c + o - pitch) < std::abs(best - pitch) || best == pitch)
-                            {
+                    for (int c : chord) {
+                        for (int o = -12; o <= 12; o += 12) {
+                            if (std::abs(c + o - pitch) < std::abs(best - pitch) || best == pitch) {
                                 best = c + o;
                             }
                         }
@@ -254,8 +240,7 @@ private:
         // The fourth bar ends the phrase on a long tonic or fifth.
         Phrase &last = bars[3];
         int total = 0;
-        for (const Note &n : last)
-        {
+        for (const Note &n : last) {
             total += n.length;
         }
         last = {Note{total / 2, last[0].pitch ? last[0].pitch : piece.key + 12},
@@ -266,12 +251,9 @@ private:
     std::vector<Phrase> Vary(const std::vector<Phrase> &m)
     {
         std::vector<Phrase> v = m;
-        for (size_t b = 0; b + 1 < v.size(); ++b)
-        {
-            for (Note &n : v[b])
-            {
-                if (n.pitch && rng.Chance(0.3))
-                {
+        for (size_t b = 0; b + 1 < v.size(); ++b) {
+            for (Note &n : v[b]) {
+                if (n.pitch && rng.Chance(0.3)) {
                     n.pitch += rng.Chance(0.5) ? 2 : -3;
                 }
             }
@@ -282,11 +264,9 @@ private:
     void PlayBar(long start, const Phrase &phrase, bool cadence)
     {
         long t = start;
-        for (const Note &n : phrase)
-        {
+        for (const Note &n : phrase) {
             long len = long(n.length) * Ticks / 2;
-            if (n.pitch)
-            {
+            if (n.pitch) {
                 int velocity = 70 + rng.Int(14) - (cadence ? 6 : 0);
                 music.Note(0, t, len - 20, n.pitch, velocity);
             }
@@ -299,24 +279,21 @@ private:
         std::vector<int> chord = Triad(piece.key, degree);
         const long bar = long(Ticks) * piece.beats;
         // Pad: the chord held through the bar.
-        for (int k : chord)
-        {
+        for (int k : chord) {
             music.Note(2, start, bar - 10, k, int(44 * level));
         }
         // Harp: rising and falling broken chord in eighths.
-        std::vector<int> arp = {chord[0] - 12, chord[1] - 12, chord[2] - 12, chord[0], chord[1], chord[2],
-                                chord[0] + 12, chord[2]};
+        std::vector<int> arp = {chord[0] - 12, chord[1] - 12, chord[2] - 12, chord[0],
+                                chord[1],      chord[2],      chord[0] + 12, chord[2]};
         int steps = piece.beats * 2;
-        for (int i = 0; i < steps; ++i)
-        {
+        for (int i = 0; i < steps; ++i) {
             int idx = i < 6 ? i : 12 - i;
             music.Note(1, start + long(i) * Ticks / 2, Ticks, arp[size_t(std::clamp(idx, 0, 7))],
                        int((48 + (i == 0 ? 10 : 0)) * level));
         }
         // Bass: the root on the first beat, the fifth later.
         music.Note(3, start, long(Ticks) * 2 - 20, chord[0] - 24, int(58 * level));
-        if (piece.beats == 4)
-        {
+        if (piece.beats == 4) {
             music.Note(3, start + Ticks * 2, long(Ticks) * 2 - 20, chord[2] - 24, int(48 * level));
         }
     }
@@ -334,8 +311,7 @@ private:
         const int programs[4] = {piece.melody, piece.arpeggio, piece.pad, piece.bass};
         const int volumes[4] = {100, 84, 72, 80};
         const int pans[4] = {64, 44, 84, 64};
-        for (int ch = 0; ch < 4; ++ch)
-        {
+        for (int ch = 0; ch < 4; ++ch) {
             music.ProgramChange(ch, 0, programs[ch]);
             music.Controller(ch, 0, 7, volumes[ch]);
             music.Controller(ch, 0, 10, pans[ch]);
@@ -365,12 +341,11 @@ const Piece Pieces[] = {
     {"cloud_drift.mid", "Cloud Drift", 53, 63, 70, 4, Harp, Celesta, Strings, AcousticBass},
 };
 
-}
+} // namespace
 
 void MakeMusic(AssetSet &assets)
 {
-    for (const Piece &p : Pieces)
-    {
+    for (const Piece &p : Pieces) {
         Composer composer(p);
         assets.File(std::string("../200/midi/") + p.file, composer.Compose());
     }

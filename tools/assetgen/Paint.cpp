@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -13,7 +12,7 @@ double Clamp01(double v)
     return std::min(1.0, std::max(0.0, v));
 }
 
-}
+} // namespace
 
 Col Rgb(int r, int g, int b)
 {
@@ -90,8 +89,7 @@ void Circle(cairo_t *cr, double x, double y, double r)
 
 void Ellipse(cairo_t *cr, double cx, double cy, double rx, double ry)
 {
-    if (rx <= 0 || ry <= 0)
-    {
+    if (rx <= 0 || ry <= 0) {
         return;
     }
     cairo_save(cr);
@@ -119,18 +117,14 @@ void DropPath(cairo_t *cr, double cx, double cy, double rx, double ry, double ti
 void StarPath(cairo_t *cr, double cx, double cy, double outer, double inner, int points)
 {
     cairo_new_sub_path(cr);
-    for (int i = 0; i < points * 2; ++i)
-    {
+    for (int i = 0; i < points * 2; ++i) {
         double a = -Pi / 2 + i * Pi / points;
         double r = i % 2 == 0 ? outer : inner;
         double x = cx + r * std::cos(a);
         double y = cy + r * std::sin(a);
-        if (i == 0)
-        {
+        if (i == 0) {
             cairo_move_to(cr, x, y);
-        }
-        else
-        {
+        } else {
             cairo_line_to(cr, x, y);
         }
     }
@@ -146,8 +140,7 @@ std::vector<Puff> CloudPuffs(Rng &rng, double cx, double cy, double w, double h)
     const double bottom = cy + h / 2;
     auto add = [&](double x, double y, double r) {
         r = std::min({r, x - left, right - x, y - top, bottom - y});
-        if (r > 0.8)
-        {
+        if (r > 0.8) {
             puffs.push_back(Puff{x, y, r});
         }
     };
@@ -155,16 +148,14 @@ std::vector<Puff> CloudPuffs(Rng &rng, double cx, double cy, double w, double h)
     // of centre, where the light comes from.
     const double baseR = h * 0.28;
     int baseCount = std::max(3, int(w / (baseR * 1.3)));
-    for (int i = 0; i < baseCount; ++i)
-    {
+    for (int i = 0; i < baseCount; ++i) {
         double t = (i + 0.5) / baseCount;
         double x = left + baseR + t * (w - 2 * baseR) * 1.0 + rng.Range(-1.0, 1.0) * baseR * 0.15;
         add(std::clamp(x, left + baseR * 0.8, right - baseR * 0.8), bottom - baseR - rng.Range(0, h * 0.05),
             baseR * rng.Range(0.9, 1.1));
     }
     int crown = std::max(2, int(w / (h * 0.9)));
-    for (int i = 0; i < crown; ++i)
-    {
+    for (int i = 0; i < crown; ++i) {
         double t = (i + 0.5) / crown;
         double spread = std::sin(t * Pi);
         double r = h * (0.28 + 0.2 * spread) * rng.Range(0.9, 1.08);
@@ -177,22 +168,19 @@ std::vector<Puff> CloudPuffs(Rng &rng, double cx, double cy, double w, double h)
 
 void PaintCloud(cairo_t *cr, const std::vector<Puff> &puffs, Col light, Col shade, double alpha)
 {
-    if (puffs.empty())
-    {
+    if (puffs.empty()) {
         return;
     }
     double top = 1e9;
     double bottom = -1e9;
-    for (const Puff &p : puffs)
-    {
+    for (const Puff &p : puffs) {
         top = std::min(top, p.y - p.r);
         bottom = std::max(bottom, p.y + p.r);
     }
     cairo_save(cr);
     cairo_push_group(cr);
     // Body: light above, shade below.
-    for (const Puff &p : puffs)
-    {
+    for (const Puff &p : puffs) {
         Circle(cr, p.x, p.y, p.r);
     }
     cairo_pattern_t *body = cairo_pattern_create_linear(0, top, 0, bottom);
@@ -203,10 +191,9 @@ void PaintCloud(cairo_t *cr, const std::vector<Puff> &puffs, Col light, Col shad
     cairo_fill(cr);
     cairo_pattern_destroy(body);
     // Each puff catches light on its upper left.
-    for (const Puff &p : puffs)
-    {
-        cairo_pattern_t *glow =
-            cairo_pattern_create_radial(p.x - p.r * 0.35, p.y - p.r * 0.4, 0, p.x - p.r * 0.1, p.y - p.r * 0.1, p.r * 1.05);
+    for (const Puff &p : puffs) {
+        cairo_pattern_t *glow = cairo_pattern_create_radial(p.x - p.r * 0.35, p.y - p.r * 0.4, 0, p.x - p.r * 0.1,
+                                                            p.y - p.r * 0.1, p.r * 1.05);
         Stop(glow, 0.0, White, 0.85);
         Stop(glow, 0.55, Lighten(light, 0.5), 0.35);
         Stop(glow, 1.0, light, 0.0);
@@ -246,11 +233,15 @@ void GlossyPanel(cairo_t *cr, double x, double y, double w, double h, double r, 
     cairo_restore(cr);
 }
 
-Noise2D::Noise2D(uint64_t s) : seed(s) {}
+Noise2D::Noise2D(uint64_t s)
+    : seed(s)
+{
+}
 
 double Noise2D::Lattice(int x, int y) const
 {
-    uint64_t h = seed ^ (uint64_t(uint32_t(x)) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(uint32_t(y)) * 0xC2B2AE3D27D4EB4Full);
+    uint64_t h =
+        seed ^ (uint64_t(uint32_t(x)) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(uint32_t(y)) * 0xC2B2AE3D27D4EB4Full);
     h ^= h >> 31;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 29;
@@ -264,8 +255,7 @@ double Noise2D::At(double x, double y, int octaves) const
     double sum = 0;
     double amp = 1;
     double norm = 0;
-    for (int o = 0; o < octaves; ++o)
-    {
+    for (int o = 0; o < octaves; ++o) {
         int ix = int(std::floor(x));
         int iy = int(std::floor(y));
         double fx = x - ix;
@@ -293,15 +283,12 @@ void Grain(Canvas &canvas, uint64_t seed, double strength, double scale)
     cairo_surface_flush(s);
     unsigned char *data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < canvas.Height(); ++y)
-    {
+    for (int y = 0; y < canvas.Height(); ++y) {
         uint32_t *row = reinterpret_cast<uint32_t *>(data + size_t(y) * stride);
-        for (int x = 0; x < canvas.Width(); ++x)
-        {
+        for (int x = 0; x < canvas.Width(); ++x) {
             uint32_t v = row[x];
             uint32_t a = v >> 24;
-            if (a == 0)
-            {
+            if (a == 0) {
                 continue;
             }
             double f = 1.0 + strength * (noise.At(x / scale, y / scale, 3) - 0.5) * 2.0;

@@ -8,8 +8,7 @@
 #include <vector>
 
 // Colour with channels 0..1.
-struct Col
-{
+struct Col {
     double r = 0;
     double g = 0;
     double b = 0;
@@ -43,8 +42,7 @@ void DropPath(cairo_t *cr, double cx, double cy, double rx, double ry, double ti
 void StarPath(cairo_t *cr, double cx, double cy, double outer, double inner, int points = 5);
 
 // A soft cumulus made of overlapping puffs.
-struct Puff
-{
+struct Puff {
     double x;
     double y;
     double r;
@@ -59,8 +57,7 @@ void PaintCloud(cairo_t *cr, const std::vector<Puff> &puffs, Col light, Col shad
 void GlossyPanel(cairo_t *cr, double x, double y, double w, double h, double r, Col base, double brightness);
 
 // Smooth value noise in 0..1 (octaves of seeded lattice noise).
-class Noise2D
-{
+class Noise2D {
 public:
     explicit Noise2D(uint64_t seed);
     double At(double x, double y, int octaves = 4) const;

@@ -5,10 +5,12 @@
 
 // Seeded generator (SplitMix64) so that every build draws the same art and
 // sound; each family seeds its own instance.
-class Rng
-{
+class Rng {
 public:
-    explicit Rng(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+    explicit Rng(uint64_t seed)
+        : state(seed * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull)
+    {
+    }
 
     uint64_t Next()
     {

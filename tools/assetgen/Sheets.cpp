@@ -11,8 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace
-{
+namespace {
 
 constexpr int SheetWidth = 2600;
 constexpr int Zoom = 2;
@@ -27,10 +26,8 @@ void Checker(cairo_t *cr, double x, double y, double w, double h)
     Source(cr, Rgb(205, 208, 214));
     cairo_paint(cr);
     Source(cr, Rgb(232, 234, 238));
-    for (int j = 0; j * 8 < h; ++j)
-    {
-        for (int i = (j % 2); i * 8 < w; i += 2)
-        {
+    for (int j = 0; j * 8 < h; ++j) {
+        for (int i = (j % 2); i * 8 < w; i += 2) {
             cairo_rectangle(cr, x + i * 8, y + j * 8, 8, 8);
         }
     }
@@ -41,8 +38,7 @@ void Checker(cairo_t *cr, double x, double y, double w, double h)
 // Paints an image (or one frame of it) enlarged without smoothing.
 void PaintImage(cairo_t *cr, const Image &image, double x, double y, int zoom, int srcX = 0, int srcW = -1)
 {
-    if (srcW < 0)
-    {
+    if (srcW < 0) {
         srcW = image.w;
     }
     Canvas c(Crop(image, srcX, 0, srcW, image.h));
@@ -55,8 +51,7 @@ void PaintImage(cairo_t *cr, const Image &image, double x, double y, int zoom, i
     cairo_restore(cr);
 }
 
-struct Item
-{
+struct Item {
     int row;
     int frames;
     int frameW;
@@ -81,21 +76,18 @@ Item Measure(const AssetSet &assets, int row)
     return it;
 }
 
-}
+} // namespace
 
 void WriteContactSheet(const AssetSet &assets, const std::string &path)
 {
     std::vector<Item> items;
-    for (int row = 0; row < ClipRowCount; ++row)
-    {
-        if (!ClipTable[row].IsEmpty() && assets.Find(ClipTable[row].File))
-        {
+    for (int row = 0; row < ClipRowCount; ++row) {
+        if (!ClipTable[row].IsEmpty() && assets.Find(ClipTable[row].File)) {
             items.push_back(Measure(assets, row));
         }
     }
     // Flow layout, left to right, line by line.
-    struct Placed
-    {
+    struct Placed {
         Item item;
         int x;
         int y;
@@ -104,10 +96,8 @@ void WriteContactSheet(const AssetSet &assets, const std::string &path)
     int x = Gap;
     int y = Gap + 30;
     int lineH = 0;
-    for (const Item &it : items)
-    {
-        if (x + it.w > SheetWidth - Gap && x > Gap)
-        {
+    for (const Item &it : items) {
+        if (x + it.w > SheetWidth - Gap && x > Gap) {
             x = Gap;
             y += lineH + Gap;
             lineH = 0;
@@ -123,16 +113,14 @@ void WriteContactSheet(const AssetSet &assets, const std::string &path)
     cairo_paint(cr);
     DrawText(cr, Font{Face::SansBold, 16}, Gap, 24, "Rainbow Drops: every clip-table row, frames at 2x", Ink);
     const Font label{Face::Sans, 11};
-    for (const Placed &p : placed)
-    {
+    for (const Placed &p : placed) {
         const Item &it = p.item;
         const ClipDesc &d = ClipTable[it.row];
         std::string name = d.File + 7;
         std::string text = std::to_string(it.row) + "  " + name + "  (" + std::to_string(it.frames) + ")";
         DrawText(cr, label, p.x, p.y + 12, text, Ink);
         const Image &img = assets.RowImage(it.row);
-        for (int f = 0; f < it.frames; ++f)
-        {
+        for (int f = 0; f < it.frames; ++f) {
             int fx = p.x + (f % it.perLine) * (it.frameW * Zoom + 2);
             int fy = p.y + LabelHeight + (f / it.perLine) * (it.frameH * Zoom + 2);
             Checker(cr, fx, fy, it.frameW * Zoom, it.frameH * Zoom);
@@ -140,20 +128,17 @@ void WriteContactSheet(const AssetSet &assets, const std::string &path)
         }
     }
     cairo_surface_flush(sheet.Surface());
-    if (cairo_surface_write_to_png(sheet.Surface(), path.c_str()) != CAIRO_STATUS_SUCCESS)
-    {
+    if (cairo_surface_write_to_png(sheet.Surface(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("cannot write " + path);
     }
 }
 
-namespace
-{
+namespace {
 
 // Draws frame f of a row with its top-left at (x, y) on the 1x screen.
 void Place(cairo_t *cr, const AssetSet &assets, int row, double x, double y, int frame = 0)
 {
-    if (!assets.Find(ClipTable[row].File))
-    {
+    if (!assets.Find(ClipTable[row].File)) {
         return;
     }
     const Image &img = assets.RowImage(row);
@@ -166,7 +151,7 @@ void PlaceAtRow(cairo_t *cr, const AssetSet &assets, int row, int frame = 0)
     Place(cr, assets, row, ClipTable[row].X, ClipTable[row].Y, frame);
 }
 
-}
+} // namespace
 
 void WriteMockScreen(const AssetSet &assets, const std::string &path)
 {
@@ -182,10 +167,8 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
         const Image &rain = assets.RowImage(148);
         Image part = rain;
         int edge = int(rain.w * 0.6);
-        for (int yy = 0; yy < part.h; ++yy)
-        {
-            for (int xx = 0; xx < part.w; ++xx)
-            {
+        for (int yy = 0; yy < part.h; ++yy) {
+            for (int xx = 0; xx < part.w; ++xx) {
                 double t = std::clamp((xx - (edge - 20)) / 20.0, 0.0, 1.0);
                 part.At(xx, yy)[3] = uint8_t(part.At(xx, yy)[3] * t);
             }
@@ -194,18 +177,15 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
         cairo_set_source_surface(cr, c.Surface(), -2, -1);
         cairo_paint(cr);
     }
-    for (int row : {61, 62, 64, 65, 66})
-    {
+    for (int row : {61, 62, 64, 65, 66}) {
         PlaceAtRow(cr, assets, row);
     }
     // Tree slot markers (anchor 5, 0) and a few drops in the tree.
     const int slots[7][2] = {{223, 72}, {232, 90}, {240, 108}, {244, 124}, {248, 142}, {250, 160}, {254, 178}};
-    for (int c = 0; c < 7; ++c)
-    {
+    for (int c = 0; c < 7; ++c) {
         Place(cr, assets, 207 + c, slots[c][0] - 5, slots[c][1], c < 3 ? 3 : 7);
     }
-    for (int c = 0; c < 3; ++c)
-    {
+    for (int c = 0; c < 3; ++c) {
         Place(cr, assets, 186 + c, slots[c][0], slots[c][1]);
     }
     // Two drops in the ring of skipped colours around (240, 32), and its count.
@@ -214,25 +194,18 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
     Place(cr, assets, 232, 239, 36);
     // The field: 11 columns from x 15, rows from y 84, cells 18 x 14.
     Rng rng(7);
-    for (int col = 0; col < 11; ++col)
-    {
+    for (int col = 0; col < 11; ++col) {
         int height = 3 + rng.Int(5);
-        for (int r = 0; r < height; ++r)
-        {
+        for (int r = 0; r < height; ++r) {
             int row = 9 - r;
             int colour = rng.Int(7);
             bool top = r == height - 1;
             int look = top ? 179 : 186;
-            if (col == 4 && top)
-            {
+            if (col == 4 && top) {
                 Place(cr, assets, 193 + colour, 15 + col * 18, 84 + row * 14, 2);
-            }
-            else if (col == 7 && r == 1)
-            {
+            } else if (col == 7 && r == 1) {
                 Place(cr, assets, 144, 15 + col * 18 - 4, 84 + row * 14 - 4, 4);
-            }
-            else
-            {
+            } else {
                 Place(cr, assets, look + colour, 15 + col * 18, 84 + row * 14);
             }
         }
@@ -242,22 +215,19 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
     const Image &mist = assets.RowImage(130);
     Place(cr, assets, 130, 15 + 2 * 18 - (mist.w / 5 - 18) / 2, 84 + 6 * 14 - (mist.h - 16) / 2, 2);
     // Satellite balls around a drop.
-    for (int i = 0; i < 5; ++i)
-    {
+    for (int i = 0; i < 5; ++i) {
         Place(cr, assets, 143, 60 + i * 5, 150 + (i % 2) * 6, (2 * 2 + i % 2) * 6 + 2 + i % 3);
     }
     {
         const Image &cloud = assets.RowImage(149);
         Place(cr, assets, 149, 144 - cloud.w / 2, 42 - cloud.h / 2);
     }
-    for (int row : {67, 69, 71, 72, 73, 74})
-    {
+    for (int row : {67, 69, 71, 72, 73, 74}) {
         PlaceAtRow(cr, assets, row, row == 71 ? 2 : 0);
     }
     PlaceAtRow(cr, assets, 63);
     PlaceAtRow(cr, assets, 72);
-    for (int row : {140, 222, 223})
-    {
+    for (int row : {140, 222, 223}) {
         PlaceAtRow(cr, assets, row);
     }
     // The level, score and drops boxes with their digits, below the field.
@@ -271,16 +241,13 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
         // Glyph runs from the marker row.
         std::vector<std::pair<int, int>> runs;
         const uint8_t *sep = font.At(0, 0);
-        for (int xx = 0; xx < font.w;)
-        {
-            if (std::equal(sep, sep + 4, font.At(xx, 0)))
-            {
+        for (int xx = 0; xx < font.w;) {
+            if (std::equal(sep, sep + 4, font.At(xx, 0))) {
                 ++xx;
                 continue;
             }
             int start = xx;
-            while (xx < font.w && !std::equal(sep, sep + 4, font.At(xx, 0)))
-            {
+            while (xx < font.w && !std::equal(sep, sep + 4, font.At(xx, 0))) {
                 ++xx;
             }
             runs.emplace_back(start, xx - start);
@@ -288,14 +255,12 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
         auto number = [&](int value, int bx, int by) {
             std::string s = std::to_string(value);
             int width = 0;
-            for (char ch : s)
-            {
+            for (char ch : s) {
                 width += runs[size_t(ch - '0')].second;
             }
             int xx = bx + fw / 2 - width / 2;
             int yy = by + (boxes.h - font.h) / 2 + 2;
-            for (char ch : s)
-            {
+            for (char ch : s) {
                 auto run = runs[size_t(ch - '0')];
                 Canvas glyph(Crop(font, run.first, 1, run.second, font.h - 1));
                 cairo_set_source_surface(cr, glyph.Surface(), xx, yy);
@@ -319,8 +284,7 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
     Image mock = screen.ToImage();
     Canvas big(Enlarge(mock, 3));
     cairo_surface_flush(big.Surface());
-    if (cairo_surface_write_to_png(big.Surface(), path.c_str()) != CAIRO_STATUS_SUCCESS)
-    {
+    if (cairo_surface_write_to_png(big.Surface(), path.c_str()) != CAIRO_STATUS_SUCCESS) {
         throw std::runtime_error("cannot write " + path);
     }
 }

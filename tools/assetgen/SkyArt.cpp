@@ -8,8 +8,7 @@
 #include <cmath>
 #include <string>
 
-namespace
-{
+namespace {
 
 constexpr int SkyCount = 52;
 
@@ -17,8 +16,7 @@ constexpr int SkyCount = 52;
 
 void MakeSkies(AssetSet &assets)
 {
-    for (int i = 0; i < SkyCount; ++i)
-    {
+    for (int i = 0; i < SkyCount; ++i) {
         LandscapeStyle style = LevelStyle(i, SkyCount);
         assets.Row(8 + i, PaintLandscape(style, 320, 240));
     }

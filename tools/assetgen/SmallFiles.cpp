@@ -3,8 +3,7 @@
 #include "Families.h"
 #include "Paint.h"
 
-namespace
-{
+namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -19,8 +18,7 @@ Image Icon()
     cairo_set_source(cr, sky);
     cairo_fill(cr);
     cairo_pattern_destroy(sky);
-    for (int k = 0; k < 7; ++k)
-    {
+    for (int k = 0; k < 7; ++k) {
         cairo_new_path(cr);
         cairo_arc(cr, 16, 24, 15 - k * 1.5, Pi, 2 * Pi);
         Source(cr, DropColour(k));
@@ -43,7 +41,7 @@ Image Icon()
     return c.ToImage();
 }
 
-}
+} // namespace
 
 void MakeSmallFiles(AssetSet &assets, const std::string &versionText)
 {

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr int Rate = 22050;
 constexpr double Pi = 3.14159265358979323846;
@@ -30,12 +29,10 @@ double NoteHz(double midi)
 // Attack then exponential decay; time constants in seconds.
 double Env(double t, double attack, double decay)
 {
-    if (t < 0)
-    {
+    if (t < 0) {
         return 0;
     }
-    if (t < attack)
-    {
+    if (t < attack) {
         return t / attack;
     }
     return std::exp(-(t - attack) / decay);
@@ -48,13 +45,11 @@ void Tone(Wave &w, double start, double length, double f0, double f1, double amp
     double phase[8] = {0};
     size_t begin = size_t(start * Rate);
     size_t n = size_t(length * Rate);
-    for (size_t i = 0; i < n && begin + i < w.size(); ++i)
-    {
+    for (size_t i = 0; i < n && begin + i < w.size(); ++i) {
         double t = double(i) / Rate;
         double f = f0 * std::pow(f1 / f0, t / length) * (1 + vibrato * std::sin(2 * Pi * 5.5 * t));
         double s = 0;
-        for (size_t k = 0; k < partials.size() && k < 8; ++k)
-        {
+        for (size_t k = 0; k < partials.size() && k < 8; ++k) {
             phase[k] += 2 * Pi * f * double(k + 1) / Rate;
             s += partials[k] * std::sin(phase[k]);
         }
@@ -67,8 +62,7 @@ void Bell(Wave &w, double start, double hz, double amp, double decay)
 {
     const double ratios[4] = {1.0, 2.0, 2.76, 5.4};
     const double amps[4] = {1.0, 0.45, 0.3, 0.12};
-    for (int k = 0; k < 4; ++k)
-    {
+    for (int k = 0; k < 4; ++k) {
         Tone(w, start, std::min(decay * 5, 4.0), hz * ratios[k], hz * ratios[k], amp * amps[k], 0.002,
              decay / (1 + k * 0.8));
     }
@@ -78,8 +72,7 @@ void OnePoleLowpass(Wave &w, double cutoff)
 {
     double a = 1 - std::exp(-2 * Pi * cutoff / Rate);
     double y = 0;
-    for (double &x : w)
-    {
+    for (double &x : w) {
         y += a * (x - y);
         x = y;
     }
@@ -92,14 +85,12 @@ void Reverb(Wave &w, double mix, double tail)
     const int combs[4] = {1116, 1188, 1277, 1356};
     const int passes[2] = {225, 556};
     Wave wet(w.size(), 0.0);
-    for (int d : combs)
-    {
+    for (int d : combs) {
         int delay = d / 2;
         Wave buf(size_t(delay), 0.0);
         size_t pos = 0;
         double lp = 0;
-        for (size_t i = 0; i < w.size(); ++i)
-        {
+        for (size_t i = 0; i < w.size(); ++i) {
             double out = buf[pos];
             lp += 0.6 * (out - lp);
             buf[pos] = w[i] + lp * 0.78;
@@ -107,13 +98,11 @@ void Reverb(Wave &w, double mix, double tail)
             wet[i] += out * 0.25;
         }
     }
-    for (int d : passes)
-    {
+    for (int d : passes) {
         int delay = d / 2;
         Wave buf(size_t(delay), 0.0);
         size_t pos = 0;
-        for (double &x : wet)
-        {
+        for (double &x : wet) {
             double b = buf[pos];
             double out = -x + b;
             buf[pos] = x + b * 0.5;
@@ -121,8 +110,7 @@ void Reverb(Wave &w, double mix, double tail)
             x = out;
         }
     }
-    for (size_t i = 0; i < w.size(); ++i)
-    {
+    for (size_t i = 0; i < w.size(); ++i) {
         w[i] = w[i] * (1 - mix * 0.5) + wet[i] * mix;
     }
 }
@@ -132,22 +120,18 @@ std::vector<int16_t> Finish(Wave w, double peakDb, double fadeIn = 0.003, double
 {
     std::vector<int16_t> out(w.size(), 0);
     double peak = 0;
-    for (double x : w)
-    {
+    for (double x : w) {
         peak = std::max(peak, std::abs(x));
     }
     const size_t in = size_t(fadeIn * Rate);
     const size_t fo = size_t(fadeOut * Rate);
     const double target = std::pow(10.0, peakDb / 20.0) * 32767.0;
-    for (size_t i = 0; i < w.size(); ++i)
-    {
+    for (size_t i = 0; i < w.size(); ++i) {
         double g = 1.0;
-        if (i < in)
-        {
+        if (i < in) {
             g = double(i) / in;
         }
-        if (i + fo >= w.size())
-        {
+        if (i + fo >= w.size()) {
             g = std::min(g, double(w.size() - 1 - i) / fo);
         }
         double v = peak > 0 ? w[i] / peak * target * g : 0;
@@ -180,13 +164,11 @@ Wave DullTick()
     Wave w = Silence(0.16);
     Tone(w, 0.0, 0.12, 190, 140, 1.0, 0.002, 0.03, {1.0, 0.3});
     Wave noise = Silence(0.16);
-    for (size_t i = 0; i < 600; ++i)
-    {
+    for (size_t i = 0; i < 600; ++i) {
         noise[i] = rng.Noise() * std::exp(-double(i) / 120);
     }
     OnePoleLowpass(noise, 500);
-    for (size_t i = 0; i < w.size(); ++i)
-    {
+    for (size_t i = 0; i < w.size(); ++i) {
         w[i] += noise[i] * 0.8;
     }
     return w;
@@ -196,8 +178,7 @@ Wave Click()
 {
     Rng rng(4);
     Wave w = Silence(0.07);
-    for (size_t i = 0; i < 200; ++i)
-    {
+    for (size_t i = 0; i < 200; ++i) {
         w[i] += rng.Noise() * std::exp(-double(i) / 30) * 0.6;
     }
     OnePoleLowpass(w, 4000);
@@ -211,8 +192,7 @@ Wave Thunder()
     Wave w = Silence(2.6);
     // A bright crack, then rolling low rumbles.
     double brown = 0;
-    for (size_t i = 0; i < w.size(); ++i)
-    {
+    for (size_t i = 0; i < w.size(); ++i) {
         double t = double(i) / Rate;
         brown = brown * 0.995 + rng.Noise() * 0.1;
         double roll = 0.55 * Env(t, 0.05, 0.9) + 0.35 * Env(t - 0.45, 0.1, 0.5) + 0.25 * Env(t - 1.1, 0.15, 0.5);
@@ -221,14 +201,12 @@ Wave Thunder()
     OnePoleLowpass(w, 380);
     OnePoleLowpass(w, 600);
     Wave crack = Silence(2.6);
-    for (size_t i = 0; i < size_t(0.25 * Rate); ++i)
-    {
+    for (size_t i = 0; i < size_t(0.25 * Rate); ++i) {
         double t = double(i) / Rate;
         crack[i] = rng.Noise() * Env(t, 0.003, 0.05);
     }
     OnePoleLowpass(crack, 2500);
-    for (size_t i = 0; i < w.size(); ++i)
-    {
+    for (size_t i = 0; i < w.size(); ++i) {
         w[i] = w[i] * 4.0 + crack[i] * 0.5;
     }
     return w;
@@ -240,8 +218,7 @@ Wave SadPhrase()
     const double notes[4] = {67, 65, 62, 60};
     const double starts[4] = {0.0, 0.32, 0.64, 1.0};
     const double lengths[4] = {0.4, 0.4, 0.45, 1.1};
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         double f = NoteHz(notes[i]);
         Tone(w, starts[i], lengths[i], f, f * (i == 3 ? 0.985 : 1.0), 0.9, 0.02, lengths[i] * 0.6,
              {1.0, 0.35, 0.15, 0.05}, 0.004);
@@ -255,8 +232,7 @@ Wave Shimmer(bool rising, double seconds, int grains)
 {
     Wave w = Silence(seconds);
     const int scale[5] = {0, 2, 4, 7, 9};
-    for (int i = 0; i < grains; ++i)
-    {
+    for (int i = 0; i < grains; ++i) {
         int step = rising ? i : grains - 1 - i;
         double midi = 79 + scale[step % 5] + 12 * (step / 5);
         double start = i * (seconds * 0.6) / grains;
@@ -273,8 +249,7 @@ Wave Whoosh()
     // Noise through a resonant band-pass whose centre sweeps upward.
     double low = 0;
     double band = 0;
-    for (size_t i = 0; i < w.size(); ++i)
-    {
+    for (size_t i = 0; i < w.size(); ++i) {
         double t = double(i) / Rate;
         double f = 400 * std::pow(8.0, t / 0.5);
         double q = 0.35;
@@ -294,8 +269,7 @@ Wave SevenRising()
     Wave w = Silence(2.0);
     // One note per colour, rising through a major scale into a chord.
     const int scale[7] = {0, 2, 4, 5, 7, 9, 11};
-    for (int i = 0; i < 7; ++i)
-    {
+    for (int i = 0; i < 7; ++i) {
         Bell(w, i * 0.09, NoteHz(72 + scale[i]), 0.55, 0.45);
     }
     Reverb(w, 0.35, 0.5);
@@ -315,8 +289,7 @@ Wave Bubbling()
 {
     Rng rng(21);
     Wave w = Silence(0.9);
-    for (int i = 0; i < 9; ++i)
-    {
+    for (int i = 0; i < 9; ++i) {
         double start = rng.Range(0.0, 0.7);
         double f = rng.Range(350, 900);
         Tone(w, start, 0.07, f, f * 1.8, rng.Range(0.4, 0.9), 0.002, 0.02);
@@ -326,8 +299,7 @@ Wave Bubbling()
 }
 
 // Bird calls: sequences of chirps, each a glide between two pitches.
-struct Chirp
-{
+struct Chirp {
     double start;
     double length;
     double f0;
@@ -338,8 +310,7 @@ struct Chirp
 Wave Bird(const std::vector<Chirp> &chirps, double seconds, const std::vector<double> &partials, double vibrato)
 {
     Wave w = Silence(seconds);
-    for (const Chirp &c : chirps)
-    {
+    for (const Chirp &c : chirps) {
         Tone(w, c.start, c.length, c.f0, c.f1, c.amp, 0.01, c.length * 0.7, partials, vibrato);
     }
     Reverb(w, 0.3, 0.3);
@@ -377,8 +348,7 @@ Wave Woodlark()
 {
     // Repeated soft notes stepping down: "lu-lu-lu-lu".
     std::vector<Chirp> chirps;
-    for (int i = 0; i < 9; ++i)
-    {
+    for (int i = 0; i < 9; ++i) {
         double f = 3100 - i * 140;
         chirps.push_back(Chirp{i * 0.13, 0.09, f, f * 0.92, 0.8});
     }
@@ -390,7 +360,7 @@ void Write(AssetSet &assets, const std::string &name, const Wave &w, double peak
     assets.File("../200/Wav/" + name, EncodeWav(Finish(w, peakDb, 0.003, fadeOut), Rate));
 }
 
-}
+} // namespace
 
 // Peaks are set for the mix: the drops' plips, chimes and whooshes come in
 // bursts and often sound together with the thunder, the rainbow's shimmer

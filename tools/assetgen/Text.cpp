@@ -13,28 +13,25 @@
 #define RD_FONT_DIR "/usr/share/fonts/truetype/dejavu"
 #endif
 
-namespace
-{
+namespace {
 
 cairo_font_face_t *CairoFace(Face face)
 {
     static FT_Library library = nullptr;
     static std::map<Face, cairo_font_face_t *> faces;
     auto found = faces.find(face);
-    if (found != faces.end())
-    {
+    if (found != faces.end()) {
         return found->second;
     }
-    if (!library && FT_Init_FreeType(&library) != 0)
-    {
+    if (!library && FT_Init_FreeType(&library) != 0) {
         throw std::runtime_error("FreeType init failed");
     }
-    const char *file = face == Face::Sans ? "DejaVuSans.ttf" : face == Face::SansBold ? "DejaVuSans-Bold.ttf"
-                                                                                          : "DejaVuSerif-Bold.ttf";
+    const char *file = face == Face::Sans ? "DejaVuSans.ttf"
+        : face == Face::SansBold          ? "DejaVuSans-Bold.ttf"
+                                          : "DejaVuSerif-Bold.ttf";
     std::string path = std::string(RD_FONT_DIR) + "/" + file;
     FT_Face ft = nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &ft) != 0)
-    {
+    if (FT_New_Face(library, path.c_str(), 0, &ft) != 0) {
         throw std::runtime_error("cannot open font " + path);
     }
     // Faces live until the program ends.
@@ -43,7 +40,7 @@ cairo_font_face_t *CairoFace(Face face)
     return cf;
 }
 
-}
+} // namespace
 
 void UseFont(cairo_t *cr, Font font)
 {
@@ -109,21 +106,16 @@ std::vector<std::string> WrapWords(cairo_t *cr, Font font, const std::string &te
     std::istringstream words(text);
     std::string word;
     std::string line;
-    while (words >> word)
-    {
+    while (words >> word) {
         std::string candidate = line.empty() ? word : line + " " + word;
-        if (!line.empty() && TextWidth(cr, font, candidate) > maxWidth)
-        {
+        if (!line.empty() && TextWidth(cr, font, candidate) > maxWidth) {
             lines.push_back(line);
             line = word;
-        }
-        else
-        {
+        } else {
             line = candidate;
         }
     }
-    if (!line.empty())
-    {
+    if (!line.empty()) {
         lines.push_back(line);
     }
     return lines;

@@ -8,15 +8,13 @@
 #include <vector>
 
 // Text rendered from the DejaVu TrueType files through FreeType, anti-aliased.
-enum class Face
-{
+enum class Face {
     Sans,
     SansBold,
     SerifBold,
 };
 
-struct Font
-{
+struct Font {
     Face face = Face::Sans;
     double size = 10; // pixels per em
 };

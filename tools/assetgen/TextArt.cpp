@@ -8,8 +8,7 @@
 #include <cmath>
 #include <string>
 
-namespace
-{
+namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -72,8 +71,7 @@ Image LevelLost()
     DrawTextHalo(cr, font, std::round((w - tw) / 2), 22, "Level lost", Rgb(255, 246, 220), Rgb(40, 36, 90), 1.5, 0.9);
     Image img = c.ToImage();
     // Hard alpha: the GIF keeps only a transparent index.
-    for (size_t i = 3; i < img.px.size(); i += 4)
-    {
+    for (size_t i = 3; i < img.px.size(); i += 4) {
         img.px[i] = img.px[i] < 128 ? 0 : 255;
     }
     return img;
@@ -115,12 +113,10 @@ Image CloudHint()
 Image DemoMouse()
 {
     std::vector<Image> frames;
-    for (int f = 0; f < 2; ++f)
-    {
+    for (int f = 0; f < 2; ++f) {
         Canvas c(24, 28);
         cairo_t *cr = c.Cr();
-        if (f == 1)
-        {
+        if (f == 1) {
             Circle(cr, 2, 2, 5);
             Source(cr, Rgb(255, 240, 120), 0.9);
             cairo_set_line_width(cr, 1.5);
@@ -156,7 +152,7 @@ Image DemoMouse()
     return StackFrames(frames);
 }
 
-}
+} // namespace
 
 void MakeTexts(AssetSet &assets)
 {

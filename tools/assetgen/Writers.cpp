@@ -10,8 +10,7 @@
 #include <map>
 #include <stdexcept>
 
-namespace
-{
+namespace {
 
 void AppendBytes(void *context, void *data, int size)
 {
@@ -23,8 +22,7 @@ void AppendBytes(void *context, void *data, int size)
 std::vector<uint8_t> RgbOf(const Image &image)
 {
     std::vector<uint8_t> rgb(size_t(image.w) * image.h * 3);
-    for (size_t i = 0, n = size_t(image.w) * image.h; i < n; ++i)
-    {
+    for (size_t i = 0, n = size_t(image.w) * image.h; i < n; ++i) {
         std::memcpy(&rgb[i * 3], &image.px[i * 4], 3);
     }
     return rgb;
@@ -43,16 +41,14 @@ Bytes WriteGif(int w, int h, const std::vector<GifColorType> &palette, const std
     Bytes out;
     int error = 0;
     GifFileType *gif = EGifOpen(&out, GifWrite, &error);
-    if (!gif)
-    {
+    if (!gif) {
         throw std::runtime_error("EGifOpen failed");
     }
     ColorMapObject *map = GifMakeMapObject(256, palette.data());
     bool ok = map != nullptr;
     EGifSetGifVersion(gif, transparentIndex >= 0);
     ok = ok && EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK;
-    if (ok && transparentIndex >= 0)
-    {
+    if (ok && transparentIndex >= 0) {
         GraphicsControlBlock gcb{};
         gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
         gcb.DelayTime = 0;
@@ -62,29 +58,25 @@ Bytes WriteGif(int w, int h, const std::vector<GifColorType> &palette, const std
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK;
     }
     ok = ok && EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < h; ++y)
-    {
+    for (int y = 0; ok && y < h; ++y) {
         ok = EGifPutLine(gif, const_cast<GifPixelType *>(&indices[size_t(y) * w]), w) == GIF_OK;
     }
-    if (map)
-    {
+    if (map) {
         GifFreeMapObject(map);
     }
-    if (EGifCloseFile(gif, &error) != GIF_OK || !ok)
-    {
+    if (EGifCloseFile(gif, &error) != GIF_OK || !ok) {
         throw std::runtime_error("GIF encoding failed");
     }
     return out;
 }
 
-}
+} // namespace
 
 Bytes EncodeJpeg(const Image &image, int quality)
 {
     Bytes out;
     std::vector<uint8_t> rgb = RgbOf(image);
-    if (!stbi_write_jpg_to_func(AppendBytes, &out, image.w, image.h, 3, rgb.data(), quality))
-    {
+    if (!stbi_write_jpg_to_func(AppendBytes, &out, image.w, image.h, 3, rgb.data(), quality)) {
         throw std::runtime_error("JPEG encoding failed");
     }
     return out;
@@ -93,8 +85,7 @@ Bytes EncodeJpeg(const Image &image, int quality)
 Bytes EncodeGreyGif(int w, int h, const std::vector<uint8_t> &grey)
 {
     std::vector<GifColorType> palette(256);
-    for (int i = 0; i < 256; ++i)
-    {
+    for (int i = 0; i < 256; ++i) {
         palette[size_t(i)] = GifColorType{GifByteType(i), GifByteType(i), GifByteType(i)};
     }
     return WriteGif(w, h, palette, grey, -1);
@@ -108,18 +99,14 @@ Bytes EncodePaletteGif(const Image &image, bool transparency)
     std::map<uint32_t, int> exact;
     bool fits = true;
     const int limit = transparency ? 255 : 256;
-    for (size_t i = 0; i < n && fits; ++i)
-    {
+    for (size_t i = 0; i < n && fits; ++i) {
         const uint8_t *p = &image.px[i * 4];
-        if (transparency && p[3] < 128)
-        {
+        if (transparency && p[3] < 128) {
             continue;
         }
         uint32_t key = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-        if (!exact.count(key))
-        {
-            if (int(exact.size()) >= limit)
-            {
+        if (!exact.count(key)) {
+            if (int(exact.size()) >= limit) {
                 fits = false;
                 break;
             }
@@ -128,40 +115,31 @@ Bytes EncodePaletteGif(const Image &image, bool transparency)
             palette[size_t(index)] = GifColorType{p[0], p[1], p[2]};
         }
     }
-    if (fits)
-    {
-        for (size_t i = 0; i < n; ++i)
-        {
+    if (fits) {
+        for (size_t i = 0; i < n; ++i) {
             const uint8_t *p = &image.px[i * 4];
-            if (transparency && p[3] < 128)
-            {
+            if (transparency && p[3] < 128) {
                 indices[i] = 255;
                 continue;
             }
             indices[i] = uint8_t(exact[(uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]]);
         }
-    }
-    else
-    {
+    } else {
         std::vector<GifByteType> r(n), g(n), b(n);
-        for (size_t i = 0; i < n; ++i)
-        {
+        for (size_t i = 0; i < n; ++i) {
             r[i] = image.px[i * 4];
             g[i] = image.px[i * 4 + 1];
             b[i] = image.px[i * 4 + 2];
         }
         int size = limit;
-        if (GifQuantizeBuffer(unsigned(image.w), unsigned(image.h), &size, r.data(), g.data(), b.data(),
-                              indices.data(), palette.data()) != GIF_OK)
-        {
+        if (GifQuantizeBuffer(unsigned(image.w), unsigned(image.h), &size, r.data(), g.data(), b.data(), indices.data(),
+                              palette.data())
+            != GIF_OK) {
             throw std::runtime_error("GIF quantisation failed");
         }
-        if (transparency)
-        {
-            for (size_t i = 0; i < n; ++i)
-            {
-                if (image.px[i * 4 + 3] < 128)
-                {
+        if (transparency) {
+            for (size_t i = 0; i < n; ++i) {
+                if (image.px[i * 4 + 3] < 128) {
                     indices[i] = 255;
                 }
             }
@@ -174,8 +152,7 @@ Bytes EncodeTga(const Image &image)
 {
     Bytes out;
     stbi_write_tga_with_rle = 0;
-    if (!stbi_write_tga_to_func(AppendBytes, &out, image.w, image.h, 4, image.px.data()))
-    {
+    if (!stbi_write_tga_to_func(AppendBytes, &out, image.w, image.h, 4, image.px.data())) {
         throw std::runtime_error("TGA encoding failed");
     }
     return out;
@@ -185,8 +162,7 @@ Bytes EncodeBmp(const Image &image)
 {
     Bytes out;
     std::vector<uint8_t> rgb = RgbOf(image);
-    if (!stbi_write_bmp_to_func(AppendBytes, &out, image.w, image.h, 3, rgb.data()))
-    {
+    if (!stbi_write_bmp_to_func(AppendBytes, &out, image.w, image.h, 3, rgb.data())) {
         throw std::runtime_error("BMP encoding failed");
     }
     return out;
@@ -197,8 +173,7 @@ Bytes EncodeWav(const std::vector<int16_t> &samples, int rate)
     Bytes out;
     out.reserve(44 + samples.size() * 2);
     auto u32 = [&out](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-        {
+        for (int i = 0; i < 4; ++i) {
             out.push_back(uint8_t(v >> (8 * i)));
         }
     };
@@ -207,8 +182,7 @@ Bytes EncodeWav(const std::vector<int16_t> &samples, int rate)
         out.push_back(uint8_t(v >> 8));
     };
     auto tag = [&out](const char *t) {
-        for (int i = 0; i < 4; ++i)
-        {
+        for (int i = 0; i < 4; ++i) {
             out.push_back(uint8_t(t[i]));
         }
     };
@@ -226,8 +200,7 @@ Bytes EncodeWav(const std::vector<int16_t> &samples, int rate)
     u16(16);
     tag("data");
     u32(dataBytes);
-    for (int16_t s : samples)
-    {
+    for (int16_t s : samples) {
         u16(uint16_t(s));
     }
     return out;
@@ -241,40 +214,30 @@ Image BleedColours(const Image &image)
     std::vector<uint8_t> known(size_t(w) * h);
     double sum[3] = {0, 0, 0};
     double count = 0;
-    for (size_t i = 0; i < known.size(); ++i)
-    {
+    for (size_t i = 0; i < known.size(); ++i) {
         known[i] = image.px[i * 4 + 3] > 0;
-        if (known[i])
-        {
-            for (int k = 0; k < 3; ++k)
-            {
+        if (known[i]) {
+            for (int k = 0; k < 3; ++k) {
                 sum[k] += image.px[i * 4 + size_t(k)];
             }
             count += 1;
         }
     }
-    for (int pass = 0; pass < 8; ++pass)
-    {
+    for (int pass = 0; pass < 8; ++pass) {
         std::vector<uint8_t> next = known;
         bool changed = false;
-        for (int y = 0; y < h; ++y)
-        {
-            for (int x = 0; x < w; ++x)
-            {
-                if (known[size_t(y) * w + x])
-                {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (known[size_t(y) * w + x]) {
                     continue;
                 }
                 int acc[3] = {0, 0, 0};
                 int n = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                {
-                    for (int dx = -1; dx <= 1; ++dx)
-                    {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
                         int nx = x + dx;
                         int ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || !known[size_t(ny) * w + nx])
-                        {
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || !known[size_t(ny) * w + nx]) {
                             continue;
                         }
                         const uint8_t *q = out.At(nx, ny);
@@ -284,11 +247,9 @@ Image BleedColours(const Image &image)
                         ++n;
                     }
                 }
-                if (n > 0)
-                {
+                if (n > 0) {
                     uint8_t *p = out.At(x, y);
-                    for (int k = 0; k < 3; ++k)
-                    {
+                    for (int k = 0; k < 3; ++k) {
                         p[k] = uint8_t(acc[k] / n);
                     }
                     next[size_t(y) * w + x] = 1;
@@ -297,17 +258,13 @@ Image BleedColours(const Image &image)
             }
         }
         known.swap(next);
-        if (!changed)
-        {
+        if (!changed) {
             break;
         }
     }
-    for (size_t i = 0; i < known.size(); ++i)
-    {
-        if (!known[i])
-        {
-            for (int k = 0; k < 3; ++k)
-            {
+    for (size_t i = 0; i < known.size(); ++i) {
+        if (!known[i]) {
+            for (int k = 0; k < 3; ++k) {
                 out.px[i * 4 + size_t(k)] = uint8_t(count > 0 ? sum[k] / count : 0);
             }
         }
@@ -318,8 +275,7 @@ Image BleedColours(const Image &image)
 std::vector<uint8_t> AlphaOf(const Image &image)
 {
     std::vector<uint8_t> alpha(size_t(image.w) * image.h);
-    for (size_t i = 0; i < alpha.size(); ++i)
-    {
+    for (size_t i = 0; i < alpha.size(); ++i) {
         alpha[i] = image.px[i * 4 + 3];
     }
     return alpha;
@@ -328,14 +284,12 @@ std::vector<uint8_t> AlphaOf(const Image &image)
 void SaveFile(const std::string &path, const Bytes &bytes)
 {
     std::filesystem::path p(path);
-    if (p.has_parent_path())
-    {
+    if (p.has_parent_path()) {
         std::filesystem::create_directories(p.parent_path());
     }
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    if (!f)
-    {
+    if (!f) {
         throw std::runtime_error("cannot write " + path);
     }
 }

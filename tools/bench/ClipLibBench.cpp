@@ -4,12 +4,12 @@
 #include "clips/ClipLib.h"
 #include "clips/LClip.h"
 
-#include "BuildConfig.h"
 #include "base/Platform.h"
+#include "BuildConfig.h"
 #include "storage/LDataFile.h"
 
-#include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
+#include <SDL/SDL.h>
 
 #include <cstdlib>
 #include <memory>
@@ -103,4 +103,4 @@ void BM_ClipLibLoadEveryRow(benchmark::State &state)
 }
 BENCHMARK(BM_ClipLibLoadEveryRow)->Unit(benchmark::kMillisecond);
 
-}
+} // namespace

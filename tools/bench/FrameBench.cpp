@@ -6,11 +6,11 @@
 // player, nobody tapping). Figures are printed, never checked.
 #include "support/GameDriver.h"
 
-#include "BuildConfig.h"
 #include "base/Globals.h"
 #include "base/Platform.h"
 #include "base/Random.h"
 #include "base/StartupTables.h"
+#include "BuildConfig.h"
 #include "clips/ClipLib.h"
 #include "game/Game.h"
 #include "game/GameField.h"
@@ -18,13 +18,13 @@
 #include "game/GameState.h"
 #include "pieces/Drop.h"
 #include "pieces/PlayArea.h"
-#include "support/GameStage.h"
 #include "pieces/SatellitePool.h"
 #include "scene/LEngine.h"
 #include "storage/LDataFile.h"
+#include "support/GameStage.h"
 
-#include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
+#include <SDL/SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -292,8 +292,8 @@ public:
     bool LevelOver() const
     {
         const int state = game->State();
-        return state == END_LEVEL_GOOD || state == END_LEVEL_BAD || state == PRE_END_LEVEL_GOOD ||
-               state == PRE_END_LEVEL_BAD;
+        return state == END_LEVEL_GOOD || state == END_LEVEL_BAD || state == PRE_END_LEVEL_GOOD
+            || state == PRE_END_LEVEL_BAD;
     }
 
     int LiveSparks() const { return Stage(game).sparks.LiveCount(); }
@@ -480,4 +480,4 @@ void BM_FrameCalm(benchmark::State &state)
 }
 BENCHMARK(BM_FrameCalm)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-}
+} // namespace

@@ -7,8 +7,8 @@
 #include "shell/DisplayGeometry.h"
 #include "shell/Scaler.h"
 
-#include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
+#include <SDL/SDL.h>
 
 #include <memory>
 #include <vector>
@@ -19,8 +19,7 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
 SurfacePtr MakeSurface(int w, int h)
 {
-    return SurfacePtr(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0),
-                      SDL_FreeSurface);
+    return SurfacePtr(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0), SDL_FreeSurface);
 }
 
 struct Setup {
@@ -57,13 +56,11 @@ void BM_PresentWholeScreen(benchmark::State &state)
     const SDL_Rect whole = {0, 0, 320, 240};
     const DisplayGeometry &g = setup.geometry;
     for (auto _ : state) {
-        SDL_Rect out = ScaleArea(setup.screen.get(), whole, setup.display.get(), g.scale, g.offsetX,
-                                 g.offsetY);
+        SDL_Rect out = ScaleArea(setup.screen.get(), whole, setup.display.get(), g.scale, g.offsetX, g.offsetY);
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["display_MB_per_frame"] =
-        320.0 * 240 * g.scale * g.scale * 4 / (1024.0 * 1024.0);
+    state.counters["display_MB_per_frame"] = 320.0 * 240 * g.scale * g.scale * 4 / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_PresentWholeScreen)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 
@@ -76,15 +73,14 @@ void BM_PresentDirtyRects(benchmark::State &state)
         return;
     std::vector<SDL_Rect> rects;
     for (int i = 0; i < 40; ++i) {
-        rects.push_back({static_cast<Sint16>(rnd::Uniform(0, 300)), static_cast<Sint16>(rnd::Uniform(84, 220)),
-                         22, 18});
+        rects.push_back(
+            {static_cast<Sint16>(rnd::Uniform(0, 300)), static_cast<Sint16>(rnd::Uniform(84, 220)), 22, 18});
     }
     rects.push_back({0, 0, 320, 40});
     const DisplayGeometry &g = setup.geometry;
     for (auto _ : state) {
         for (const SDL_Rect &rect : rects) {
-            SDL_Rect out = ScaleArea(setup.screen.get(), rect, setup.display.get(), g.scale, g.offsetX,
-                                     g.offsetY);
+            SDL_Rect out = ScaleArea(setup.screen.get(), rect, setup.display.get(), g.scale, g.offsetX, g.offsetY);
             benchmark::DoNotOptimize(out);
         }
     }
@@ -92,4 +88,4 @@ void BM_PresentDirtyRects(benchmark::State &state)
 }
 BENCHMARK(BM_PresentDirtyRects)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 
-}
+} // namespace

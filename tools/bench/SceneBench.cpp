@@ -5,8 +5,8 @@
 #include "clips/LClip.h"
 #include "scene/LEngine.h"
 
-#include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
+#include <SDL/SDL.h>
 
 #include <cstdlib>
 #include <memory>
@@ -157,7 +157,7 @@ void BM_SceneFrame(benchmark::State &state)
     state.counters["px/frame"] = frames ? static_cast<double>(area) / frames : 0;
 }
 
-}
+} // namespace
 
 BENCHMARK(BM_SceneFrame)
     ->ArgNames({"moving", "full"})

@@ -149,7 +149,7 @@ void BM_ArchiveOpen(benchmark::State &state)
     }
 }
 
-}
+} // namespace
 
 BENCHMARK(BM_EncipherBuffer)->Arg(4096)->Arg(1 << 20);
 BENCHMARK(BM_OpenSslEncipher)->Arg(4096)->Arg(1 << 20);

@@ -112,4 +112,4 @@ inline double Figure(const Result &result, const std::string &name)
     return found == result.figures.end() ? -1 : found->second;
 }
 
-}
+} // namespace childrun

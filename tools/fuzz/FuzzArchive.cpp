@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Byte 1 is the record count, then the plain table, then file data.
         const int count = data[1] % 16;
         const size_t tableSize = std::min(size - 2, size_t(count) * ArchiveRecordSize);
-        image = fuzz::ArchiveFromPlainTable(count, data + 2, tableSize, data + 2 + tableSize, size - 2 - tableSize,
-                                            ctx);
+        image =
+            fuzz::ArchiveFromPlainTable(count, data + 2, tableSize, data + 2 + tableSize, size - 2 - tableSize, ctx);
     }
     if (!fuzz::WriteFile(folder + "data.dat", image.data(), image.size()))
         std::abort();

@@ -2,8 +2,8 @@
 
 // Helpers shared by the fuzz targets and the seed writer.
 
-#include "BuildConfig.h"
 #include "base/Platform.h"
+#include "BuildConfig.h"
 #include "storage/ArchiveFormat.h"
 #include "storage/Blowfish.h"
 #include "support/SaveFiles.h"
@@ -21,7 +21,7 @@
 namespace fuzz {
 
 // First input byte (its low two bits): how the rest is turned into a file.
-constexpr uint8_t RawFile = 1;       // the bytes are the file
+constexpr uint8_t RawFile = 1;        // the bytes are the file
 constexpr uint8_t EncipheredText = 0; // the bytes are plain text the harness frames
 constexpr uint8_t KeyValueLines = 2;  // "key=value" lines the harness makes a property file of
 // A byte choosing one of the real files a target keeps, then edits of six
@@ -106,9 +106,9 @@ inline void ApplyEdits(Pairs &pairs, const unsigned char *edits, size_t size)
             continue;
         }
         const int32_t number = (how & SmallNumber) != 0
-                                   ? int32_t(int8_t(edits[at + 2]))
-                                   : int32_t(uint32_t(edits[at + 2]) | uint32_t(edits[at + 3]) << 8 |
-                                             uint32_t(edits[at + 4]) << 16 | uint32_t(edits[at + 5]) << 24);
+            ? int32_t(int8_t(edits[at + 2]))
+            : int32_t(uint32_t(edits[at + 2]) | uint32_t(edits[at + 3]) << 8 | uint32_t(edits[at + 4]) << 16
+                      | uint32_t(edits[at + 5]) << 24);
         found->second = WithNumber(found->second, how & ~SmallNumber, number);
     }
 }
@@ -208,4 +208,4 @@ inline std::vector<unsigned char> ArchiveFromPlainTable(int count, const unsigne
     return image;
 }
 
-}
+} // namespace fuzz

@@ -15,9 +15,9 @@
 #include "base/Globals.h"
 #include "base/Random.h"
 #include "game/Game.h"
-#include "support/GameStage.h"
 #include "pieces/Tips.h"
 #include "shell/GlobalsFile.h"
+#include "support/GameStage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,8 +69,8 @@ inline gamedriver::GameDriver &Driver()
 [[noreturn]] inline void Fail(const Game &g, const std::string &what)
 {
     std::fprintf(stderr, "fuzz: %s\nstate %s, level %d, percent %d, score %d, field %d columns from x %d\n",
-                 what.c_str(), GameStateName(g.State()), g.Snapshot().round, g.Snapshot().percent, g.Snapshot().score, g.Parts().field.FieldW,
-                 g.Parts().field.Field_LeftX);
+                 what.c_str(), GameStateName(g.State()), g.Snapshot().round, g.Snapshot().percent, g.Snapshot().score,
+                 g.Parts().field.FieldW, g.Parts().field.Field_LeftX);
     std::abort();
 }
 
@@ -209,4 +209,4 @@ inline std::vector<Pairs> WriteRealSettings(const char *version)
     return files;
 }
 
-}
+} // namespace fuzz

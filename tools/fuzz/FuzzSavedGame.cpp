@@ -7,8 +7,8 @@
 
 #include "FuzzGame.h"
 
-#include "BuildConfig.h"
 #include "base/Random.h"
+#include "BuildConfig.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ const std::string Player = "Fuzz";
 // The real saved games that edited inputs start from.
 std::vector<fuzz::Pairs> bases;
 
-}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

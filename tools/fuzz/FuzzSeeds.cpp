@@ -61,16 +61,16 @@ bool SeedEdit(const std::string &folder, int &index, uint8_t mode, int base, con
 std::vector<std::vector<unsigned char>> EdgeEdits(const fuzz::Pairs &save)
 {
     std::vector<std::vector<unsigned char>> edits;
-    for (int state : {0, 1, 2, 3, 4, 5, 9, 11, 12, 13, 14, 16, 17, 19, 20, 21, 22, 25, 26, 29, 30, 31, 32, 33, 34,
-                      35, 39, 77})
+    for (int state :
+         {0, 1, 2, 3, 4, 5, 9, 11, 12, 13, 14, 16, 17, 19, 20, 21, 22, 25, 26, 29, 30, 31, 32, 33, 34, 35, 39, 77})
         edits.push_back(fuzz::Edit(save, "Game.iGameState", 0, state));
     for (int width : {0, 1, 10, 12, 65})
         edits.push_back(fuzz::Edit(save, "Game.GameField.FieldW", 0, width));
     for (int32_t left : {-1, 16, 33, INT32_MIN, INT32_MAX})
         edits.push_back(fuzz::Edit(save, "Game.GameField.Field_LeftX", 0, left));
-    for (const char *key : {"Game.Tips.Time", "Game.Tips.TimeLastTip", "Game.Score", "Game.Percent",
-                            "Game.BeginDrops", "Game.CurrentRound", "Game.CounterAddDropWave.SignalVal",
-                            "Game.CounterAddDropWave.Count", "Game.CounterAddDropWaveNumber.Count"}) {
+    for (const char *key : {"Game.Tips.Time", "Game.Tips.TimeLastTip", "Game.Score", "Game.Percent", "Game.BeginDrops",
+                            "Game.CurrentRound", "Game.CounterAddDropWave.SignalVal", "Game.CounterAddDropWave.Count",
+                            "Game.CounterAddDropWaveNumber.Count"}) {
         edits.push_back(fuzz::Edit(save, key, 0, INT32_MAX));
         edits.push_back(fuzz::Edit(save, key, 0, INT32_MIN));
     }
@@ -93,14 +93,15 @@ bool SeedSavedGames(const std::string &folder, const BlowfishContext &ctx)
     bool ok = saves.size() > 1;
     for (size_t i = 0; i < saves.size(); ++i) {
         ok &= SeedPropertyFile(folder, index, saves[i], int(i), ctx);
-        for (const char *key : {"Game.iGameState", "Game.CurrentRound", "Game.Percent", "Game.Score",
-                                "Game.BeginDrops", "Game.GameField.FieldW", "Game.GameField.Field_LeftX",
-                                "Game.GameField.DropNumber0", "Game.GameTarget.DropNumber3", "Game.Tips.Time",
-                                "Game.Tips.TipsNumber2", "Game.CounterAddDropWave.Count"}) {
+        for (const char *key : {"Game.iGameState", "Game.CurrentRound", "Game.Percent", "Game.Score", "Game.BeginDrops",
+                                "Game.GameField.FieldW", "Game.GameField.Field_LeftX", "Game.GameField.DropNumber0",
+                                "Game.GameTarget.DropNumber3", "Game.Tips.Time", "Game.Tips.TipsNumber2",
+                                "Game.CounterAddDropWave.Count"}) {
             for (const auto &pair : saves[i])
                 if (pair.first == key)
-                    ok &= SeedEdit(folder, index, fuzz::EditedFile, int(i),
-                                   fuzz::Edit(saves[i], key, 0, int32_t(std::strtol(pair.second.c_str(), nullptr, 10))));
+                    ok &=
+                        SeedEdit(folder, index, fuzz::EditedFile, int(i),
+                                 fuzz::Edit(saves[i], key, 0, int32_t(std::strtol(pair.second.c_str(), nullptr, 10))));
         }
     }
     if (saves.size() > 1)
@@ -125,7 +126,7 @@ bool SeedSettings(const std::string &folder, const BlowfishContext &ctx)
     return ok;
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -140,8 +141,8 @@ int main(int argc, char **argv)
         mkdir((root + sub).c_str(), 0777);
 
     int index = 0;
-    for (const std::string &text : {std::string(), std::string("12345678"), std::string("thirteen byte"),
-                                    std::string(100, 'x')}) {
+    for (const std::string &text :
+         {std::string(), std::string("12345678"), std::string("thirteen byte"), std::string(100, 'x')}) {
         std::vector<unsigned char> plain = Text(text);
         ok &= Seed(root + "/decipher", index++, fuzz::Frame(plain.data(), plain.size(), ctx));
     }

@@ -7,8 +7,8 @@
 
 #include "FuzzGame.h"
 
-#include "BuildConfig.h"
 #include "base/Random.h"
+#include "BuildConfig.h"
 #include "shell/GlobalsFile.h"
 
 namespace {
@@ -29,13 +29,12 @@ void ResetSettings(bool versionKnown)
 
 bool SameSettings(const GlobalSettings &a, const GlobalSettings &b)
 {
-    return a.SoundVolume == b.SoundVolume && a.MusicVolume == b.MusicVolume && a.AutoSave == b.AutoSave &&
-           a.ShowTips == b.ShowTips && a.Speed == b.Speed && a.KindGame == b.KindGame &&
-           a.DirectSound == b.DirectSound && a.FullScreen == b.FullScreen && a.DemoMode == b.DemoMode &&
-           a.SoundOn == b.SoundOn && a.MusicOn == b.MusicOn && a.DontShowBeginHelp == b.DontShowBeginHelp &&
-           a.PlayerName == b.PlayerName && a.ver == b.ver && a.GameType == b.GameType &&
-           a.MainWindowPosX == b.MainWindowPosX && a.MainWindowPosY == b.MainWindowPosY &&
-           a.MaxLevelPuzzle == b.MaxLevelPuzzle && a.MaxLevelStrateg == b.MaxLevelStrateg;
+    return a.SoundVolume == b.SoundVolume && a.MusicVolume == b.MusicVolume && a.AutoSave == b.AutoSave
+        && a.ShowTips == b.ShowTips && a.Speed == b.Speed && a.KindGame == b.KindGame && a.DirectSound == b.DirectSound
+        && a.FullScreen == b.FullScreen && a.DemoMode == b.DemoMode && a.SoundOn == b.SoundOn && a.MusicOn == b.MusicOn
+        && a.DontShowBeginHelp == b.DontShowBeginHelp && a.PlayerName == b.PlayerName && a.ver == b.ver
+        && a.GameType == b.GameType && a.MainWindowPosX == b.MainWindowPosX && a.MainWindowPosY == b.MainWindowPosY
+        && a.MaxLevelPuzzle == b.MaxLevelPuzzle && a.MaxLevelStrateg == b.MaxLevelStrateg;
 }
 
 std::string SavePathOf(const std::string &player)
@@ -44,7 +43,7 @@ std::string SavePathOf(const std::string &player)
     return UserFilePath(name.c_str());
 }
 
-}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -28,8 +28,8 @@ bool IsLeapYear(int year)
 
 bool ValidDate(const std::string &date, int &year, int &month, int &day)
 {
-    if (date.size() != 10 || !IsDigits(date, 0, 4) || date[4] != '-' || !IsDigits(date, 5, 2)
-        || date[7] != '-' || !IsDigits(date, 8, 2))
+    if (date.size() != 10 || !IsDigits(date, 0, 4) || date[4] != '-' || !IsDigits(date, 5, 2) || date[7] != '-'
+        || !IsDigits(date, 8, 2))
         return false;
     year = std::atoi(date.substr(0, 4).c_str());
     month = std::atoi(date.substr(5, 2).c_str());
@@ -77,11 +77,21 @@ std::string EscapeXml(const std::string &text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -120,15 +130,15 @@ std::string CheckOrder(const std::vector<Release> &releases)
         const Release &older = releases[i];
         if (CompareVersions(newer.version, older.version) <= 0)
             return "version " + newer.version + " is listed above " + older.version
-                   + ": newest first, each version higher than the one below";
+                + ": newest first, each version higher than the one below";
         if (newer.date <= older.date)
-            return "version " + newer.version + " is dated " + newer.date + ", not after "
-                   + older.version + " (" + older.date + ")";
+            return "version " + newer.version + " is dated " + newer.date + ", not after " + older.version + " ("
+                + older.date + ")";
     }
     return std::string();
 }
 
-}
+} // namespace
 
 bool Parse(const std::string &text, std::vector<Release> &releases, std::string &error)
 {
@@ -207,8 +217,8 @@ std::string ChangelogDate(const std::string &isoDate)
     const int y = month < 3 ? year - 1 : year;
     const int weekday = (y + y / 4 - y / 100 + y / 400 + offsets[month - 1] + day) % 7;
     char text[40];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d 12:00:00 +0000", weekdays[weekday], day,
-                  months[month - 1], year);
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d 12:00:00 +0000", weekdays[weekday], day, months[month - 1],
+                  year);
     return text;
 }
 
@@ -217,7 +227,7 @@ std::string AppStreamReleases(const std::vector<Release> &releases)
     std::string out = "  <releases>\n";
     for (const Release &release : releases) {
         out += "    <release version=\"" + EscapeXml(release.version) + "\" date=\"" + release.date
-               + "\">\n      <description>\n        <ul>\n";
+            + "\">\n      <description>\n        <ul>\n";
         for (const std::string &item : release.items)
             out += "          <li>" + EscapeXml(item) + "</li>\n";
         out += "        </ul>\n      </description>\n    </release>\n";
@@ -240,4 +250,4 @@ std::string DebianChangelog(const std::vector<Release> &releases, const std::str
     return out;
 }
 
-}
+} // namespace news

@@ -42,4 +42,4 @@ std::string AppStreamReleases(const std::vector<Release> &releases);
 std::string DebianChangelog(const std::vector<Release> &releases, const std::string &package,
                             const std::string &maintainer);
 
-}
+} // namespace news

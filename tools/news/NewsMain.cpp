@@ -29,7 +29,7 @@ bool Write(const std::string &path, const std::string &text)
     return true;
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -58,13 +58,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr,
                      "%s: the newest entry is %s, but the version being built is %s: "
                      "say there what %s brings\n",
-                     newsPath.c_str(), releases.front().version.c_str(), version.c_str(),
-                     version.c_str());
+                     newsPath.c_str(), releases.front().version.c_str(), version.c_str(), version.c_str());
         return 1;
     }
     const bool written = Write(folder + "releases.xml", news::AppStreamReleases(releases))
-                         && Write(folder + "changelog",
-                                  news::DebianChangelog(releases, "rainbowdrops", argv[3]))
-                         && Write(folder + "release-date", releases.front().date + "\n");
+        && Write(folder + "changelog", news::DebianChangelog(releases, "rainbowdrops", argv[3]))
+        && Write(folder + "release-date", releases.front().date + "\n");
     return written ? 0 : 1;
 }

@@ -27,7 +27,7 @@ int Fail(const std::string &error)
     return 1;
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -104,8 +104,8 @@ PageChunk *ReadWave(const std::vector<unsigned char> &b)
         }
         at = body + usable + (usable & 1);
     }
-    if (format != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate < 3000 ||
-        rate > 384000 || !data) {
+    if (format != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate < 3000 || rate > 384000
+        || !data) {
         SDL_SetError("Unknown WAVE data format");
         return nullptr;
     }
@@ -136,7 +136,7 @@ PageChunk *Page(Mix_Chunk *chunk)
     return reinterpret_cast<PageChunk *>(chunk);
 }
 
-}
+} // namespace
 
 extern "C" {
 
@@ -384,5 +384,4 @@ int Mix_VolumeMusic(int volume)
     }
     return previous;
 }
-
 }

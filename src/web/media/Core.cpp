@@ -13,7 +13,7 @@ namespace {
 Uint32 initialised = 0;
 double startMs = -1;
 
-}
+} // namespace
 
 extern "C" {
 
@@ -77,5 +77,4 @@ Uint32 SDL_GetTicks(void)
         startMs = page_now();
     return static_cast<Uint32>(static_cast<unsigned long long>(page_now() - startMs));
 }
-
 }

@@ -76,7 +76,7 @@ void TrackRepeat(const SDL_Event &e)
     }
 }
 
-}
+} // namespace
 
 extern "C" {
 
@@ -142,5 +142,4 @@ Uint8 SDL_GetRelativeMouseState(int *x, int *y)
         *y = 0;
     return buttons;
 }
-
 }

@@ -72,7 +72,7 @@ SDL_RWops *MemoryStream(void *mem, int size, bool writable)
     return rw;
 }
 
-}
+} // namespace
 
 extern "C" {
 
@@ -98,5 +98,4 @@ SDL_RWops *SDL_RWFromConstMem(const void *mem, int size)
 {
     return MemoryStream(const_cast<void *>(mem), size, false);
 }
-
 }

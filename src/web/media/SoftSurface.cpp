@@ -117,8 +117,8 @@ Rgba Split(Uint32 pixel, const SDL_PixelFormat *f)
 // past 8 bits spills into the bytes above it.
 Uint32 Compose(const SDL_PixelFormat *f, Uint32 r, Uint32 g, Uint32 b, Uint32 a)
 {
-    return (r >> f->Rloss) << f->Rshift | (g >> f->Gloss) << f->Gshift | (b >> f->Bloss) << f->Bshift |
-           (a >> f->Aloss) << f->Ashift;
+    return (r >> f->Rloss) << f->Rshift | (g >> f->Gloss) << f->Gshift | (b >> f->Bloss) << f->Bshift
+        | (a >> f->Aloss) << f->Ashift;
 }
 
 // The blend of SDL 1.2's general blitters: d + ((s - d) x a + 255) / 256,
@@ -145,7 +145,8 @@ bool SameLayout(const SDL_PixelFormat *a, const SDL_PixelFormat *b)
         if (!a->palette || !b->palette || a->palette->ncolors != b->palette->ncolors)
             return false;
         return std::memcmp(a->palette->colors, b->palette->colors,
-                           sizeof(SDL_Color) * static_cast<size_t>(a->palette->ncolors)) == 0;
+                           sizeof(SDL_Color) * static_cast<size_t>(a->palette->ncolors))
+            == 0;
     }
     return a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask && a->Amask == b->Amask;
 }
@@ -241,8 +242,8 @@ void SurfaceAlphaRows32(const Block &k, Uint32 a)
 
 bool Is32SameColours(const SDL_PixelFormat *s, const SDL_PixelFormat *d)
 {
-    return s->BytesPerPixel == 4 && d->BytesPerPixel == 4 && !s->palette && !d->palette && s->Rmask == d->Rmask &&
-           s->Gmask == d->Gmask && s->Bmask == d->Bmask;
+    return s->BytesPerPixel == 4 && d->BytesPerPixel == 4 && !s->palette && !d->palette && s->Rmask == d->Rmask
+        && s->Gmask == d->Gmask && s->Bmask == d->Bmask;
 }
 
 // Every other case, one pixel at a time through the channels, following
@@ -528,7 +529,7 @@ void SetBlitFlag(SDL_Surface *surface, Uint32 flag, Uint32 bit, Field &field, Fi
     }
 }
 
-}
+} // namespace
 
 int SetColorKey(SDL_Surface *surface, Uint32 flag, Uint32 key)
 {
@@ -641,8 +642,8 @@ int LowerBlit(SDL_Surface *src, SDL_Rect *srcRect, SDL_Surface *dst, SDL_Rect *d
         const Uint32 keyMask = ~sf->Amask;
         const Uint32 alphaBits = df->Amask ? (static_cast<Uint32>(sf->alpha) >> df->Aloss) << df->Ashift : 0;
         KeyRows32(k, sf->colorkey & keyMask, keyMask, sf->Rmask | sf->Gmask | sf->Bmask, alphaBits);
-    } else if (kind == Blend && !sf->Amask && Is32SameColours(sf, df) &&
-               (sf->Rmask | sf->Gmask | sf->Bmask) == 0xffffffu) {
+    } else if (kind == Blend && !sf->Amask && Is32SameColours(sf, df)
+               && (sf->Rmask | sf->Gmask | sf->Bmask) == 0xffffffu) {
         SurfaceAlphaRows32(k, sf->alpha);
     } else if ((kind & Blend) && sf->Amask == 0xff000000u && Is32SameColours(sf, df)) {
         BlendRows32(k);

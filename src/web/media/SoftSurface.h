@@ -17,8 +17,8 @@ void SetError(const char *text);
 SDL_PixelFormat *AllocFormat(int bitsPerPixel, Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask);
 void FreeFormat(SDL_PixelFormat *format);
 
-SDL_Surface *CreateRGBSurface(Uint32 flags, int width, int height, int depth, Uint32 rmask, Uint32 gmask,
-                              Uint32 bmask, Uint32 amask);
+SDL_Surface *CreateRGBSurface(Uint32 flags, int width, int height, int depth, Uint32 rmask, Uint32 gmask, Uint32 bmask,
+                              Uint32 amask);
 void FreeSurface(SDL_Surface *surface);
 int LockSurface(SDL_Surface *surface);
 void UnlockSurface(SDL_Surface *surface);

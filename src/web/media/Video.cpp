@@ -44,8 +44,8 @@ void Present(const SDL_Rect *rects, int count)
         if (x0 >= x1 || y0 >= y1)
             continue;
         for (int y = y0; y < y1; ++y) {
-            const Uint32 *in = reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(display->pixels) +
-                                                                y * display->pitch) + x0;
+            const Uint32 *in =
+                reinterpret_cast<const Uint32 *>(static_cast<const Uint8 *>(display->pixels) + y * display->pitch) + x0;
             unsigned char *out = &canvasPixels[(static_cast<size_t>(y) * display->w + x0) * 4];
             for (int x = x0; x < x1; ++x, ++in, out += 4) {
                 out[0] = static_cast<unsigned char>(*in >> 16);
@@ -62,7 +62,7 @@ void Present(const SDL_Rect *rects, int count)
         page_present(canvasPixels.data(), left, top, right - left, bottom - top);
 }
 
-}
+} // namespace
 
 extern "C" {
 
@@ -177,8 +177,7 @@ Uint32 SDL_MapRGB(const SDL_PixelFormat *const format, const Uint8 r, const Uint
     return soft::MapRGB(format, r, g, b);
 }
 
-Uint32 SDL_MapRGBA(const SDL_PixelFormat *const format, const Uint8 r, const Uint8 g, const Uint8 b,
-                   const Uint8 a)
+Uint32 SDL_MapRGBA(const SDL_PixelFormat *const format, const Uint8 r, const Uint8 g, const Uint8 b, const Uint8 a)
 {
     return soft::MapRGBA(format, r, g, b, a);
 }
@@ -255,5 +254,4 @@ SDL_Surface *SDL_DisplayFormatAlpha(SDL_Surface *surface)
     }
     return soft::DisplayFormatAlpha(surface, display->format);
 }
-
 }

@@ -28,5 +28,4 @@ SDL_Surface *IMG_LoadTGA_RW(SDL_RWops *src)
 {
     return IMG_Load_RW(src, 0);
 }
-
 }

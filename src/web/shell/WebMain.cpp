@@ -77,7 +77,7 @@ void SendSavedFiles(const char *)
     page_files_saved();
 }
 
-}
+} // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void page_finish_game()
 {

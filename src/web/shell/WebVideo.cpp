@@ -3,8 +3,8 @@
 // there is no scaling, no window to place and no pointer to map here.
 #include "shell/Video.h"
 
-#include "BuildConfig.h"
 #include "base/Log.h"
+#include "BuildConfig.h"
 #include "web/media/PageBridge.h"
 
 #include <string>
@@ -25,7 +25,7 @@ void ApplyCaption()
     SDL_WM_SetCaption(caption.c_str(), build::AppTitle);
 }
 
-}
+} // namespace
 
 // The page sizes its canvas itself; the scale and the input method are the
 // desktop's concerns.

@@ -5,10 +5,10 @@
 
 #include "clips/ClipTable.h"
 
+#include <gtest/gtest.h>
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +33,7 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:libSDL_mixer-1.2.so\n";
 }
 
-namespace
-{
+namespace {
 
 const std::string LooseDir = RD_TEST_LOOSE_DIR;
 const std::string Prefix = "../200/";
@@ -61,8 +60,7 @@ bool EndsWith(const std::string &s, const std::string &tail)
 SDL_Surface *LoadPicture(const std::string &path)
 {
     SDL_RWops *rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw)
-    {
+    if (!rw) {
         return nullptr;
     }
     return EndsWith(path, ".tga") ? IMG_LoadTyped_RW(rw, 1, const_cast<char *>("TGA")) : IMG_Load_RW(rw, 1);
@@ -90,13 +88,11 @@ uint32_t PixelAt(SDL_Surface *s, int x, int y)
     return *reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(s->pixels) + y * s->pitch + x * 4);
 }
 
-class DataTest : public ::testing::Test
-{
+class DataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(LooseDir + "/ver.txt"))
-        {
+        if (!fs::exists(LooseDir + "/ver.txt")) {
             GTEST_SKIP() << "the game data has not been generated (RD_DATA off?)";
         }
     }
@@ -104,41 +100,35 @@ protected:
 
 bool HasMagic(const Bytes &b, const std::string &magic)
 {
-    return b.size() >= magic.size() &&
-           std::equal(magic.begin(), magic.end(), b.begin(), [](char m, unsigned char c) { return (unsigned char)m == c; });
+    return b.size() >= magic.size() && std::equal(magic.begin(), magic.end(), b.begin(), [](char m, unsigned char c) {
+               return (unsigned char)m == c;
+           });
 }
 
 TEST_F(DataTest, EveryPictureOfTheClipTableHasItsFormatFramesAndMask)
 {
-    for (int row = 0; row < ClipRowCount; ++row)
-    {
+    for (int row = 0; row < ClipRowCount; ++row) {
         const ClipDesc &d = ClipTable[row];
-        if (d.IsEmpty())
-        {
+        if (d.IsEmpty()) {
             continue;
         }
         SCOPED_TRACE("row " + std::to_string(row) + " " + d.File);
         const std::string file = d.File;
         const Bytes bytes = ReadAll(Loose(file));
         ASSERT_FALSE(bytes.empty());
-        if (EndsWith(file, ".jpg"))
-        {
+        if (EndsWith(file, ".jpg")) {
             EXPECT_TRUE(HasMagic(bytes, "\xFF\xD8\xFF"));
-        }
-        else if (EndsWith(file, ".gif"))
-        {
+        } else if (EndsWith(file, ".gif")) {
             EXPECT_TRUE(HasMagic(bytes, "GIF8"));
         }
         SDL_Surface *pic = LoadPicture(Loose(file));
         ASSERT_NE(pic, nullptr) << IMG_GetError();
         EXPECT_EQ(pic->w % d.Frames, 0) << "width " << pic->w << " for " << d.Frames << " frames";
-        if (EndsWith(file, ".tga"))
-        {
+        if (EndsWith(file, ".tga")) {
             EXPECT_EQ(pic->format->BitsPerPixel, 32);
             EXPECT_NE(pic->format->Amask, 0u) << "a TGA picture carries its alpha";
         }
-        if (d.Mask[0] != '\0')
-        {
+        if (d.Mask[0] != '\0') {
             ASSERT_TRUE(HasMagic(ReadAll(Loose(d.Mask)), "GIF8"));
             SDL_Surface *mask = LoadPicture(Loose(d.Mask));
             ASSERT_NE(mask, nullptr) << IMG_GetError();
@@ -146,8 +136,7 @@ TEST_F(DataTest, EveryPictureOfTheClipTableHasItsFormatFramesAndMask)
             EXPECT_EQ(mask->h, pic->h);
             // Grey: every palette entry has equal channels.
             ASSERT_NE(mask->format->palette, nullptr);
-            for (int i = 0; i < mask->format->palette->ncolors; ++i)
-            {
+            for (int i = 0; i < mask->format->palette->ncolors; ++i) {
                 const SDL_Color &c = mask->format->palette->colors[i];
                 ASSERT_TRUE(c.r == c.g && c.g == c.b) << "palette entry " << i;
             }
@@ -163,24 +152,18 @@ int CountGlyphRuns(SDL_Surface *strip, int wanted)
     const uint32_t separator = PixelAt(strip, 0, 0);
     int runs = 0;
     int i = 0;
-    while (runs < wanted)
-    {
+    while (runs < wanted) {
         int k;
-        if (PixelAt(strip, i, 0) == separator)
-        {
+        if (PixelAt(strip, i, 0) == separator) {
             k = i + 1;
-        }
-        else
-        {
+        } else {
             k = i;
-            while (k < strip->w && PixelAt(strip, k, 0) != separator)
-            {
+            while (k < strip->w && PixelAt(strip, k, 0) != separator) {
                 ++k;
             }
             ++runs;
         }
-        if (k >= strip->w - 1)
-        {
+        if (k >= strip->w - 1) {
             break;
         }
         i = k;
@@ -190,13 +173,11 @@ int CountGlyphRuns(SDL_Surface *strip, int wanted)
 
 TEST_F(DataTest, FontStripsHaveOneMarkerRunPerGlyph)
 {
-    const struct
-    {
+    const struct {
         int row;
         int glyphs;
     } fonts[] = {{0, 95}, {126, 95}, {218, 95}, {137, 10}};
-    for (const auto &font : fonts)
-    {
+    for (const auto &font : fonts) {
         SCOPED_TRACE("row " + std::to_string(font.row));
         SDL_Surface *pic = LoadPicture(Loose(ClipTable[font.row].File));
         ASSERT_NE(pic, nullptr);
@@ -209,10 +190,8 @@ TEST_F(DataTest, FontStripsHaveOneMarkerRunPerGlyph)
         EXPECT_EQ(PixelAt(strip, 0, 0) >> 24, 255u);
         // Some ink below the marker row.
         int ink = 0;
-        for (int y = 1; y < strip->h; ++y)
-        {
-            for (int x = 0; x < strip->w; ++x)
-            {
+        for (int y = 1; y < strip->h; ++y) {
+            for (int x = 0; x < strip->w; ++x) {
                 ink += (PixelAt(strip, x, y) >> 24) > 128;
             }
         }
@@ -223,10 +202,10 @@ TEST_F(DataTest, FontStripsHaveOneMarkerRunPerGlyph)
 }
 
 const char *const EffectFiles[22] = {
-    "null.wav",       "MoveSide.wav",    "Tips.wav",       "ActiveOk.wav",    "ClickBt.wav", "Light.wav",
-    "Light.wav",      "Light.wav",       "ActiveBad.wav",  "BadGameOver.wav", "AddRain.wav", "Targeted.wav",
-    "CommonDrops.wav", "RemoveRain.wav", "null.wav",       "Eagle.wav",       "null.wav",    "Meadowlark.wav",
-    "Oriole.wav",     "null.wav",        "Woodlark.wav",   "DropLife.wav"};
+    "null.wav",        "MoveSide.wav",   "Tips.wav",      "ActiveOk.wav",    "ClickBt.wav", "Light.wav",
+    "Light.wav",       "Light.wav",      "ActiveBad.wav", "BadGameOver.wav", "AddRain.wav", "Targeted.wav",
+    "CommonDrops.wav", "RemoveRain.wav", "null.wav",      "Eagle.wav",       "null.wav",    "Meadowlark.wav",
+    "Oriole.wav",      "null.wav",       "Woodlark.wav",  "DropLife.wav"};
 
 uint32_t U32(const Bytes &b, size_t at)
 {
@@ -235,19 +214,17 @@ uint32_t U32(const Bytes &b, size_t at)
 
 TEST_F(DataTest, EffectsAreQuiet16BitWavesWithoutClicks)
 {
-    for (const char *name : EffectFiles)
-    {
+    for (const char *name : EffectFiles) {
         SCOPED_TRACE(name);
         const Bytes b = ReadAll(LooseDir + "/Wav/" + name);
         ASSERT_GE(b.size(), 44u);
         ASSERT_TRUE(HasMagic(b, "RIFF"));
-        EXPECT_EQ(U32(b, 24), 22050u);                // sample rate
-        EXPECT_EQ(b[34] | b[35] << 8, 16);            // bits per sample
+        EXPECT_EQ(U32(b, 24), 22050u);     // sample rate
+        EXPECT_EQ(b[34] | b[35] << 8, 16); // bits per sample
         const size_t count = (b.size() - 44) / 2;
         ASSERT_GT(count, 0u);
         int peak = 0;
-        for (size_t i = 0; i < count; ++i)
-        {
+        for (size_t i = 0; i < count; ++i) {
             int s = int16_t(b[44 + 2 * i] | b[45 + 2 * i] << 8);
             peak = std::max(peak, std::abs(s));
         }
@@ -258,8 +235,7 @@ TEST_F(DataTest, EffectsAreQuiet16BitWavesWithoutClicks)
     }
 }
 
-class MixerTest : public DataTest
-{
+class MixerTest : public DataTest {
 protected:
     void OpenMixer(const char *driver)
     {
@@ -270,8 +246,7 @@ protected:
     }
     void TearDown() override
     {
-        if (opened)
-        {
+        if (opened) {
             Mix_CloseAudio();
             SDL_Quit();
         }
@@ -282,8 +257,7 @@ protected:
 TEST_F(MixerTest, EveryEffectLoadsIntoTheMixer)
 {
     OpenMixer("dummy");
-    for (const char *name : EffectFiles)
-    {
+    for (const char *name : EffectFiles) {
         const Bytes b = ReadAll(LooseDir + "/Wav/" + name);
         SDL_RWops *rw = SDL_RWFromConstMem(b.data(), int(b.size()));
         Mix_Chunk *chunk = Mix_LoadWAV_RW(rw, 1);
@@ -296,10 +270,8 @@ TEST_F(MixerTest, EveryEffectLoadsIntoTheMixer)
 std::vector<fs::path> MusicFiles()
 {
     std::vector<fs::path> files;
-    if (fs::exists(LooseDir + "/midi"))
-    {
-        for (const auto &e : fs::directory_iterator(LooseDir + "/midi"))
-        {
+    if (fs::exists(LooseDir + "/midi")) {
+        for (const auto &e : fs::directory_iterator(LooseDir + "/midi")) {
             files.push_back(e.path());
         }
     }
@@ -314,8 +286,7 @@ TEST_F(MixerTest, EveryMusicTrackPlaysAudiblyThroughTheMixer)
     const fs::path out = fs::temp_directory_path() / ("rd_music_" + std::to_string(::getpid()) + ".raw");
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
-    for (const fs::path &file : files)
-    {
+    for (const fs::path &file : files) {
         SCOPED_TRACE(file.string());
         OpenMixer("disk");
         const Bytes b = ReadAll(file);
@@ -329,8 +300,7 @@ TEST_F(MixerTest, EveryMusicTrackPlaysAudiblyThroughTheMixer)
         const uintmax_t start = fs::file_size(out, ec);
         // Two seconds of stereo 16-bit output, written by the mixer's own thread.
         const uintmax_t wanted = 22050u * 4u * 2u;
-        for (int waited = 0; waited < 30000 && fs::file_size(out, ec) < start + wanted; waited += 20)
-        {
+        for (int waited = 0; waited < 30000 && fs::file_size(out, ec) < start + wanted; waited += 20) {
             SDL_Delay(20);
         }
         Mix_HaltMusic();
@@ -345,8 +315,7 @@ TEST_F(MixerTest, EveryMusicTrackPlaysAudiblyThroughTheMixer)
         ASSERT_EQ(uintmax_t(raw.gcount()), wanted);
         double energy = 0;
         const size_t n = wanted / 2;
-        for (size_t i = 0; i < n; ++i)
-        {
+        for (size_t i = 0; i < n; ++i) {
             double v = int16_t(uint8_t(pcm[2 * i]) | uint8_t(pcm[2 * i + 1]) << 8);
             energy += v * v;
         }
@@ -359,14 +328,12 @@ std::string CommandOutput(const std::string &command)
 {
     std::string output;
     FILE *p = popen(command.c_str(), "r");
-    if (!p)
-    {
+    if (!p) {
         return output;
     }
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-    {
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) {
         output.append(buf, n);
     }
     pclose(p);
@@ -376,10 +343,8 @@ std::string CommandOutput(const std::string &command)
 std::map<std::string, Bytes> FolderFiles(const fs::path &root)
 {
     std::map<std::string, Bytes> files;
-    for (const auto &e : fs::recursive_directory_iterator(root))
-    {
-        if (e.is_regular_file())
-        {
+    for (const auto &e : fs::recursive_directory_iterator(root)) {
+        if (e.is_regular_file()) {
             files[fs::relative(e.path(), root).generic_string()] = ReadAll(e.path());
         }
     }
@@ -390,16 +355,15 @@ TEST_F(DataTest, ArchiveRoundTripsThroughThePackerByteForByte)
 {
     ASSERT_TRUE(fs::exists(RD_TEST_ARCHIVE));
     const auto loose = FolderFiles(LooseDir);
-    const std::string list = CommandOutput(std::string("'") + RD_TEST_RDPACK + "' list '" + RD_TEST_ARCHIVE + "' '" +
-                                 RD_TEST_TITLE + "'");
-    for (const auto &entry : loose)
-    {
+    const std::string list =
+        CommandOutput(std::string("'") + RD_TEST_RDPACK + "' list '" + RD_TEST_ARCHIVE + "' '" + RD_TEST_TITLE + "'");
+    for (const auto &entry : loose) {
         EXPECT_NE(list.find(" " + Prefix + entry.first + "\n"), std::string::npos) << entry.first;
     }
     const fs::path out = fs::temp_directory_path() / ("rd_extract_" + std::to_string(::getpid()));
     fs::remove_all(out);
-    ASSERT_EQ(std::system((std::string("'") + RD_TEST_RDPACK + "' extract '" + RD_TEST_ARCHIVE + "' '" +
-                           RD_TEST_TITLE + "' '" + out.string() + "'")
+    ASSERT_EQ(std::system((std::string("'") + RD_TEST_RDPACK + "' extract '" + RD_TEST_ARCHIVE + "' '" + RD_TEST_TITLE
+                           + "' '" + out.string() + "'")
                               .c_str()),
               0);
     EXPECT_TRUE(FolderFiles(out) == loose) << "extracted files differ from the generated ones";
@@ -410,8 +374,8 @@ TEST_F(DataTest, GeneratingAgainGivesTheSameBytes)
 {
     const fs::path out = fs::temp_directory_path() / ("rd_regen_" + std::to_string(::getpid()));
     fs::remove_all(out);
-    ASSERT_EQ(std::system((std::string("'") + RD_TEST_GENERATOR + "' '" + out.string() + "' '--version=" +
-                           RD_TEST_VERSION + "' > /dev/null")
+    ASSERT_EQ(std::system((std::string("'") + RD_TEST_GENERATOR + "' '" + out.string()
+                           + "' '--version=" + RD_TEST_VERSION + "' > /dev/null")
                               .c_str()),
               0);
     EXPECT_TRUE(FolderFiles(out) == FolderFiles(LooseDir));
@@ -430,4 +394,4 @@ TEST_F(DataTest, VersionTextAndIcon)
     SDL_FreeSurface(icon);
 }
 
-}
+} // namespace

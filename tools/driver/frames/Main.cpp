@@ -91,7 +91,11 @@ bool WriteFrame(const std::string &path)
 // stepped clock moves; input is queued while the loop waits for a step.
 class ScriptClock : public FrameClock {
 public:
-    ScriptClock(std::vector<Line> lines, std::string out) : lines(std::move(lines)), out(std::move(out)) {}
+    ScriptClock(std::vector<Line> lines, std::string out)
+        : lines(std::move(lines)),
+          out(std::move(out))
+    {
+    }
 
     uint32_t Now() override { return now + skipped; }
 
@@ -185,7 +189,7 @@ std::vector<Line> ReadScript(const char *path)
     return lines;
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -32,19 +32,19 @@
 #include "game/GameState.h"
 #include "pieces/Drop.h"
 #include "pieces/PlayArea.h"
-#include "support/GameStage.h"
 #include "screens/GMainWindow.h"
 #include "shell/Shell.h"
+#include "support/GameStage.h"
 
 #include <SDL/SDL.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -59,8 +59,8 @@ double Seconds(const timeval &t)
 }
 
 struct Usage {
-    double cpu = 0;          // seconds of processor time
-    long waits = 0;          // voluntary context switches
+    double cpu = 0; // seconds of processor time
+    long waits = 0; // voluntary context switches
 };
 
 Usage ReadUsage(int who)
@@ -133,7 +133,10 @@ struct Measure {
 // and the measure.
 class PlayingClock : public SdlFrameClock {
 public:
-    explicit PlayingClock(double seconds) : seconds(seconds) {}
+    explicit PlayingClock(double seconds)
+        : seconds(seconds)
+    {
+    }
 
     uint32_t Now() override
     {
@@ -187,8 +190,7 @@ private:
             startProcess = ReadUsage(RUSAGE_SELF);
             startThread = ReadUsage(RUSAGE_THREAD);
         }
-        if (started && !measured &&
-            std::chrono::duration<double>(Clock::now() - start).count() >= seconds) {
+        if (started && !measured && std::chrono::duration<double>(Clock::now() - start).count() >= seconds) {
             measured = true;
             measure.wall = std::chrono::duration<double>(Clock::now() - start).count();
             const Usage process = ReadUsage(RUSAGE_SELF);
@@ -341,8 +343,9 @@ int MeasureOnce(const Options &options)
 
 std::vector<std::string> ChildArguments(const Options &options, LoopWaiting waiting)
 {
-    std::vector<std::string> args = {"--child", "--waiting", WaitingName(waiting), "--seconds",
-                                     std::to_string(options.seconds), "--data", options.archive};
+    std::vector<std::string> args = {
+        "--child", "--waiting",    WaitingName(waiting), "--seconds", std::to_string(options.seconds),
+        "--data",  options.archive};
     if (!options.music)
         args.push_back("--no-music");
     return args;
@@ -391,7 +394,8 @@ int Compare(const Options &options, const std::vector<LoopWaiting> &order)
     Row("processor, whole process (% of a core)", runs, percent("process_cpu"), "%12.2f");
     Row("  main thread, passes that tick (%)", runs, percent("ticking_cpu"), "%12.2f");
     Row("  main thread, passes that wait (%)", runs, percent("waiting_cpu"), "%12.2f");
-    Row("  other threads (audio) (%)", runs,
+    Row(
+        "  other threads (audio) (%)", runs,
         [](const childrun::Result &r) {
             return 100.0 * (Figure(r, "process_cpu") - Figure(r, "main_cpu")) / Figure(r, "wall");
         },
@@ -400,8 +404,10 @@ int Compare(const Options &options, const std::vector<LoopWaiting> &order)
     Row("  of them the main thread", runs, perSecond("main_waits"), "%12.1f");
     Row("sleeps a second", runs, perSecond("sleeps"), "%12.1f");
     Row("ticks a second", runs, perSecond("ticks"), "%12.1f");
-    Row("taps", runs, [](const childrun::Result &r) { return Figure(r, "taps"); }, "%12.0f");
-    Row("peak memory (MB)", runs, [](const childrun::Result &r) { return Figure(r, "peak_mb"); }, "%12.1f");
+    Row(
+        "taps", runs, [](const childrun::Result &r) { return Figure(r, "taps"); }, "%12.0f");
+    Row(
+        "peak memory (MB)", runs, [](const childrun::Result &r) { return Figure(r, "peak_mb"); }, "%12.1f");
     return 0;
 }
 
@@ -416,7 +422,7 @@ bool ParseWaiting(const char *text, LoopWaiting &waiting)
     return true;
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -438,8 +444,9 @@ int main(int argc, char **argv)
         } else if (std::strcmp(argv[i], "--no-music") == 0) {
             options.music = false;
         } else {
-            std::fprintf(stderr, "usage: rdplay [--seconds 60] [--rounds 1] [--no-music] [--data ARCHIVE] "
-                                 "[--waiting due|1ms]\n");
+            std::fprintf(stderr,
+                         "usage: rdplay [--seconds 60] [--rounds 1] [--no-music] [--data ARCHIVE] "
+                         "[--waiting due|1ms]\n");
             return 2;
         }
     }

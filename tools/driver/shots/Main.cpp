@@ -332,7 +332,7 @@ int Point(const std::string &name)
     return 2;
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -48,8 +48,8 @@ bool Render(const Element &e, Picture &out)
         }
         LEngine scene(target[k], 0, 0, W, H, false);
         scene.CreateSurface();
-        SDL_FillRect(scene.surface, nullptr, SDL_MapRGB(scene.surface->format, keys[k] >> 16, (keys[k] >> 8) & 0xff,
-                                                         keys[k] & 0xff));
+        SDL_FillRect(scene.surface, nullptr,
+                     SDL_MapRGB(scene.surface->format, keys[k] >> 16, (keys[k] >> 8) & 0xff, keys[k] & 0xff));
         clip->playState = 2;
         clip->SetStep(e.frame);
         if (e.placed)
@@ -126,4 +126,4 @@ SDL_Rect OpaqueBox(const Picture &p)
                     static_cast<Uint16>(y1 - y0 + 1)};
 }
 
-}
+} // namespace shots

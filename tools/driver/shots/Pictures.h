@@ -19,7 +19,6 @@ constexpr int H = playarea::ScreenH;
 // display may round colours a little).
 constexpr int ChannelTolerance = 24;
 
-
 // The 32-bit pixels of a screen-sized picture.
 struct Picture {
     std::vector<Uint32> rgb = std::vector<Uint32>(W * H, 0);
@@ -59,4 +58,4 @@ void Compare(const Picture &p, const Picture &shot, int &opaque, int &differ, in
 // The box around a picture's opaque pixels; w is 0 when there is none.
 SDL_Rect OpaqueBox(const Picture &p);
 
-}
+} // namespace shots

@@ -32,7 +32,7 @@ constexpr double SaturationKept = 0.9;
 // Pictures in front of the field's bottom row: the ground strip, the
 // labels of the bar, the end-of-level prompt and the demonstration's text.
 constexpr ClipRow FrontOfBottomRow[] = {ClipRow::FrameGround, ClipRow::LevelLabel,   ClipRow::ScoreLabel,
-                                         ClipRow::DropsLabel,  ClipRow::ContinueText, ClipRow::DemoText};
+                                        ClipRow::DropsLabel,  ClipRow::ContinueText, ClipRow::DemoText};
 
 double Median(std::vector<double> values)
 {
@@ -85,7 +85,7 @@ CellMatch MatchCell(const Picture &shot, const std::vector<Picture> &looks, int 
     return best;
 }
 
-}
+} // namespace
 
 int CheckRing(const Picture &shot)
 {
@@ -174,9 +174,9 @@ int CheckBottomRow(const Picture &shot, int columns)
     failures += shown ? 0 : 1;
     std::printf("rdshots: %s bottom row shown: %.0f %% of its drops' pixels differ from their looks (%.0f %% "
                 "allowed, %.0f %% in the row above); saturation %.0f %% of the looks' (%.0f %% in the row above)\n",
-                shown ? "ok  " : "FAIL", differBottom * 100, MayDiffer * 100, Median(differ[1]) * 100,
-                satBottom * 100, satAbove * 100);
+                shown ? "ok  " : "FAIL", differBottom * 100, MayDiffer * 100, Median(differ[1]) * 100, satBottom * 100,
+                satAbove * 100);
     return failures;
 }
 
-}
+} // namespace shots

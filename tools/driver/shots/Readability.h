@@ -17,4 +17,4 @@ int CheckRing(const Picture &shot);
 // the number of failures.
 int CheckBottomRow(const Picture &shot, int columns);
 
-}
+} // namespace shots

@@ -2,9 +2,9 @@
 
 #include "support/GameDriver.h"
 
-#include "BuildConfig.h"
 #include "base/Globals.h"
 #include "base/Platform.h"
+#include "BuildConfig.h"
 #include "game/Game.h"
 #include "game/GameField.h"
 #include "game/GameState.h"
@@ -81,4 +81,4 @@ int Stage(const std::string &name, const std::string &dir)
     return 0;
 }
 
-}
+} // namespace shots

@@ -16,4 +16,4 @@ namespace shots {
 // unknown name.
 int Stage(const std::string &name, const std::string &dir);
 
-}
+} // namespace shots

@@ -20,7 +20,6 @@
 #include "game/GameState.h"
 #include "pieces/Drop.h"
 #include "pieces/PlayArea.h"
-#include "support/GameStage.h"
 #include "scene/LClipButton.h"
 #include "scene/LClipCheckBox.h"
 #include "screens/GVolume.h"
@@ -29,6 +28,7 @@
 #include "screens/GWndMessage.h"
 #include "screens/GWndOptions.h"
 #include "screens/ScreenKeys.h"
+#include "support/GameStage.h"
 
 #include <SDL/SDL.h>
 
@@ -127,7 +127,10 @@ struct Tally {
 class Soak {
 public:
     Soak(Session &session, const Options &options, const std::string &scratch)
-        : s(session), options(options), scratch(scratch), rng(options.seed)
+        : s(session),
+          options(options),
+          scratch(scratch),
+          rng(options.seed)
     {
         nextQuit = Apart(2000, 6000);
         nextPause = Apart(500, 4000);
@@ -168,17 +171,19 @@ public:
 
     void Report() const
     {
-        std::fprintf(report, "rdsoak: %ld ticks (%.1f minutes of game time), seed %u, %d runs of the main window\n", s.passes,
-                    s.passes * 20.0 / 60000.0, options.seed, s.runs);
-        std::fprintf(report, "rdsoak: %ld bot moves, %ld random taps, %ld cloud taps, %ld keys, %ld pauses, %ld focus "
-                    "losses\n",
-                    tally.botMoves, tally.randomTaps, tally.cloudTaps, tally.keys, tally.pauses, tally.focusLosses);
-        std::fprintf(report, "rdsoak: %ld options changes, %ld help windows, %ld new-game questions, %ld demonstrations, "
-                    "%ld quits, %ld close requests\n",
-                    tally.optionsChanged, tally.helpShown, tally.newGames, tally.demos, tally.quits,
-                    tally.closeRequests);
+        std::fprintf(report, "rdsoak: %ld ticks (%.1f minutes of game time), seed %u, %d runs of the main window\n",
+                     s.passes, s.passes * 20.0 / 60000.0, options.seed, s.runs);
+        std::fprintf(report,
+                     "rdsoak: %ld bot moves, %ld random taps, %ld cloud taps, %ld keys, %ld pauses, %ld focus "
+                     "losses\n",
+                     tally.botMoves, tally.randomTaps, tally.cloudTaps, tally.keys, tally.pauses, tally.focusLosses);
+        std::fprintf(report,
+                     "rdsoak: %ld options changes, %ld help windows, %ld new-game questions, %ld demonstrations, "
+                     "%ld quits, %ld close requests\n",
+                     tally.optionsChanged, tally.helpShown, tally.newGames, tally.demos, tally.quits,
+                     tally.closeRequests);
         std::fprintf(report, "rdsoak: %ld levels won, %ld lost, highest level %d\n", tally.levelsWon, tally.levelsLost,
-                    tally.highestLevel + 1);
+                     tally.highestLevel + 1);
     }
 
     Tally tally;
@@ -405,8 +410,7 @@ private:
             CloudTap();
             return;
         }
-        if (g->State() == END_LEVEL_GOOD || g->State() == END_LEVEL_BAD ||
-            g->State() == PRE_END_LEVEL_GOOD) {
+        if (g->State() == END_LEVEL_GOOD || g->State() == END_LEVEL_BAD || g->State() == PRE_END_LEVEL_GOOD) {
             if (Chance(0.05))
                 Tap(Random(20, 200), Random(100, 200));
             return;
@@ -572,9 +576,8 @@ private:
         if (!g->Snapshot().demo)
             tally.highestLevel = std::max(tally.highestLevel, g->Snapshot().round);
         GMainWindow *w = s.Window();
-        const bool waiting = g->State() == WAIT_PLAYER || g->State() == WAIT_CLOUD ||
-                             g->State() == SHOW_MAP || g->State() == SHOW_MAP_AFTER_LOAD ||
-                             g->State() == BEGIN_HELP || g->State() == IDLE;
+        const bool waiting = g->State() == WAIT_PLAYER || g->State() == WAIT_CLOUD || g->State() == SHOW_MAP
+            || g->State() == SHOW_MAP_AFTER_LOAD || g->State() == BEGIN_HELP || g->State() == IDLE;
         if (w && (w->Paused() || CurrentScene != w))
             stateSince = s.passes;
         if (!waiting && s.passes - stateSince > 20000)
@@ -596,16 +599,17 @@ private:
         const Game *g = s.CurrentGame();
         std::fprintf(problems, "tick %ld %s:", s.passes, g ? GameStateName(g->State()) : "-");
         if (g) {
-            std::fprintf(problems, " tree %d/%d carrier %d/%zu lent %d shown %d", g->Parts().tree.state, g->Parts().tree.CountDrops(),
-                         g->Parts().rainCarrier->state, g->Parts().rainCarrier->satellites.list.size(), SatellitesPool.LentCount(),
+            std::fprintf(problems, " tree %d/%d carrier %d/%zu lent %d shown %d", g->Parts().tree.state,
+                         g->Parts().tree.CountDrops(), g->Parts().rainCarrier->state,
+                         g->Parts().rainCarrier->satellites.list.size(), SatellitesPool.LentCount(),
                          g->Snapshot().shown ? 1 : 0);
             for (int c = 0; c < g->Parts().field.FieldW; ++c)
                 for (int r = 0; r < playarea::FieldRows; ++r)
                     if (const Drop *d = g->Parts().field.At(c, r))
-                        if (d->clip &&
-                            (static_cast<int>(d->clip->y) != playarea::CellY(r) || !d->clip->waypoints.empty()))
-                            std::fprintf(problems, " [%d,%d c%d s%d y%.1f wp%zu]", c, r, d->colour, d->state, d->clip->y,
-                                         d->clip->waypoints.size());
+                        if (d->clip
+                            && (static_cast<int>(d->clip->y) != playarea::CellY(r) || !d->clip->waypoints.empty()))
+                            std::fprintf(problems, " [%d,%d c%d s%d y%.1f wp%zu]", c, r, d->colour, d->state,
+                                         d->clip->y, d->clip->waypoints.size());
         }
         std::fprintf(problems, "\n");
     }
@@ -637,8 +641,8 @@ private:
     {
         const Game *g = s.CurrentGame();
         std::fprintf(report, "rdsoak: tick %ld, run %d, %s, level %d, %ld won, %ld lost\n", s.passes, s.runs + 1,
-                    g ? GameStateName(g->State()) : "no game", g ? g->Snapshot().round + 1 : 0, tally.levelsWon,
-                    tally.levelsLost);
+                     g ? GameStateName(g->State()) : "no game", g ? g->Snapshot().round + 1 : 0, tally.levelsWon,
+                     tally.levelsLost);
         std::fflush(report);
     }
 
@@ -678,7 +682,7 @@ void PrintSave(const shellrun::Environment &env)
         std::fprintf(report, "%s=%s\n", pair.first.c_str(), pair.second.c_str());
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -717,7 +721,8 @@ int main(int argc, char **argv)
                 std::fprintf(problems, "rdsoak: cannot write %s\n", options.record.c_str());
                 return 2;
             }
-            record << "# rdsoak --seed " << options.seed << " --ticks " << options.ticks << (options.steady ? " --steady" : "") << "\n"
+            record << "# rdsoak --seed " << options.seed << " --ticks " << options.ticks
+                   << (options.steady ? " --steady" : "") << "\n"
                    << "# seed " << options.seed << "\n";
             session.onEvent = [&record](const Event &e) { record << shellrun::FormatEvent(e) << "\n"; };
         }

@@ -69,11 +69,11 @@ double ResidentMb()
 // The moments of the start, in milliseconds after the entry function, and
 // the lengths of its steps; < 0 while not reached.
 struct Marks {
-    double launchToEntry = -1;   // the exec to the entry function: loading the libraries
-    double videoInitStart = -1;  // the media library's video part is started
+    double launchToEntry = -1;  // the exec to the entry function: loading the libraries
+    double videoInitStart = -1; // the media library's video part is started
     double videoInitMs = -1;
-    double audioInitMs = -1;     // its audio part
-    double modeMs = 0;           // setting the display mode (every try)
+    double audioInitMs = -1; // its audio part
+    double modeMs = 0;       // setting the display mode (every try)
     double modeSetEnd = -1;
     double introShown = -1;      // the intro scene is made and shown
     double introFirstFrame = -1; // the intro's first frame is on the display
@@ -156,13 +156,12 @@ void NotePresented()
     }
 }
 
-template <typename Function>
-Function Real(const char *name)
+template <typename Function> Function Real(const char *name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-}
+} // namespace
 
 // The media library's calls of the start and of the display, seen on their
 // way to the library: this executable's definitions take the place of the
@@ -315,9 +314,7 @@ int Report(const Options &options)
         runs.push_back(run);
     }
     using childrun::Figure;
-    const auto figure = [](const char *name) {
-        return [name](const childrun::Result &r) { return Figure(r, name); };
-    };
+    const auto figure = [](const char *name) { return [name](const childrun::Result &r) { return Figure(r, name); }; };
     const auto between = [](const char *from, const char *to) {
         return [from, to](const childrun::Result &r) {
             return Figure(r, from) < 0 || Figure(r, to) < 0 ? -1 : Figure(r, to) - Figure(r, from);
@@ -326,8 +323,8 @@ int Report(const Options &options)
     const auto fromLaunch = [](const char *name) {
         return [name](const childrun::Result &r) {
             return Figure(r, name) < 0 || Figure(r, "launch_to_entry") < 0
-                       ? -1
-                       : Figure(r, name) + Figure(r, "launch_to_entry");
+                ? -1
+                : Figure(r, name) + Figure(r, "launch_to_entry");
         };
     };
     const char *driver = std::getenv("SDL_VIDEODRIVER");
@@ -353,7 +350,7 @@ int Report(const Options &options)
     return 0;
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {

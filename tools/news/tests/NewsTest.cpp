@@ -4,19 +4,18 @@
 
 namespace {
 
-const char *const TwoReleases =
-    "# News\n"
-    "\n"
-    "Lines before the first release are the reader's.\n"
-    "\n"
-    "## 1.10.0 (2027-01-02)\n"
-    "\n"
-    "- Drops & rings <look> \"better\"; the long items of a release go on over several\n"
-    "  lines, which are joined into one, and wrapped again for the changelog.\n"
-    "- Second.\n"
-    "\n"
-    "## 1.9.0 (2026-12-15)\r\n"
-    "- First release.\r\n";
+const char *const TwoReleases = "# News\n"
+                                "\n"
+                                "Lines before the first release are the reader's.\n"
+                                "\n"
+                                "## 1.10.0 (2027-01-02)\n"
+                                "\n"
+                                "- Drops & rings <look> \"better\"; the long items of a release go on over several\n"
+                                "  lines, which are joined into one, and wrapped again for the changelog.\n"
+                                "- Second.\n"
+                                "\n"
+                                "## 1.9.0 (2026-12-15)\r\n"
+                                "- First release.\r\n";
 
 TEST(News, ReadsReleasesNewestFirstWithTheirItemsJoinedFromTheirLines)
 {
@@ -119,4 +118,4 @@ TEST(News, WritesTheMetadataReleasesAndTheChangelog)
               news::DebianChangelog(releases, "game", "A Maintainer <a@example.invalid>"));
 }
 
-}
+} // namespace
