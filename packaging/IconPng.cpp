@@ -32,7 +32,7 @@ bool MakeFolder(const std::string &path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-}
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -58,8 +58,7 @@ int main(int argc, char **argv)
     for (int i = 3; i < argc && result == 0; ++i) {
         int size = std::atoi(argv[i]);
         if (size < w || size > LargestSize || size % w != 0) {
-            std::fprintf(stderr, "%s: size %s is no whole multiple of %d up to %d\n", argv[0], argv[i], w,
-                         LargestSize);
+            std::fprintf(stderr, "%s: size %s is no whole multiple of %d up to %d\n", argv[0], argv[i], w, LargestSize);
             result = 1;
             break;
         }
