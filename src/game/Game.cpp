@@ -486,28 +486,23 @@ void Game::Hover()
 
 void Game::Begin()
 {
-    if (demoPointer)
-        demoPointer->SetVisible(false);
-    if (demoText)
-        demoText->SetVisible(false);
-    demo = false;
-    tips.SetDemo(false);
-    if (Load())
-        ShowMapAfterLoad();
-    else
-        Enter(NEW_GAME);
+    LeaveDemonstration();
+    ResumeOrStartNew();
     ShowBeginHelp();
 }
 
 void Game::NewGameCommand()
 {
-    if (demoPointer)
-        demoPointer->SetVisible(false);
-    if (demoText)
-        demoText->SetVisible(false);
-    demo = false;
-    tips.SetDemo(false);
+    LeaveDemonstration();
     Enter(NEW_GAME);
+}
+
+void Game::ResumeOrStartNew()
+{
+    if (Load())
+        ShowMapAfterLoad();
+    else
+        Enter(NEW_GAME);
 }
 
 void Game::StopAfterTurn()

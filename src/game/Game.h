@@ -285,6 +285,10 @@ private:
 
     // The demonstration's step of the tick.
     void DemoStep(int ms);
+    // Hides the demonstration's pointer and text and ends its mode.
+    void LeaveDemonstration();
+    // Resumes the saved game (its map first), or starts a new game.
+    void ResumeOrStartNew();
 
     LClip *AddClip(ClipRow row, bool visible);
     // A blank picture of its own, w x h with alpha, in the scene at depth z.

@@ -36,20 +36,22 @@ void Game::StartDemonstration()
 
 void Game::StopDemonstration()
 {
-    if (demoPointer) {
-        demoPointer->SetVisible(false);
+    if (demoPointer)
         demoPointer->waypoints.clear();
-    }
+    // A tap still on its way is never delivered.
+    demoTapPending = false;
+    LeaveDemonstration();
+    ResumeOrStartNew();
+}
+
+void Game::LeaveDemonstration()
+{
+    if (demoPointer)
+        demoPointer->SetVisible(false);
     if (demoText)
         demoText->SetVisible(false);
     demo = false;
-    // A tap still on its way is never delivered.
-    demoTapPending = false;
     tips.SetDemo(false);
-    if (Load())
-        ShowMapAfterLoad();
-    else
-        Enter(NEW_GAME);
 }
 
 void Game::DemoStep(int ms)

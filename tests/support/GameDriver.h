@@ -183,6 +183,20 @@ inline void FillTreeSlots(Game &game, const std::vector<int> &slots)
 }
 
 // One state change of the game, with the tick it happened in.
+// The leftmost top drop of game's field that the tree accepts: (column,
+// row), or (-1, -1). Uses no random numbers of the game.
+inline std::pair<int, int> AcceptedTopDrop(Game &game)
+{
+    const GameField &f = Stage(game).field;
+    for (int c = 0; c < f.FieldW; ++c) {
+        const int row = f.TopRow(c);
+        const Drop *d = f.At(c, row);
+        if (d && !IsBonusKind(d->colour) && Stage(game).tree.Accepts(*d))
+            return {c, row};
+    }
+    return {-1, -1};
+}
+
 struct Transition {
     long tick;
     int from;
@@ -383,19 +397,7 @@ public:
         return true;
     }
 
-    // The leftmost top drop that the tree accepts: (column, row), or
-    // (-1, -1). Uses no random numbers of the game.
-    std::pair<int, int> AcceptedTopDrop() const
-    {
-        const GameField &f = Stage(game).field;
-        for (int c = 0; c < f.FieldW; ++c) {
-            const int row = f.TopRow(c);
-            const Drop *d = f.At(c, row);
-            if (d && !IsBonusKind(d->colour) && Stage(game).tree.Accepts(*d))
-                return {c, row};
-        }
-        return {-1, -1};
-    }
+    std::pair<int, int> AcceptedTopDrop() const { return gamedriver::AcceptedTopDrop(*game); }
 
     // The bot's move while the game waits: an accepted top drop when there
     // is one, the cloud otherwise. Returns true when it tapped.

@@ -250,20 +250,6 @@ public:
         return pixels;
     }
 
-    // The leftmost top drop that the tree accepts, as (column, row), or
-    // (-1, -1).
-    std::pair<int, int> AcceptedTopDrop() const
-    {
-        const GameField &f = Stage(game).field;
-        for (int c = 0; c < f.FieldW; ++c) {
-            const int row = f.TopRow(c);
-            const Drop *d = f.At(c, row);
-            if (d && !IsBonusKind(d->colour) && Stage(game).tree.Accepts(*d))
-                return {c, row};
-        }
-        return {-1, -1};
-    }
-
     // A player who taps at once whatever the tree takes, else the cloud.
     void BotMove()
     {
@@ -272,7 +258,8 @@ public:
             return;
         int x = -1;
         int y = -1;
-        const std::pair<int, int> cell = state == WAIT_PLAYER ? AcceptedTopDrop() : std::make_pair(-1, -1);
+        const std::pair<int, int> cell =
+            state == WAIT_PLAYER ? gamedriver::AcceptedTopDrop(*game) : std::make_pair(-1, -1);
         if (cell.first >= 0) {
             x = Stage(game).field.CellX(cell.first) + playarea::CellWidth / 2;
             y = playarea::CellY(cell.second) + playarea::CellHeight / 2;
