@@ -54,6 +54,19 @@ void ClampArea(SDL_Rect &area, int width, int height)
     area.h = static_cast<Uint16>(h);
 }
 
+// The area an alpha operation works on: the caller's area, clamped in
+// place, or else the whole picture as loaded. The mask covers the picture
+// as loaded; sub-pixel copies below it have no mask bytes.
+SDL_Rect &MaskedArea(const SDL_Surface *surface, const AlphaMask &mask, SDL_Rect *area, SDL_Rect &whole)
+{
+    const int width = std::min(surface->w, static_cast<int>(mask.width));
+    const int height = std::min(surface->h, static_cast<int>(mask.height));
+    whole = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(height)};
+    SDL_Rect &r = area ? *area : whole;
+    ClampArea(r, width, height);
+    return r;
+}
+
 Uint8 ClampByte(double v)
 {
     if (!(v > 0))
@@ -333,13 +346,8 @@ bool LClip::SetAlpha(unsigned level, SDL_Rect *area, bool changedFlag)
     int offset = AlphaByteOffset(surface);
     if (offset < 0 || !LockForPixels(surface))
         return false;
-    // The mask covers the picture as loaded; sub-pixel copies below it have
-    // no mask bytes.
-    const int width = std::min(surface->w, static_cast<int>(alphaMask->width));
-    const int height = std::min(surface->h, static_cast<int>(alphaMask->height));
-    SDL_Rect whole = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(height)};
-    SDL_Rect &r = area ? *area : whole;
-    ClampArea(r, width, height);
+    SDL_Rect whole;
+    const SDL_Rect &r = MaskedArea(surface, *alphaMask, area, whole);
     for (int row = 0; row < r.h; ++row) {
         Uint8 *pixels = PixelRow(surface, r.y + row) + offset;
         for (int column = 0; column < r.w; ++column) {
@@ -363,11 +371,8 @@ bool LClip::SetAlphaChannel(unsigned from, unsigned to, SDL_Rect *area)
     int offset = AlphaByteOffset(surface);
     if (offset < 0 || !LockForPixels(surface))
         return false;
-    const int width = std::min(surface->w, static_cast<int>(alphaMask->width));
-    const int height = std::min(surface->h, static_cast<int>(alphaMask->height));
-    SDL_Rect whole = {0, 0, static_cast<Uint16>(width), static_cast<Uint16>(height)};
-    SDL_Rect &r = area ? *area : whole;
-    ClampArea(r, width, height);
+    SDL_Rect whole;
+    const SDL_Rect &r = MaskedArea(surface, *alphaMask, area, whole);
     const double start = from;
     const double step = (static_cast<double>(to) - start) / r.w;
     for (int row = 0; row < r.h; ++row) {
