@@ -8,6 +8,8 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_mixer.h>
 
+#include <algorithm>
+
 namespace {
 
 bool MixerOpen()
@@ -38,10 +40,7 @@ void LMusic::SetVolume(int newVolume)
 {
     if (!ready)
         return;
-    if (newVolume < 0)
-        newVolume = 0;
-    if (newVolume > MIX_MAX_VOLUME)
-        newVolume = MIX_MAX_VOLUME;
+    newVolume = std::clamp(newVolume, 0, static_cast<int>(MIX_MAX_VOLUME));
     volume = newVolume;
     Mix_VolumeMusic(mixbus::MusicVolume(newVolume));
 }

@@ -183,10 +183,7 @@ void LSound::SetVolume(int newVolume, int id)
 {
     if (!loaded || !enabled)
         return;
-    if (newVolume < 0)
-        newVolume = 0;
-    if (newVolume > MIX_MAX_VOLUME)
-        newVolume = MIX_MAX_VOLUME;
+    newVolume = std::clamp(newVolume, 0, static_cast<int>(MIX_MAX_VOLUME));
     volume = newVolume;
     if (id == -1) {
         for (Effect &effect : effects)
