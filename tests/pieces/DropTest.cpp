@@ -345,7 +345,7 @@ TEST_F(DropTest, BonusFliesToTheSkyShowsItsTipAndFades)
     };
     const Case cases[] = {{BonusLightKind, 144, 5}, {BonusDropKind, 146, 7}, {BonusLightGorKind, 145, 6}};
     for (const Case &c : cases) {
-        play.tips.clear();
+        play.shown.clear();
         Drop &drop = NewDrop();
         drop.PlaceIdle(100, RowY(0), c.kind, false);
         ASSERT_TRUE(ShowsRow(drop.clip, c.row));
@@ -359,10 +359,10 @@ TEST_F(DropTest, BonusFliesToTheSkyShowsItsTipAndFades)
         sky.speed = 0.015;
         ASSERT_TRUE(drop.FlyToSky(sky));
         EXPECT_FALSE(drop.FlyToSky(sky));
-        ASSERT_EQ(play.tips.size(), 1u);
-        EXPECT_EQ(play.tips[0].id, c.tip);
-        EXPECT_EQ(play.tips[0].x, cx);
-        EXPECT_EQ(play.tips[0].y, cy - 100);
+        ASSERT_EQ(play.shown.size(), 1u);
+        EXPECT_EQ(play.shown[0].id, c.tip);
+        EXPECT_EQ(play.shown[0].x, cx);
+        EXPECT_EQ(play.shown[0].y, cy - 100);
         EXPECT_EQ(drop.clip->z, -12);
         EXPECT_NE(drop.clip->image, ClipLibrary.Get(c.row)->image) << "fades its own copy";
         EXPECT_EQ(drop.fadeStep, static_cast<int>(100.0 / ((RowY(0) - 20) / 20.0)));
@@ -375,14 +375,14 @@ TEST_F(DropTest, BonusFliesToTheSkyShowsItsTipAndFades)
     }
 
     // A colour drop only moves.
-    play.tips.clear();
+    play.shown.clear();
     Drop &drop = IdleDrop(2, 100, 0);
     Waypoint sky;
     sky.x = 100;
     sky.y = 20;
     sky.speed = 0.015;
     drop.FlyToSky(sky);
-    EXPECT_TRUE(play.tips.empty());
+    EXPECT_TRUE(play.shown.empty());
     EXPECT_EQ(drop.clip->z, -10);
     EXPECT_TRUE(TickUntil(drop, Drop::InSky, 300));
 }
@@ -438,7 +438,7 @@ TEST_F(DropTest, OnlyADropOfAGameShowsTipsThrowsSparksAndFollowsTheBand)
     // Outside first: its sparks, if it threw any, would still be live.
     for (const bool inGame : {false, true}) {
         SCOPED_TRACE(inGame ? "in a game" : "outside a game");
-        play.tips.clear();
+        play.shown.clear();
         Drop &bonus = NewDrop(true, inGame);
         bonus.PlaceIdle(100, RowY(0), BonusDropKind, false);
         Waypoint sky;
@@ -446,7 +446,7 @@ TEST_F(DropTest, OnlyADropOfAGameShowsTipsThrowsSparksAndFollowsTheBand)
         sky.y = 20;
         sky.speed = 0.015;
         ASSERT_TRUE(bonus.FlyToSky(sky));
-        EXPECT_EQ(play.tips.size(), inGame ? 1u : 0u);
+        EXPECT_EQ(play.shown.size(), inGame ? 1u : 0u);
 
         Drop &drop = NewDrop(true, inGame);
         drop.PlaceIdle(120, RowY(0), 3, false);

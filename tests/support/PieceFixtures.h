@@ -17,6 +17,7 @@
 #include "pieces/Sparks.h"
 #include "pieces/Tips.h"
 #include "scene/LEngine.h"
+#include "support/FakePlay.h"
 #include "support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -97,30 +98,7 @@ public:
     std::vector<ClipDesc> table;
 };
 
-// Stands in for the running game: the real band edges, recorded tips and
-// the sparks of the test.
-class FakePlay : public PlayContext {
-public:
-    struct TipCall {
-        int id;
-        int x;
-        int y;
-        bool force;
-    };
-
-    bool ShowTip(TipId id, int x, int y, bool force) override
-    {
-        tips.push_back({Index(id), x, y, force});
-        return true;
-    }
-
-    bool HideTip(TipId) override { return true; }
-
-    Sparks *GameSparks() override { return sparks; }
-
-    std::vector<TipCall> tips;
-    Sparks *sparks = nullptr;
-};
+using fixtures::FakePlay;
 
 // A play scene with the pool, the sparks and the fake game in place. Tick
 // moves the clips as the scene does, then ticks the pieces given.

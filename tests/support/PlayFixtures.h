@@ -5,6 +5,7 @@
 // clip table, the clip library loaded from it, and a root scene on a 32-bit
 // dummy video surface that tests tick by hand.
 
+#include "support/FakePlay.h"
 #include "support/ImageFixtures.h"
 
 #include "base/Globals.h"
@@ -142,34 +143,6 @@ inline void RecordClipFailure(const char *message)
 {
     ClipFailures().push_back(message);
 }
-
-// The band and the tips as a running game would offer them to the pieces.
-class FakePlay : public PlayContext {
-public:
-    struct TipCall {
-        int id;
-        int x;
-        int y;
-        bool force;
-    };
-
-    bool ShowTip(TipId id, int x, int y, bool force) override
-    {
-        shown.push_back({Index(id), x, y, force});
-        return true;
-    }
-
-    bool HideTip(TipId id) override
-    {
-        hidden.push_back(Index(id));
-        return true;
-    }
-
-    Sparks *GameSparks() override { return nullptr; }
-
-    std::vector<TipCall> shown;
-    std::vector<int> hidden;
-};
 
 // Fixture pictures, the clip library, the start-up tables, the satellite
 // pool (3 satellites a drop) and a root scene. Pieces made on the scene must
