@@ -16,19 +16,36 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace {
 
-TEST(StopRequest, ACloseRequestWhileADropFliesAndTheGameIsPausedEndsTheProgram)
+// The program over the built archive for one player, without the begin
+// help; skipped where the build has no archive.
+class StopRequest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (access(shellrun::BuiltArchive().c_str(), R_OK) != 0)
+            GTEST_SKIP() << "no data.dat beside the build's tests";
+    }
+
+    void Start(const char *player)
+    {
+        shellrun::EnvironmentOptions options;
+        options.player = player;
+        env = std::make_unique<shellrun::Environment>(options);
+        ASSERT_TRUE(env->ready) << env->error;
+        Globals.DontShowBeginHelp = true;
+    }
+
+    std::unique_ptr<shellrun::Environment> env;
+};
+
+TEST_F(StopRequest, ACloseRequestWhileADropFliesAndTheGameIsPausedEndsTheProgram)
 {
-    if (access(shellrun::BuiltArchive().c_str(), R_OK) != 0)
-        GTEST_SKIP() << "no data.dat beside the build's tests";
-    shellrun::EnvironmentOptions options;
-    options.player = "Paused";
-    shellrun::Environment env(options);
-    ASSERT_TRUE(env.ready) << env.error;
-    Globals.DontShowBeginHelp = true;
+    ASSERT_NO_FATAL_FAILURE(Start("Paused"));
 
     enum class Step { Start, Aimed, Flying, Closing } step = Step::Start;
     int aimX = 0;
@@ -146,15 +163,9 @@ void Click(shellrun::Session &s, const LEngine &scene, const LClipControl *contr
     s.Up(x, y);
 }
 
-TEST(StopRequest, ANewGameAskedForWhileQuittingDoesNotCancelTheQuit)
+TEST_F(StopRequest, ANewGameAskedForWhileQuittingDoesNotCancelTheQuit)
 {
-    if (access(shellrun::BuiltArchive().c_str(), R_OK) != 0)
-        GTEST_SKIP() << "no data.dat beside the build's tests";
-    shellrun::EnvironmentOptions options;
-    options.player = "Quitter";
-    shellrun::Environment env(options);
-    ASSERT_TRUE(env.ready) << env.error;
-    Globals.DontShowBeginHelp = true;
+    ASSERT_NO_FATAL_FAILURE(Start("Quitter"));
 
     long quitAt = -1;
     bool asked = false;
