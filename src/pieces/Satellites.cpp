@@ -273,109 +273,133 @@ void DropSatellites::AddOne(int angle, bool front)
 
 void DropSatellites::Step(int ms, double x, double y, int position)
 {
-    // Respawn: bring the swarm toward its limit, or thin it out.
-    if (state != SatellitesState::Spin && state != SatellitesState::SpinThenSplit && state != SatellitesState::Split
-        && respawnTimer.Advance(ms)) {
-        respawnTimer.Set(10000 + rnd::Next() % 4999, true);
-        const int n = static_cast<int>(list.size());
-        const int want = Count(owner ? owner->stackDepth : 10);
-        if (n < want) {
-            AddOne(-1, false);
-            dirty = true;
-        } else if (n >= 3 && n > want) {
-            const int index = rnd::Next() % n;
-            Satellite *gone = list[index];
-            list.erase(list.begin() + index);
-            SatellitesPool.Release(gone);
-            for (Satellite *satellite : list)
-                satellite->angle = WrapAngle(satellite->angle + 9);
-            dirty = true;
-        }
-    }
-
+    Respawn(ms);
     if (state == SatellitesState::IntoRainbow) {
-        SatelliteList flying;
-        for (Satellite *satellite : list) {
-            if (satellite->clip->waypoints.empty())
-                BurstOne(*satellite);
-            else
-                flying.push_back(satellite);
-        }
-        list.swap(flying);
+        StepIntoRainbow();
         return;
     }
-
     if (x == targetX && y == targetY && !dirty)
         return;
     targetX = x;
     targetY = y;
     dirty = false;
 
-    bool spinOver = false;
-    if (state == SatellitesState::SpinThenSplit || state == SatellitesState::Spin) {
-        spinOver = spinCount > 35;
-        ++spinCount;
-        if (spinOver && state == SatellitesState::SpinThenSplit) {
-            state = SatellitesState::Split;
-            spinCount = 0;
-        }
-    }
-
+    const bool spinOver = AdvanceSpin();
     const int colour = OwnerColour();
     for (Satellite *satellite : list) {
-        int ring = NearRing;
-        switch (state) {
-        case SatellitesState::Huddle:
-            ring = CoreRing;
-            break;
-        case SatellitesState::Eager:
-            ring = position < frames / 2 ? WideRing : CoreRing;
-            break;
-        case SatellitesState::Spin:
-        case SatellitesState::SpinThenSplit:
-            satellite->angle = WrapAngle(satellite->angle + 1);
-            ring = WideRing;
-            break;
-        case SatellitesState::Split:
-            ring = satellite->hue == colour ? NearRing : WideRing;
-            break;
-        case SatellitesState::Swirl:
-            if (IsOdd(rnd::Next()))
-                satellite->angle = WrapAngle(satellite->angle + 1);
-            ring = rnd::Next() % 3;
-            break;
-        default: // Off (adopted satellites), Gather, Calm
-            break;
-        }
-        const int angle = std::clamp(satellite->angle, 0, ScatterDirections - 1);
-        const IntPoint offset = ScatterOffsets[angle][ring];
-        LClip &clip = *satellite->clip;
-        const double tx = offset.x + targetX;
-        const double ty = offset.y + targetY;
-        const double dx = clip.x - tx;
-        const double dy = clip.y - ty;
-        const double ax = -(k * dx);
-        const double ay = -(k * dy);
-        double vx = satellite->vx + ax;
-        double vy = satellite->vy + ay;
-        const double s = ax > 0 ? 1.0 : (ax < 0 ? -1.0 : 0.0);
-        vx += rnd::Uniform(0, std::fabs(0.2 * vx)) * s;
-        vy += rnd::Uniform(0, std::fabs(0.2 * vy)) * s;
-        vx -= damping * vx;
-        vy -= damping * vy;
-        satellite->vx = vx;
-        satellite->vy = vy;
-        if (std::fabs(vx) < 0.005 && std::fabs(vy) < 0.005 && std::fabs(dx) < 1.0 && std::fabs(dy) < 1.0) {
-            clip.SetPosition(tx, ty);
-        } else {
-            clip.SetPosition(clip.x + vx, clip.y + vy);
-            dirty = true;
-        }
+        const int ring = RingFor(*satellite, colour, position);
+        MoveToward(*satellite, ring);
     }
-
     if (spinOver && state == SatellitesState::Spin) {
         Calm();
         spinCount = 0;
+    }
+}
+
+// Brings the swarm toward its limit, or thins it out, now and then; never
+// while it spins or splits.
+void DropSatellites::Respawn(int ms)
+{
+    if (state == SatellitesState::Spin || state == SatellitesState::SpinThenSplit || state == SatellitesState::Split
+        || !respawnTimer.Advance(ms))
+        return;
+    respawnTimer.Set(10000 + rnd::Next() % 4999, true);
+    const int n = static_cast<int>(list.size());
+    const int want = Count(owner ? owner->stackDepth : 10);
+    if (n < want) {
+        AddOne(-1, false);
+        dirty = true;
+    } else if (n >= 3 && n > want) {
+        const int index = rnd::Next() % n;
+        Satellite *gone = list[index];
+        list.erase(list.begin() + index);
+        SatellitesPool.Release(gone);
+        for (Satellite *satellite : list)
+            satellite->angle = WrapAngle(satellite->angle + 9);
+        dirty = true;
+    }
+}
+
+// Each satellite that reached the band bursts there; the others fly on.
+void DropSatellites::StepIntoRainbow()
+{
+    SatelliteList flying;
+    for (Satellite *satellite : list) {
+        if (satellite->clip->waypoints.empty())
+            BurstOne(*satellite);
+        else
+            flying.push_back(satellite);
+    }
+    list.swap(flying);
+}
+
+// Counts a spinning swarm's turns; true once the spin is over. A spin that
+// ends in a split splits here.
+bool DropSatellites::AdvanceSpin()
+{
+    if (state != SatellitesState::SpinThenSplit && state != SatellitesState::Spin)
+        return false;
+    const bool spinOver = spinCount > 35;
+    ++spinCount;
+    if (spinOver && state == SatellitesState::SpinThenSplit) {
+        state = SatellitesState::Split;
+        spinCount = 0;
+    }
+    return spinOver;
+}
+
+// The ring of ScatterOffsets the satellite heads for in the swarm's state;
+// spinning and swirling satellites also turn.
+int DropSatellites::RingFor(Satellite &satellite, int colour, int position) const
+{
+    switch (state) {
+    case SatellitesState::Huddle:
+        return CoreRing;
+    case SatellitesState::Eager:
+        return position < frames / 2 ? WideRing : CoreRing;
+    case SatellitesState::Spin:
+    case SatellitesState::SpinThenSplit:
+        satellite.angle = WrapAngle(satellite.angle + 1);
+        return WideRing;
+    case SatellitesState::Split:
+        return satellite.hue == colour ? NearRing : WideRing;
+    case SatellitesState::Swirl:
+        if (IsOdd(rnd::Next()))
+            satellite.angle = WrapAngle(satellite.angle + 1);
+        return rnd::Next() % 3;
+    default: // Off (adopted satellites), Gather, Calm
+        return NearRing;
+    }
+}
+
+// One spring step of the satellite toward its place on ring around the
+// target, with a little noise and damping; it snaps onto the place once
+// close and slow.
+void DropSatellites::MoveToward(Satellite &satellite, int ring)
+{
+    const int angle = std::clamp(satellite.angle, 0, ScatterDirections - 1);
+    const IntPoint offset = ScatterOffsets[angle][ring];
+    LClip &clip = *satellite.clip;
+    const double tx = offset.x + targetX;
+    const double ty = offset.y + targetY;
+    const double dx = clip.x - tx;
+    const double dy = clip.y - ty;
+    const double ax = -(k * dx);
+    const double ay = -(k * dy);
+    double vx = satellite.vx + ax;
+    double vy = satellite.vy + ay;
+    const double s = ax > 0 ? 1.0 : (ax < 0 ? -1.0 : 0.0);
+    vx += rnd::Uniform(0, std::fabs(0.2 * vx)) * s;
+    vy += rnd::Uniform(0, std::fabs(0.2 * vy)) * s;
+    vx -= damping * vx;
+    vy -= damping * vy;
+    satellite.vx = vx;
+    satellite.vy = vy;
+    if (std::fabs(vx) < 0.005 && std::fabs(vy) < 0.005 && std::fabs(dx) < 1.0 && std::fabs(dy) < 1.0) {
+        clip.SetPosition(tx, ty);
+    } else {
+        clip.SetPosition(clip.x + vx, clip.y + vy);
+        dirty = true;
     }
 }
 

@@ -90,6 +90,12 @@ public:
 private:
     void Place(Satellite &satellite);
     void BurstOne(Satellite &satellite);
+    // The parts of Step, in the order it runs them.
+    void Respawn(int ms);
+    void StepIntoRainbow();
+    bool AdvanceSpin();
+    int RingFor(Satellite &satellite, int colour, int position) const;
+    void MoveToward(Satellite &satellite, int ring);
     bool SetMotion(SatellitesState next, double stiffness, double damp);
     int OwnerColour() const;
 };
