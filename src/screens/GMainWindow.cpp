@@ -124,8 +124,7 @@ void GMainWindow::OpenHelp()
 void GMainWindow::OpenOptions()
 {
     SetPaused(true);
-    optionsWindow->LoadSettings(Globals.SoundVolume, Globals.MusicVolume, Globals.FullScreen, Globals.ShowTips,
-                                Globals.Speed, Globals.SoundOn, Globals.MusicOn);
+    optionsWindow->LoadSettings(Globals);
     optionsWindow->Show(&CurrentScene);
 }
 
@@ -289,8 +288,7 @@ void GMainWindow::OnChildClosed(LEngine *child, int result, int detail)
 void GMainWindow::ApplyOptions()
 {
     const int oldSpeed = Globals.Speed;
-    optionsWindow->StoreSettings(Globals.SoundVolume, Globals.MusicVolume, Globals.FullScreen, Globals.ShowTips,
-                                 Globals.Speed, Globals.SoundOn, Globals.MusicOn);
+    optionsWindow->StoreSettings(Globals);
     // The video mode is chosen once at start-up; a changed full-screen
     // setting takes effect at the next start.
     if (game && Globals.Speed != oldSpeed) {

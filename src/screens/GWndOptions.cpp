@@ -2,11 +2,14 @@
 
 #include "audio/LMusic.h"
 #include "audio/LSound.h"
+#include "base/Globals.h"
 #include "clips/ClipLib.h"
 #include "scene/LClipButton.h"
 #include "scene/LClipCheckBox.h"
 #include "screens/GVolume.h"
 #include "screens/ScreenKeys.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -18,7 +21,46 @@ constexpr struct {
     int sliderHandleY; // the handle's height against the track
 } Layout = {2, 0, -5};
 
-constexpr int SliderMaximum = 128;
+constexpr int SliderMaximum = MaxVolume;
+
+// A check box and the value of the setting it stands for; the boxes of one
+// setting act as one choice, and with none of them checked it is 0.
+struct BoxBinding {
+    LClipCheckBox *GWndOptions::*box;
+    OptionsControl shows;
+    int value;
+};
+const BoxBinding Boxes[] = {
+    {&GWndOptions::tipsBox, OptionsControl::TipsBox, 1},
+    {&GWndOptions::speedNormalBox, OptionsControl::SpeedBoxes, 0},
+    {&GWndOptions::speedFastBox, OptionsControl::SpeedBoxes, 1},
+    {&GWndOptions::fullScreenBox, OptionsControl::FullScreenBox, 1},
+};
+
+// The volume a slider shows: its level, or 0 while its switch is off (the
+// settings then hold 0 as well).
+int ShownVolume(GlobalSettings &settings, OptionsControl level, OptionsControl onSwitch)
+{
+    const SettingRow *levelRow = SettingShownBy(level);
+    const SettingRow *switchRow = SettingShownBy(onSwitch);
+    if (!levelRow || !switchRow)
+        return 0;
+    if (switchRow->Get(settings) == 0)
+        levelRow->Set(settings, 0);
+    return levelRow->Get(settings);
+}
+
+// Below the off threshold a slider switches its sound off, at volume 0.
+void StoreVolume(GlobalSettings &settings, int value, OptionsControl level, OptionsControl onSwitch)
+{
+    const SettingRow *levelRow = SettingShownBy(level);
+    const SettingRow *switchRow = SettingShownBy(onSwitch);
+    if (!levelRow || !switchRow)
+        return;
+    const bool on = value >= GWndOptions::OffThreshold;
+    switchRow->Set(settings, on ? 1 : 0);
+    levelRow->Set(settings, on ? value : 0);
+}
 
 } // namespace
 
@@ -45,57 +87,51 @@ GWndOptions::~GWndOptions()
     delete musicSlider;
 }
 
-void GWndOptions::LoadSettings(int &soundVolume, int &musicVolume, bool &fullScreen, bool &showTips, int &speed,
-                               bool &soundOn, bool &musicOn)
+void GWndOptions::LoadSettings(GlobalSettings &settings)
 {
-    if (!musicOn)
-        musicVolume = 0;
-    if (!soundOn)
-        soundVolume = 0;
-
-    soundSlider->SetValue(soundVolume);
+    const int sound = ShownVolume(settings, OptionsControl::SoundLevel, OptionsControl::SoundSwitch);
+    const int music = ShownVolume(settings, OptionsControl::MusicLevel, OptionsControl::MusicSwitch);
+    soundSlider->SetValue(sound);
     if (musicSlider)
-        musicSlider->SetValue(musicVolume);
+        musicSlider->SetValue(music);
 
-    savedSoundVolume = previewSoundVolume = soundVolume;
-    savedSoundOn = previewSoundOn = soundOn ? 1 : 0;
-    savedMusicVolume = previewMusicVolume = musicVolume;
-    savedMusicOn = previewMusicOn = musicOn ? 1 : 0;
+    savedSoundVolume = previewSoundVolume = sound;
+    savedSoundOn = previewSoundOn = settings.SoundOn ? 1 : 0;
+    savedMusicVolume = previewMusicVolume = music;
+    savedMusicOn = previewMusicOn = settings.MusicOn ? 1 : 0;
 
-    if (fullScreenBox)
-        fullScreenBox->SetChecked(fullScreen);
-    if (tipsBox)
-        tipsBox->SetChecked(showTips);
-    if (speedFastBox)
-        speedFastBox->SetChecked(speed != 0);
-    if (speedNormalBox)
-        speedNormalBox->SetChecked(speed == 0);
+    for (const BoxBinding &binding : Boxes) {
+        LClipCheckBox *box = this->*binding.box;
+        const SettingRow *row = SettingShownBy(binding.shows);
+        // A value beyond the choices shows as the nearest one.
+        if (box && row)
+            box->SetChecked(std::clamp(row->Get(settings), row->low, row->high) == binding.value);
+    }
 }
 
-void GWndOptions::StoreSettings(int &soundVolume, int &musicVolume, bool &fullScreen, bool &showTips, int &speed,
-                                bool &soundOn, bool &musicOn)
+void GWndOptions::StoreSettings(GlobalSettings &settings) const
 {
-    const int v = soundSlider->Value();
-    soundVolume = v;
-    soundOn = v >= OffThreshold;
-    if (!soundOn)
-        soundVolume = 0;
+    StoreVolume(settings, soundSlider->Value(), OptionsControl::SoundLevel, OptionsControl::SoundSwitch);
+    if (musicSlider)
+        StoreVolume(settings, musicSlider->Value(), OptionsControl::MusicLevel, OptionsControl::MusicSwitch);
 
-    if (musicSlider) {
-        const int m = musicSlider->Value();
-        musicVolume = m;
-        musicOn = m >= OffThreshold;
-        if (!musicOn)
-            musicVolume = 0;
+    // A setting whose boxes the dialog lacks stays as it is: without a
+    // full-screen box the stored mode stays as the player left it
+    // (Alt+Enter, F4).
+    for (const SettingRow &row : SettingTable) {
+        bool shown = false;
+        int value = 0;
+        for (const BoxBinding &binding : Boxes) {
+            const LClipCheckBox *box = this->*binding.box;
+            if (binding.shows != row.shownBy || !box)
+                continue;
+            shown = true;
+            if (box->checked)
+                value = binding.value;
+        }
+        if (shown)
+            row.Set(settings, value);
     }
-
-    // Likewise without a full-screen box: the stored mode stays as the
-    // player left it (Alt+Enter, F4).
-    if (fullScreenBox)
-        fullScreen = fullScreenBox->checked != 0;
-    if (tipsBox)
-        showTips = tipsBox->checked != 0;
-    speed = speedFastBox && speedFastBox->checked ? 1 : 0;
 }
 
 void GWndOptions::Show(LEngine **newHolder)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct GlobalSettings;
 class BitmapFont;
 class GVolume;
 class LClipButton;
@@ -22,13 +23,12 @@ public:
     GWndOptions(SDL_Surface *screen, BitmapFont *font, int x, int y, int w, int h, ClipRow okRow, ClipRow cancelRow);
     ~GWndOptions() override;
 
-    // Fills the controls from the settings. Sound or music that is switched
-    // off has its volume set to 0 in the settings themselves.
-    void LoadSettings(int &soundVolume, int &musicVolume, bool &fullScreen, bool &showTips, int &speed, bool &soundOn,
-                      bool &musicOn);
-    // Writes the controls' values into the settings.
-    void StoreSettings(int &soundVolume, int &musicVolume, bool &fullScreen, bool &showTips, int &speed, bool &soundOn,
-                       bool &musicOn);
+    // Fills the controls from the settings they show (SettingRow::shownBy).
+    // Sound or music that is switched off has its volume set to 0 in the
+    // settings themselves.
+    void LoadSettings(GlobalSettings &settings);
+    // Writes the controls' values into the settings they show.
+    void StoreSettings(GlobalSettings &settings) const;
 
     void Show(LEngine **holder) override;
     void Update(int elapsedMs, int frameMs) override;

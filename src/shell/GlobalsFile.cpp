@@ -8,10 +8,14 @@
 #include "storage/LProperties.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
 const char *const Prefix = "Globals.";
+// Names the settings format: what the keys mean and how their values are
+// written. The version text names the program that wrote the file.
+const char *const FormatKey = "Format";
 const char *const VersionFile = "../200/ver.txt";
 const char *const DefaultsOutcome = "the settings start from the defaults";
 
@@ -31,11 +35,58 @@ std::string Printable(const std::string &text)
     return out;
 }
 
-// Fetches every setting of the file, the player's name by its rule.
-void FetchSettings()
+// Holds a fetched value to what the game takes, with a log line when it
+// did not.
+void HoldFetched(const SettingRow &row)
 {
-    Properties.ExchangeInt(Prefix, "GameType", Globals.GameType, 0);
-    ExchangeGlobals(Prefix, 0);
+    GlobalSettings &g = Globals;
+    if (row.type == SettingType::Text) {
+        const std::string stored = g.*row.text;
+        if (row.usable(stored))
+            return;
+        row.Reset(g);
+        logs::Logf("Error(LoadGlobals):  %s [%s] (%zu bytes) %s; \"%s\" is used\n", row.what,
+                   Printable(stored.substr(0, MaxPlayerNameLength)).c_str(), stored.size(), row.refusal,
+                   (g.*row.text).c_str());
+        return;
+    }
+    const int value = row.Get(g);
+    row.Set(g, value);
+    if (row.Get(g) != value)
+        logs::Logf("Error(LoadGlobals):  %s%s = %d lies outside %d..%d; %d is used\n", Prefix, row.key, value, row.low,
+                   row.high, row.Get(g));
+}
+
+// Stores (direction 1) or fetches (direction 0) one setting; a missing key
+// keeps the setting as it is.
+void ExchangeSetting(const char *prefix, const SettingRow &row, int direction)
+{
+    GlobalSettings &g = Globals;
+    bool fetched = false;
+    switch (row.type) {
+    case SettingType::Number:
+        fetched = Properties.ExchangeInt(prefix, row.key, g.*row.number, direction);
+        break;
+    case SettingType::Switch:
+        fetched = Properties.ExchangeBool(prefix, row.key, g.*row.flag, direction);
+        break;
+    case SettingType::Text:
+        fetched = Properties.ExchangeString(prefix, row.key, g.*row.text, direction);
+        break;
+    }
+    if (fetched && direction == 0)
+        HoldFetched(row);
+}
+
+// The format of a settings file: the number under "Globals.Format", or 1
+// for a file without one; 0 for a text that is no format number.
+int FormatOf(std::string &text)
+{
+    if (!Properties.ExchangeString(Prefix, FormatKey, text, 0, true))
+        return 1;
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoi(text);
 }
 
 } // namespace
@@ -69,35 +120,8 @@ bool ReadVersionText()
 
 void ExchangeGlobals(const char *prefix, int direction)
 {
-    GlobalSettings &g = Globals;
-    std::string playerName = g.PlayerName;
-    if (Properties.ExchangeString(prefix, "PlayerName", playerName, direction) && direction == 0) {
-        if (IsUsablePlayerName(playerName)) {
-            g.PlayerName = playerName;
-        } else {
-            g.PlayerName = GlobalSettings().PlayerName;
-            logs::Logf("Error(LoadGlobals):  The player's name [%s] (%zu bytes) cannot name a saved game; "
-                       "\"%s\" is used\n",
-                       Printable(playerName.substr(0, MaxPlayerNameLength)).c_str(), playerName.size(),
-                       g.PlayerName.c_str());
-        }
-    }
-    Properties.ExchangeInt(prefix, "SoundVolume", g.SoundVolume, direction);
-    Properties.ExchangeInt(prefix, "MusicVolume", g.MusicVolume, direction);
-    Properties.ExchangeBool(prefix, "AutoSave", g.AutoSave, direction);
-    Properties.ExchangeInt(prefix, "Speed", g.Speed, direction);
-    Properties.ExchangeInt(prefix, "KindGame", g.KindGame, direction);
-    Properties.ExchangeBool(prefix, "DirectSound", g.DirectSound, direction);
-    Properties.ExchangeBool(prefix, "FullScreen", g.FullScreen, direction);
-    Properties.ExchangeBool(prefix, "DemoMode", g.DemoMode, direction);
-    Properties.ExchangeBool(prefix, "SoundOn", g.SoundOn, direction);
-    Properties.ExchangeBool(prefix, "MusicOn", g.MusicOn, direction);
-    Properties.ExchangeBool(prefix, "DontShowBeginHelp", g.DontShowBeginHelp, direction);
-    Properties.ExchangeInt(prefix, "MainWindowPosX", g.MainWindowPosX, direction);
-    Properties.ExchangeInt(prefix, "MainWindowPosY", g.MainWindowPosY, direction);
-    Properties.ExchangeInt(prefix, "MaxLevelPuzzle", g.MaxLevelPuzzle, direction);
-    Properties.ExchangeInt(prefix, "MaxLevelStrateg", g.MaxLevelStrateg, direction);
-    Properties.ExchangeBool(prefix, "ShowTips", g.ShowTips, direction);
+    for (const SettingRow &row : SettingTable)
+        ExchangeSetting(prefix, row, direction);
 }
 
 void LoadGlobals()
@@ -108,27 +132,31 @@ void LoadGlobals()
     if (!Properties.problem.empty()) {
         KeepDamagedFile("LoadGlobals", path, Properties.problem, DefaultsOutcome);
     } else if (loaded) {
+        std::string formatText;
+        const int format = FormatOf(formatText);
         std::string storedVersion;
-        const bool versioned = Properties.ExchangeString(Prefix, "ver", storedVersion, 0);
-        if (!Globals.verKnown) {
-            // Without a version of its own the game cannot tell the file's
-            // version from another: it takes the settings and keeps writing
-            // them under the file's version, so that nothing is lost.
-            if (versioned)
-                Globals.ver = storedVersion;
-            logs::Logf("Error(LoadGlobals):  The version text is unknown; the settings of %s (version [%s]) "
-                       "are used\n",
-                       path.c_str(), Printable(Globals.ver).c_str());
-            FetchSettings();
-        } else if (storedVersion == Globals.ver) {
-            FetchSettings();
-        } else {
-            // Settings of another version are dropped, and the file is
-            // rewritten with the current version at shutdown.
-            const std::string problem = versioned
-                ? "was written by version [" + Printable(storedVersion) + "], not [" + Printable(Globals.ver) + "]"
-                : "names no version";
+        const bool versioned = Properties.ExchangeString(Prefix, "ver", storedVersion, 0, true);
+        if (format < 1 || format > SettingsFormat) {
+            // A later version's file may mean other things by the same keys:
+            // it stays for that version, and this one starts afresh.
+            const std::string problem = format < 1 ? "names an unknown settings format [" + Printable(formatText) + "]"
+                                                   : "is of settings format " + std::to_string(format) + " (version ["
+                    + Printable(storedVersion) + "]), newer than this version's " + std::to_string(SettingsFormat);
             KeepDamagedFile("LoadGlobals", path, problem, DefaultsOutcome);
+        } else {
+            if (!Globals.verKnown) {
+                // Without a version of its own the game keeps writing the
+                // settings under the file's version.
+                if (versioned)
+                    Globals.ver = storedVersion;
+                logs::Logf("Error(LoadGlobals):  The version text is unknown; the settings of %s (version [%s]) "
+                           "are used\n",
+                           path.c_str(), Printable(Globals.ver).c_str());
+            } else if (storedVersion != Globals.ver) {
+                logs::Outf("The settings of version [%s] (format %d) are carried over to version [%s]\n",
+                           Printable(storedVersion).c_str(), format, Printable(Globals.ver).c_str());
+            }
+            ExchangeGlobals(Prefix, 0);
         }
     }
     Properties.Close();
@@ -140,7 +168,8 @@ void SaveGlobals()
     if (!Properties.Create(name.c_str()))
         return;
     Properties.ExchangeString(Prefix, "ver", Globals.ver, 1);
+    int format = SettingsFormat;
+    Properties.ExchangeInt(Prefix, FormatKey, format, 1);
     ExchangeGlobals(Prefix, 1);
-    Properties.ExchangeInt(Prefix, "GameType", Globals.GameType, 1);
     Properties.Close();
 }

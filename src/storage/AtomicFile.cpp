@@ -3,12 +3,15 @@
 #include "base/Log.h"
 #include "base/Platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -155,9 +158,71 @@ bool WriteFileAtomically(const char *path, const void *data, size_t size)
     return file.Begin(path) && file.Write(data, size) && file.Commit();
 }
 
+namespace {
+
+const char *const DamagedMark = ".damaged";
+
+// The numbers of the damaged copies kept beside path, oldest first:
+// path + ".damaged-N", and the single copy path + ".damaged" that earlier
+// versions kept, as 0.
+std::vector<long long> KeptCopies(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string single = path.substr(slash == std::string::npos ? 0 : slash + 1) + DamagedMark;
+    const std::string numbered = single + "-";
+    std::vector<long long> copies;
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return copies;
+    while (const dirent *entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == single) {
+            copies.push_back(0);
+            continue;
+        }
+        if (name.compare(0, numbered.size(), numbered) != 0)
+            continue;
+        const std::string digits = name.substr(numbered.size());
+        if (digits.empty() || digits.size() > 15 || digits[0] == '0'
+            || digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        copies.push_back(std::stoll(digits));
+    }
+    closedir(dir);
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+std::string CopyName(const std::string &path, long long number)
+{
+    return number == 0 ? path + DamagedMark : path + DamagedMark + "-" + std::to_string(number);
+}
+
+// Removes the oldest copies beyond the newest DamagedCopiesKept, each with a
+// log line.
+void RemoveOldCopies(const char *who, const std::string &path, std::vector<long long> copies)
+{
+    while (copies.size() > static_cast<size_t>(DamagedCopiesKept)) {
+        const std::string oldest = CopyName(path, copies.front());
+        copies.erase(copies.begin());
+        if (std::remove(oldest.c_str()) != 0) {
+            logs::Logf("Error(%s):  %s could not be removed (%s); it stays beside the %d newest damaged copies\n", who,
+                       oldest.c_str(), std::strerror(errno), DamagedCopiesKept);
+            continue;
+        }
+        logs::Logf("Error(%s):  %s removed: only the %d newest damaged copies are kept\n", who, oldest.c_str(),
+                   DamagedCopiesKept);
+    }
+}
+
+} // namespace
+
 bool KeepDamagedFile(const char *who, const std::string &path, const std::string &problem, const char *outcome)
 {
-    const std::string kept = path + ".damaged";
+    std::vector<long long> copies = KeptCopies(path);
+    const long long number = copies.empty() ? 1 : std::max(copies.back() + 1, 1LL);
+    const std::string kept = CopyName(path, number);
     if (MoveOver(path.c_str(), kept.c_str()) != 0) {
         logs::Logf("Error(%s):  %s %s; it could not be kept as %s (%s); %s\n", who, path.c_str(), problem.c_str(),
                    kept.c_str(), std::strerror(errno), outcome);
@@ -165,5 +230,7 @@ bool KeepDamagedFile(const char *who, const std::string &path, const std::string
     }
     SyncFolderOf(kept);
     logs::Logf("Error(%s):  %s %s; kept as %s; %s\n", who, path.c_str(), problem.c_str(), kept.c_str(), outcome);
+    copies.push_back(number);
+    RemoveOldCopies(who, path, copies);
     return true;
 }

@@ -41,9 +41,15 @@ private:
 // Begin, Write and Commit in one call.
 bool WriteFileAtomically(const char *path, const void *data, size_t size);
 
+// How many damaged copies of one file are kept.
+constexpr int DamagedCopiesKept = 5;
+
 // Moves a player's file that the game could not use (a damaged settings
-// file, a damaged or older saved game) to path + ".damaged", replacing an
-// older one there, so that nothing the game writes later overwrites it, and
-// logs "Error(who):  <path> <problem>; kept as <path>.damaged; <outcome>".
-// False, logged as well, when it cannot be moved: the file then stays.
+// file or saved game, or one of a newer format) to path + ".damaged-N", N
+// one above the newest copy kept before, so that neither a later save nor a
+// later damaged file overwrites it, and logs "Error(who):  <path>
+// <problem>; kept as <path>.damaged-N; <outcome>". Of the copies (the one
+// "<path>.damaged" of earlier versions counting as the oldest) only the
+// newest DamagedCopiesKept stay; each one removed is logged. False, logged
+// as well, when the file cannot be moved: it then stays.
 bool KeepDamagedFile(const char *who, const std::string &path, const std::string &problem, const char *outcome);

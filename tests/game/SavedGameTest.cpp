@@ -453,8 +453,10 @@ TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
         {"a state that is no state", unknownState},
         {"pairs running past the end", pastTheEnd},
     };
-    const std::string kept = path + ".damaged";
+    int copies = 0;
+    std::string kept;
     for (const auto &c : cases) {
+        kept = path + ".damaged-" + std::to_string(++copies);
         ASSERT_TRUE(savefiles::WriteBytes(path, c.bytes));
         std::string log;
         Game &g = RestartLogged(log);
@@ -485,6 +487,7 @@ TEST_F(SavedGameTest, DamagedFileStartsANewGameAndIsKeptAsideWithALogLine)
     // A new game that reached the player is saved; the damaged file stays
     // aside.
     ASSERT_TRUE(savefiles::WriteBytes(path, flipped));
+    kept = path + ".damaged-" + std::to_string(++copies);
     Game &g = Restart();
     ASSERT_TRUE(d().RunUntilState(WAIT_PLAYER, 3000));
     g.Save();
@@ -773,7 +776,7 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
         }
         ASSERT_TRUE(savefiles::WritePairs(path, pairs));
         const std::string bytes = savefiles::ReadBytes(path);
-        std::remove((path + ".damaged").c_str());
+        std::remove((path + ".damaged-1").c_str());
         std::string log;
         Game &r = RestartLogged(log);
 
@@ -781,8 +784,8 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
             EXPECT_EQ(r.State(), NEW_GAME);
             EXPECT_EQ(log.find("Error(Game::Load):  " + path + " " + c.logged), 0u)
                 << "the line begins with the file and the fault: " << log;
-            EXPECT_NE(log.find("; kept as " + path + ".damaged; a new game starts\n"), std::string::npos) << log;
-            EXPECT_EQ(savefiles::ReadBytes(path + ".damaged"), bytes);
+            EXPECT_NE(log.find("; kept as " + path + ".damaged-1; a new game starts\n"), std::string::npos) << log;
+            EXPECT_EQ(savefiles::ReadBytes(path + ".damaged-1"), bytes);
             EXPECT_FALSE(savefiles::Exists(path));
             continue;
         }
@@ -797,6 +800,6 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
         ASSERT_TRUE(Quit(r)) << "the game froze in " << GameStateName(r.State());
         Game &again = Restart();
         EXPECT_TRUE(again.State() == SHOW_MAP_AFTER_LOAD || again.State() == NEW_GAME);
-        EXPECT_FALSE(savefiles::Exists(path + ".damaged")) << "the game's own save is never damaged";
+        EXPECT_FALSE(savefiles::Exists(path + ".damaged-1")) << "the game's own save is never damaged";
     }
 }

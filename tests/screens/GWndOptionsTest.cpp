@@ -40,16 +40,11 @@ protected:
 
     void Open()
     {
-        options->LoadSettings(Globals.SoundVolume, Globals.MusicVolume, Globals.FullScreen, Globals.ShowTips,
-                              Globals.Speed, Globals.SoundOn, Globals.MusicOn);
+        options->LoadSettings(Globals);
         options->Show(&CurrentScene);
     }
 
-    void Store()
-    {
-        options->StoreSettings(Globals.SoundVolume, Globals.MusicVolume, Globals.FullScreen, Globals.ShowTips,
-                               Globals.Speed, Globals.SoundOn, Globals.MusicOn);
-    }
+    void Store() { options->StoreSettings(Globals); }
 
     GVolume &Slider() { return *options->soundSlider; }
 

@@ -405,7 +405,7 @@ TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndIsKeptAside)
     ASSERT_EQ(CurrentScene, window->mapWindow.get());
     EXPECT_EQ(TheGame().State(), SHOW_MAP);
     EXPECT_EQ(TheGame().Snapshot().round, 0);
-    EXPECT_EQ(savefiles::ReadBytes(path + ".damaged"), damaged);
+    EXPECT_EQ(savefiles::ReadBytes(path + ".damaged-1"), damaged);
     // The window goes while the new game's map is up: nothing worth saving.
     window.reset();
     EXPECT_FALSE(savefiles::Exists(path));
@@ -414,7 +414,7 @@ TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndIsKeptAside)
     CloseMap(0);
     Quit();
     EXPECT_TRUE(savefiles::Exists(path));
-    EXPECT_EQ(savefiles::ReadBytes(path + ".damaged"), damaged);
+    EXPECT_EQ(savefiles::ReadBytes(path + ".damaged-1"), damaged);
     OpenWindow();
     EXPECT_EQ(TheGame().State(), SHOW_MAP_AFTER_LOAD);
 }

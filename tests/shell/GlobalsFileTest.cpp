@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,13 +135,16 @@ TEST_F(GlobalsFileTest, SavedFileHoldsTheKeysInOrderAndLoadsBack)
     SaveGlobals();
 
     const Pairs expected = {
-        {"Globals.ver", "1.3\n"},           {"Globals.PlayerName", "Ann"},    {"Globals.SoundVolume", "10"},
-        {"Globals.MusicVolume", "20"},      {"Globals.AutoSave", "0"},        {"Globals.Speed", "1"},
-        {"Globals.KindGame", "2"},          {"Globals.DirectSound", "0"},     {"Globals.FullScreen", "0"},
-        {"Globals.DemoMode", "1"},          {"Globals.SoundOn", "0"},         {"Globals.MusicOn", "0"},
-        {"Globals.DontShowBeginHelp", "1"}, {"Globals.MainWindowPosX", "30"}, {"Globals.MainWindowPosY", "40"},
-        {"Globals.MaxLevelPuzzle", "5"},    {"Globals.MaxLevelStrateg", "6"}, {"Globals.ShowTips", "0"},
-        {"Globals.GameType", "3"},
+        {"Globals.ver", "1.3\n"},         {"Globals.Format", "2"},
+        {"Globals.PlayerName", "Ann"},    {"Globals.SoundVolume", "10"},
+        {"Globals.MusicVolume", "20"},    {"Globals.AutoSave", "0"},
+        {"Globals.Speed", "1"},           {"Globals.KindGame", "2"},
+        {"Globals.DirectSound", "0"},     {"Globals.FullScreen", "0"},
+        {"Globals.DemoMode", "1"},        {"Globals.SoundOn", "0"},
+        {"Globals.MusicOn", "0"},         {"Globals.DontShowBeginHelp", "1"},
+        {"Globals.MainWindowPosX", "30"}, {"Globals.MainWindowPosY", "40"},
+        {"Globals.MaxLevelPuzzle", "5"},  {"Globals.MaxLevelStrateg", "6"},
+        {"Globals.ShowTips", "0"},        {"Globals.GameType", "3"},
     };
     EXPECT_EQ(expected, StoredPairs());
 
@@ -168,38 +172,105 @@ TEST_F(GlobalsFileTest, SavedFileHoldsTheKeysInOrderAndLoadsBack)
     EXPECT_EQ(saved.GameType, Globals.GameType);
 }
 
-TEST_F(GlobalsFileTest, SettingsOfAnotherVersionAreDroppedAndReplacedAtShutdown)
+// An update keeps the player's settings: a file of another version in a
+// format this version reads is taken as it is, and written back under the
+// current version at shutdown.
+TEST_F(GlobalsFileTest, SettingsOfAnotherVersionAreCarriedOver)
 {
-    Globals.ver = "1.0";
-    Globals.Speed = 1;
-    Globals.GameType = 7;
-    Globals.PlayerName = "Old";
-    SaveGlobals();
+    const struct {
+        const char *how;
+        Pairs header; // what precedes the settings
+    } cases[] = {
+        {"an earlier version without a format", {{"Globals.ver", "1.0.0"}}},
+        {"an earlier version of this format", {{"Globals.ver", "1.0"}, {"Globals.Format", "2"}}},
+        {"a later version of this format", {{"Globals.ver", "9.9\n"}, {"Globals.Format", "2"}}},
+        {"a file of format 1 naming no version", {}},
+    };
+    for (const auto &c : cases) {
+        Pairs pairs = c.header;
+        pairs.insert(pairs.end(), {{"Globals.PlayerName", "Old"}, {"Globals.Speed", "1"}, {"Globals.GameType", "7"}});
+        WriteSettings(pairs);
+        Globals = GlobalSettings();
+        Globals.ver = "1.1\n";
+        ::testing::internal::CaptureStderr();
+        LoadGlobals();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.how;
+        EXPECT_EQ(Globals.PlayerName, "Old") << c.how;
+        EXPECT_EQ(Globals.Speed, 1) << c.how;
+        EXPECT_EQ(Globals.GameType, 7) << c.how;
+        EXPECT_EQ(Globals.SoundVolume, 64) << c.how << ": a missing key keeps its default";
+        EXPECT_FALSE(FileExists(settingsPath + ".damaged-1")) << c.how;
 
-    const std::string old = ReadFile(settingsPath);
-    Globals = GlobalSettings();
-    Globals.ver = "1.1\n";
+        SaveGlobals();
+        const Pairs stored = StoredPairs();
+        ASSERT_GE(stored.size(), 2u) << c.how;
+        EXPECT_EQ(Pairs::value_type("Globals.ver", "1.1\n"), stored[0]) << c.how;
+        EXPECT_EQ(Pairs::value_type("Globals.Format", std::to_string(SettingsFormat)), stored[1]) << c.how;
+        EXPECT_EQ(Pairs::value_type("Globals.PlayerName", "Old"), stored[2]) << c.how;
+    }
+}
+
+// A later version may mean other things by the same keys: its file stays
+// for it, and this version starts from the defaults.
+TEST_F(GlobalsFileTest, AFileOfANewerOrUnknownFormatIsKeptAsideAndTheDefaultsUsed)
+{
+    const std::string newer = std::to_string(SettingsFormat + 1);
+    const struct {
+        std::string format;
+        std::string problem;
+    } cases[] = {
+        {newer,
+         "is of settings format " + newer + " (version [3.0]), newer than this version's "
+             + std::to_string(SettingsFormat)},
+        {"99999999999", "names an unknown settings format [99999999999]"},
+        {"0", "names an unknown settings format [0]"},
+        {"-1", "names an unknown settings format [-1]"},
+        {"two", "names an unknown settings format [two]"},
+        {"", "names an unknown settings format []"},
+    };
+    int copies = 0;
+    for (const auto &c : cases) {
+        WriteSettings({{"Globals.ver", "3.0"}, {"Globals.Format", c.format}, {"Globals.SoundVolume", "12"}});
+        const std::string written = ReadFile(settingsPath);
+        Globals = GlobalSettings();
+        ::testing::internal::CaptureStderr();
+        LoadGlobals();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ++copies;
+        const std::string kept = settingsPath + ".damaged-" + std::to_string(copies);
+        EXPECT_EQ(log.find("Error(LoadGlobals):  " + settingsPath + " " + c.problem + "; kept as " + kept
+                           + "; the settings start from the defaults\n"),
+                  0u)
+            << c.format << ": " << log;
+        ExpectDefaults();
+        EXPECT_EQ(ReadFile(kept), written) << c.format;
+        EXPECT_FALSE(FileExists(settingsPath)) << c.format;
+    }
+}
+
+// Values the game cannot take are held to the nearest it takes, logged; the
+// values it never checks are kept as they are.
+TEST_F(GlobalsFileTest, ValuesBeyondWhatTheGameTakesAreHeldToIt)
+{
+    WriteSettings({
+        {"Globals.SoundVolume", "500"},
+        {"Globals.MusicVolume", "-3"},
+        {"Globals.Speed", "7"},
+        {"Globals.MainWindowPosX", "-2147483648"},
+        {"Globals.KindGame", "99999999999"},
+    });
     ::testing::internal::CaptureStderr();
     LoadGlobals();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Error(LoadGlobals):  " + settingsPath + " was written by version [1.0], not [1.1\\x0a]; kept as "
-                  + settingsPath + ".damaged; the settings start from the defaults\n");
-    ExpectDefaults();
-    EXPECT_EQ(ReadFile(settingsPath + ".damaged"), old) << "the player's old settings stay on the disk";
-
-    Globals.SoundVolume = 99;
-    SaveGlobals();
-    Pairs stored = StoredPairs();
-    ASSERT_FALSE(stored.empty());
-    EXPECT_EQ(Pairs::value_type("Globals.ver", "1.1\n"), stored.front());
-    EXPECT_EQ(Pairs::value_type("Globals.SoundVolume", "99"), stored[2]);
-    EXPECT_EQ(Pairs::value_type("Globals.Speed", "0"), stored[5]);
-
-    // A version differing only by its line break is another version.
-    Globals = GlobalSettings();
-    Globals.ver = "1.1";
-    LoadGlobals();
-    EXPECT_EQ(64, Globals.SoundVolume);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Globals.SoundVolume, MaxVolume);
+    EXPECT_EQ(Globals.MusicVolume, 0);
+    EXPECT_EQ(Globals.Speed, 1);
+    EXPECT_EQ(Globals.MainWindowPosX, INT_MIN);
+    EXPECT_EQ(Globals.KindGame, INT_MAX);
+    EXPECT_EQ(log,
+              "Error(LoadGlobals):  Globals.SoundVolume = 500 lies outside 0..128; 128 is used\n"
+              "Error(LoadGlobals):  Globals.MusicVolume = -3 lies outside 0..128; 0 is used\n"
+              "Error(LoadGlobals):  Globals.Speed = 7 lies outside 0..1; 1 is used\n");
 }
 
 TEST_F(GlobalsFileTest, MissingKeysKeepTheirDefaults)
@@ -225,17 +296,6 @@ TEST_F(GlobalsFileTest, MissingKeysKeepTheirDefaults)
     EXPECT_TRUE(Globals.FullScreen);
 }
 
-TEST_F(GlobalsFileTest, AFileWithoutAVersionCountsAsAnotherVersion)
-{
-    WriteSettings({{"Globals.SoundVolume", "12"}});
-    ::testing::internal::CaptureStderr();
-    LoadGlobals();
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find(settingsPath + " names no version; kept as"), std::string::npos) << log;
-    EXPECT_EQ(64, Globals.SoundVolume);
-    EXPECT_TRUE(FileExists(settingsPath + ".damaged"));
-}
-
 TEST_F(GlobalsFileTest, ADamagedFileGivesTheDefaultsAndIsKeptAsideWithALogLine)
 {
     Globals.SoundVolume = 5;
@@ -251,21 +311,24 @@ TEST_F(GlobalsFileTest, ADamagedFileGivesTheDefaultsAndIsKeptAsideWithALogLine)
         {"foreign bytes", std::string(300, '\xff'), "is no property file of this game"},
         {"cut short", whole.substr(0, whole.size() / 2), "is no property file of this game"},
     };
+    // Each damaged file is kept under a name of its own, none replacing
+    // the one kept before.
+    int copies = 0;
     for (const auto &c : cases) {
         WriteFile(settingsPath, c.bytes);
         Globals = GlobalSettings();
         ::testing::internal::CaptureStderr();
         LoadGlobals();
         const std::string log = ::testing::internal::GetCapturedStderr();
+        const std::string kept = settingsPath + ".damaged-" + std::to_string(++copies);
         ExpectDefaults();
         EXPECT_EQ(log.find("Error(LoadGlobals):  " + settingsPath + " " + c.problem), 0u) << c.damage << ": " << log;
-        EXPECT_NE(log.find("; kept as " + settingsPath + ".damaged; the settings start from the defaults\n"),
-                  std::string::npos)
+        EXPECT_NE(log.find("; kept as " + kept + "; the settings start from the defaults\n"), std::string::npos)
             << c.damage << ": " << log;
-        EXPECT_TRUE(FileExists(settingsPath + ".damaged")) << c.damage;
-        EXPECT_EQ(ReadFile(settingsPath + ".damaged"), c.bytes) << c.damage;
         EXPECT_FALSE(FileExists(settingsPath)) << c.damage << ": the damaged file is out of the way";
     }
+    for (int i = 0; i < copies; ++i)
+        EXPECT_EQ(ReadFile(settingsPath + ".damaged-" + std::to_string(i + 1)), cases[i].bytes) << cases[i].damage;
 }
 
 // A version text that cannot be read (missing, empty, or damaged inside the
@@ -317,7 +380,7 @@ TEST_F(GlobalsFileTest, AnUnreadableVersionTextKeepsThePlayersSettings)
             << c.how << ": " << log;
         EXPECT_EQ(Globals.SoundVolume, 17) << c.how;
         EXPECT_EQ(Globals.PlayerName, "Dana") << c.how;
-        EXPECT_FALSE(FileExists(settingsPath + ".damaged")) << c.how;
+        EXPECT_FALSE(FileExists(settingsPath + ".damaged-1")) << c.how;
 
         SaveGlobals();
         EXPECT_EQ(ReadFile(settingsPath), saved) << c.how << ": written back as it was";

@@ -370,27 +370,43 @@ TEST_F(PropertiesTest, GlobalInstanceUsesTheGlobalCipher)
 }
 
 // A player's file that the game cannot use is moved aside whole, with one
-// log line saying where and why; an older copy aside is replaced.
+// log line saying where and why. Every damaged file gets a name of its own
+// (the copy of earlier versions, ".damaged", is the oldest); only the
+// newest few stay, and each one removed is logged.
 TEST_F(PropertiesTest, DamagedFilesAreKeptAsideWithALogLine)
 {
     const std::string path = Bin("game.sav");
-    WriteBytes(path + ".damaged", Bytes("older"));
-    WriteBytes(path, Bytes("damaged bytes"));
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(KeepDamagedFile("Test", path, "does not decipher", "a new game starts"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Error(Test):  " + path + " does not decipher; kept as " + path + ".damaged; a new game starts\n");
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(ReadBytes(path + ".damaged"), Bytes("damaged bytes"));
+    WriteBytes(path + ".damaged", Bytes("from an earlier version"));
+    WriteBytes(path + ".damaged-x", Bytes("not a copy"));
+    for (int i = 1; i <= DamagedCopiesKept + 2; ++i) {
+        const std::string bytes = "damaged " + std::to_string(i);
+        const std::string kept = path + ".damaged-" + std::to_string(i);
+        WriteBytes(path, Bytes(bytes));
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(KeepDamagedFile("Test", path, "does not decipher", "a new game starts"));
+        std::string expected =
+            "Error(Test):  " + path + " does not decipher; kept as " + kept + "; a new game starts\n";
+        const int oldest = i - DamagedCopiesKept; // 0 is the earlier version's copy
+        if (oldest >= 0)
+            expected += "Error(Test):  " + path
+                + (oldest == 0 ? std::string(".damaged") : ".damaged-" + std::to_string(oldest)) + " removed: only the "
+                + std::to_string(DamagedCopiesKept) + " newest damaged copies are kept\n";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected) << i;
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(ReadBytes(kept), Bytes(bytes));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+    for (int i = 1; i <= DamagedCopiesKept + 2; ++i)
+        EXPECT_EQ(std::filesystem::exists(path + ".damaged-" + std::to_string(i)), i > 2) << i;
+    EXPECT_EQ(ReadBytes(path + ".damaged-x"), Bytes("not a copy"));
 
-    // Where nothing can be put aside the file stays, and the log says so.
-    WriteBytes(path, Bytes("damaged again"));
-    std::filesystem::remove(path + ".damaged");
-    std::filesystem::create_directories(path + ".damaged/inside");
+    // A file that cannot be moved aside stays where it is, and the log says so.
+    std::filesystem::remove(path);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(KeepDamagedFile("Test", path, "is odd", "the defaults are used"));
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log.find("Error(Test):  " + path + " is odd; it could not be kept as " + path + ".damaged ("), 0u) << log;
+    EXPECT_EQ(log.find("Error(Test):  " + path + " is odd; it could not be kept as " + path + ".damaged-8 ("), 0u)
+        << log;
     EXPECT_NE(log.find("); the defaults are used\n"), std::string::npos) << log;
-    EXPECT_EQ(ReadBytes(path), Bytes("damaged again"));
+    EXPECT_TRUE(std::filesystem::exists(path + ".damaged-3")) << "no copy goes for a file not kept";
 }

@@ -63,8 +63,7 @@ void AddSliders(std::vector<Element> &list)
     GWndOptions dialog(Program.screenSurface, nullptr, 0, 0, Places.optionsW, Places.optionsH, ClipRow::OptionsOk,
                        ClipRow::OptionsCancel);
     GlobalSettings fresh;
-    dialog.LoadSettings(fresh.SoundVolume, fresh.MusicVolume, fresh.FullScreen, fresh.ShowTips, fresh.Speed,
-                        fresh.SoundOn, fresh.MusicOn);
+    dialog.LoadSettings(fresh);
     const struct {
         const GVolume *slider;
         ClipRow trackRow;
