@@ -35,15 +35,24 @@ class Game : public PlayContext, public FieldOwner, public BonusEffects {
 public:
     // Key prefix of everything the game saves.
     static constexpr const char *SavePrefix = "Game.";
+    // The saved-game format this version writes ("Game.Format"); it reads
+    // every format up to it. A file without the key is of format 1, as
+    // versions 1.0.0 and 1.1.0 wrote it. A key added later is read with
+    // keepOk, keeping its default in a file of an earlier format, so that
+    // adding one needs no new format; raise it when a key changes its
+    // meaning.
+    static constexpr int SaveFormat = 2;
 
     explicit Game(GameHost &host);
     ~Game() override;
 
     // The operations the host calls.
-    // Resumes the saved game; false when there is none to resume. Only a
-    // game waiting for the player is resumed; a file that holds anything
-    // else a save never writes (a mid-turn state, a field no level makes)
-    // is logged and kept aside as damaged.
+    // Resumes the saved game; false when there is none to resume. A game
+    // waiting for the player is resumed; so is one that an earlier version
+    // saved in the middle of a turn, once the turn is finished hidden. A
+    // file of a newer format, or one that holds anything else a save never
+    // writes (a mid-turn state of this format, a field no level makes), is
+    // logged and kept aside as damaged.
     bool Load();
     // Saves the game; one caught in the middle of a turn finishes the turn
     // hidden first, as a quit does.
@@ -197,8 +206,16 @@ private:
     // Takes the rest of a saved game that waits for the player; false when
     // the file is refused (the caller then starts a new game).
     bool LoadPlay(const SavedHeader &header);
+    // Clears what a refused file loaded.
+    void DropLoadedPlay();
     // Refuses a loaded field that no play of the level leaves.
     void CheckLoadedGeometry();
+    // The format of the loaded file; 0, with the file refused, when this
+    // version cannot read it.
+    int ReadFormat();
+    // Finishes the turn of a loaded game saved in the middle of it, in
+    // state; false when it does not finish or the level is lost.
+    bool FinishLoadedTurn(int state);
     // Brings the game to a point where it may be saved; false when it does
     // not get there.
     bool FinishTurn();

@@ -69,6 +69,24 @@ void RequireTipsKeys(const std::string &prefix)
     }
 }
 
+// Earlier versions saved the game in whatever state the main window found
+// it when it went (a second close request while a quit's turn was still
+// finishing): any state of play, though never a game that was not to be
+// resumed.
+bool IsStateOfPlay(int state)
+{
+    switch (state) {
+    case IDLE:
+    case SHOW_MAP:
+    case SHOW_MAP_AFTER_LOAD:
+    case NEW_GAME:
+    case BEGIN_HELP:
+        return false;
+    default:
+        return GameStateName(state)[0] != '?';
+    }
+}
+
 // Where a left edge of the field can lie: the level's centred edge, moved
 // right by one column for every column removed on the left.
 bool IsReachableLeftEdge(int leftX, int columns, int levelColumns)
@@ -93,13 +111,17 @@ bool Game::Load()
     bool loaded = false;
     // A file whose pairs run past its end is damaged even where the keys
     // read before the damage would do.
-    if (Properties.Load(name.c_str()) && Properties.problem.empty()) {
+    const bool read = Properties.Load(name.c_str()) && Properties.problem.empty();
+    const int format = read ? ReadFormat() : 0;
+    if (format > 0) {
         const SavedHeader header = ReadHeader();
         if (header.needNewGame && Properties.ok)
             logs::Outf("A new game starts: %s holds no game to resume\n", name.c_str());
         if (!header.needNewGame && Properties.ok) {
             if (header.state == WAIT_PLAYER)
                 loaded = LoadPlay(header);
+            else if (format == 1 && IsStateOfPlay(header.state))
+                loaded = LoadPlay(header) && FinishLoadedTurn(header.state);
             else
                 Properties.Refuse("holds the state " + std::to_string(header.state) + " (" + GameStateName(header.state)
                                   + "), which no finished turn leaves");
@@ -112,6 +134,43 @@ bool Game::Load()
         logs::Outf("Resumed the saved game %s\n", name.c_str());
     saveResumable = loaded;
     return loaded;
+}
+
+int Game::ReadFormat()
+{
+    std::string text;
+    if (!Properties.ExchangeString(SavePrefix, "Format", text, 0, true))
+        return 1;
+    const bool number = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    const int format = number ? std::stoi(text) : 0;
+    if (format < 1)
+        Properties.Refuse("names an unknown saved-game format [" + text.substr(0, 32) + "]");
+    else if (format > SaveFormat)
+        Properties.Refuse("is of saved-game format " + text + ", newer than this version's "
+                          + std::to_string(SaveFormat));
+    return format >= 1 && format <= SaveFormat ? format : 0;
+}
+
+bool Game::FinishLoadedTurn(int state)
+{
+    rules.SetStateDirect(state);
+    const bool finished = FinishTurn();
+    stopPending = false;
+    if (!finished || rules.needNewGame) {
+        if (!finished)
+            Properties.Refuse("holds the state " + std::to_string(state) + " (" + GameStateName(state)
+                              + "), whose turn did not finish");
+        else
+            logs::Outf("A new game starts: %s holds a level that was being lost\n", Properties.LoadedPath().c_str());
+        DropLoadedPlay();
+        return false;
+    }
+    logs::Outf("%s was saved in the middle of a turn (state %d, %s); the turn is finished\n",
+               Properties.LoadedPath().c_str(), state, GameStateName(state));
+    // Shown again, with the level visuals of the state reached.
+    ResetLevelVisuals();
+    RefreshNumbers(-1);
+    return true;
 }
 
 Game::SavedHeader Game::ReadHeader()
@@ -160,11 +219,7 @@ bool Game::LoadPlay(const SavedHeader &header)
     if (field.Load(prefix) && tree.Load(prefix) && ring.Load(prefix))
         CheckLoadedGeometry();
     if (!Properties.ok) {
-        // The caller starts a new game: nothing of the refused file stays
-        // on the screen until then.
-        field.Setup(this, rules.Level().FieldW());
-        tree.Build();
-        ring.Reset();
+        DropLoadedPlay();
         return false;
     }
     rainCarrier->SetState(Drop::Resting);
@@ -186,6 +241,16 @@ bool Game::LoadPlay(const SavedHeader &header)
     ResetLevelVisuals();
     RefreshNumbers(-1);
     return true;
+}
+
+void Game::DropLoadedPlay()
+{
+    // The caller starts a new game: nothing of the refused file stays on
+    // the screen until then, and no state of it refuses the new game.
+    rules.SetStateDirect(IDLE);
+    field.Setup(this, rules.Level().FieldW());
+    tree.Build();
+    ring.Reset();
 }
 
 void Game::CheckLoadedGeometry()
@@ -231,6 +296,8 @@ void Game::Save()
 
     const std::string prefix = SavePrefix;
     const char *p = prefix.c_str();
+    int32_t format = SaveFormat;
+    Properties.ExchangeInt(p, "Format", format, 1);
     Properties.ExchangeInt(p, "CurrentRound", rules.round, 1);
     Properties.ExchangeBool(p, "NeedNewGame", rules.needNewGame, 1);
     Properties.ExchangeInt(p, "Percent", rules.percent, 1);

@@ -145,15 +145,11 @@ TEST_F(SavedGameTest, FileHoldsTheGameKeysInOrderWithEveryComponentPrefix)
     savefiles::Pairs pairs = SavedPairs();
 
     std::vector<std::string> expected = {
-        "Game.CurrentRound",
-        "Game.NeedNewGame",
-        "Game.Percent",
-        "Game.BeginDrops",
-        "Game.Score",
-        "Game.SetREMOVE_COLUMN",
-        "Game.NeedRotateSkipColors",
-        "Game.removeLeftColumn",
-        "Game.SetPRE_END_LEVEL_BAD_AfterLIGHT",
+        "Game.Format",           "Game.CurrentRound",
+        "Game.NeedNewGame",      "Game.Percent",
+        "Game.BeginDrops",       "Game.Score",
+        "Game.SetREMOVE_COLUMN", "Game.NeedRotateSkipColors",
+        "Game.removeLeftColumn", "Game.SetPRE_END_LEVEL_BAD_AfterLIGHT",
         "Game.iGameState",
     };
     for (const char *counter : SavedCounterNames)
@@ -176,6 +172,7 @@ TEST_F(SavedGameTest, FileHoldsTheGameKeysInOrderWithEveryComponentPrefix)
         keys.push_back(pair.first);
     EXPECT_EQ(keys, expected);
 
+    EXPECT_EQ(savefiles::Value(pairs, "Game.Format"), std::to_string(Game::SaveFormat));
     EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18");
     EXPECT_EQ(savefiles::Value(pairs, "Game.CurrentRound"), "2");
     EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "0");
@@ -801,5 +798,115 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
         Game &again = Restart();
         EXPECT_TRUE(again.State() == SHOW_MAP_AFTER_LOAD || again.State() == NEW_GAME);
         EXPECT_FALSE(savefiles::Exists(path + ".damaged-1")) << "the game's own save is never damaged";
+    }
+}
+
+// A file of a format this version reads is resumed whatever version wrote
+// it: one without a format (versions 1.0.0 and 1.1.0) as well as one of
+// this format. A newer or unknown format is kept aside for the version that
+// wrote it, and a new game starts.
+TEST_F(SavedGameTest, FilesOfEarlierFormatsResumeAndNewerOnesAreKeptAside)
+{
+    const std::string path = savefiles::PathOf(Player);
+    const std::string newer = std::to_string(Game::SaveFormat + 1);
+    const struct {
+        std::string format; // "-" removes the key
+        const char *logged; // empty: resumed
+    } cases[] = {
+        {"-", ""},
+        {"1", ""},
+        {std::to_string(Game::SaveFormat), ""},
+        {newer, "is of saved-game format "},
+        {"0", "names an unknown saved-game format [0]"},
+        {"x", "names an unknown saved-game format [x]"},
+    };
+    Game &g = Played(2, 2);
+    g.Save();
+    const savefiles::Pairs good = SavedPairs();
+    const int score = g.Snapshot().score;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        savefiles::Pairs pairs = good;
+        if (c.format == "-")
+            ASSERT_EQ(savefiles::RemoveKeys(pairs, "Game.Format"), 1u);
+        else
+            savefiles::Set(pairs, "Game.Format", c.format);
+        ASSERT_TRUE(savefiles::WritePairs(path, pairs));
+        const std::string bytes = savefiles::ReadBytes(path);
+        std::remove((path + ".damaged-1").c_str());
+        std::string log;
+        Game &r = RestartLogged(log);
+        if (std::string(c.logged).empty()) {
+            EXPECT_EQ(log, "");
+            EXPECT_EQ(r.State(), SHOW_MAP_AFTER_LOAD);
+            EXPECT_EQ(r.Snapshot().score, score);
+            continue;
+        }
+        EXPECT_EQ(r.State(), NEW_GAME);
+        EXPECT_EQ(log.find("Error(Game::Load):  " + path + " " + c.logged), 0u) << log;
+        EXPECT_NE(log.find("; kept as " + path + ".damaged-1; a new game starts\n"), std::string::npos) << log;
+        EXPECT_EQ(savefiles::ReadBytes(path + ".damaged-1"), bytes);
+    }
+}
+
+// Earlier versions saved the game in whatever state it was in when the main
+// window went while a quit was still finishing its turn. Such a file resumes
+// once its turn is finished hidden; a level being lost is not resumed. This
+// version's own files hold only a finished turn, so the same state in a file
+// of this format is damaged.
+TEST_F(SavedGameTest, AnEarlierVersionsSaveInTheMiddleOfATurnResumesOnceTheTurnIsFinished)
+{
+    const std::string path = savefiles::PathOf(Player);
+    const struct {
+        int state;
+        bool resumed;
+        int round; // the level resumed
+    } cases[] = {
+        {DROP_TO_TREE, true, 2},       {ADD_DROPS_CLOUD, true, 2}, {CHOOSE_NEXT, true, 2},
+        {PRE_END_LEVEL_GOOD, true, 3}, {END_LEVEL_GOOD, true, 3},  {PRE_END_LEVEL_BAD, false, 0},
+        {END_LEVEL_BAD, false, 0},
+    };
+    Game &g = Played(2, 2);
+    g.Save();
+    const savefiles::Pairs good = SavedPairs();
+    const int score = g.Snapshot().score;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(GameStateName(c.state));
+        savefiles::Pairs pairs = good;
+        savefiles::Set(pairs, "Game.iGameState", std::to_string(c.state));
+        ASSERT_TRUE(savefiles::WritePairs(path, pairs));
+        std::string log;
+        Game &mine = RestartLogged(log);
+        EXPECT_EQ(mine.State(), NEW_GAME) << "a mid-turn state in a file of this format";
+        EXPECT_NE(log.find("which no finished turn leaves"), std::string::npos) << log;
+
+        ASSERT_EQ(savefiles::RemoveKeys(pairs, "Game.Format"), 1u);
+        ASSERT_TRUE(savefiles::WritePairs(path, pairs));
+        testing::internal::CaptureStdout();
+        Game &r = RestartLogged(log);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log, "");
+        if (!c.resumed) {
+            EXPECT_EQ(r.State(), NEW_GAME);
+            EXPECT_NE(out.find("holds a level that was being lost"), std::string::npos) << out;
+            EXPECT_EQ(r.Snapshot().round, 0);
+            continue;
+        }
+        EXPECT_NE(out.find("was saved in the middle of a turn (state " + std::to_string(c.state)), std::string::npos)
+            << out;
+        ASSERT_EQ(r.State(), SHOW_MAP_AFTER_LOAD);
+        EXPECT_EQ(d().host->mapRequests, std::vector<int>{c.round});
+        EXPECT_EQ(r.Snapshot().round, c.round);
+        if (c.round == 2)
+            EXPECT_EQ(r.Snapshot().score, score) << "the score of the level goes on";
+        EXPECT_TRUE(r.Snapshot().shown);
+        EXPECT_FALSE(r.Snapshot().needNewGame);
+        d().host->CloseTopWindow();
+        ASSERT_EQ(r.State(), WAIT_PLAYER);
+        // It plays on and saves as this version's own game.
+        d().PlayUntil([] { return false; }, 200);
+        ASSERT_TRUE(Quit(r)) << "the game froze in " << GameStateName(r.State());
+        EXPECT_EQ(savefiles::Value(SavedPairs(), "Game.iGameState"), "18");
+        Restart();
     }
 }

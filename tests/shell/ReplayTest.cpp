@@ -11,8 +11,11 @@
 // with its output written to tests/shell/recordings/NAME.save
 // (only after checking that a changed game really should save otherwise).
 
+#include "support/GameDriver.h"
 #include "support/SaveFiles.h"
 #include "support/ShellRun.h"
+
+#include "base/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,25 @@ TEST_P(ReplayTest, EndsInTheStoredSavedGameTwiceOverByteForByte)
         EXPECT_EQ(first.pairs[i].first, expected[i].first) << "key " << i;
         EXPECT_EQ(first.pairs[i].second, expected[i].second) << expected[i].first;
     }
+}
+
+// The stored saved games as the earlier format wrote them, without the
+// format key, still resume.
+TEST_P(ReplayTest, TheStoredSavedGameInTheEarlierFormatResumes)
+{
+    savefiles::Pairs pairs = savefiles::ReadPairsText(RecordingsFolder() + "/" + GetParam() + ".save");
+    ASSERT_EQ(savefiles::RemoveKeys(pairs, "Game.Format"), 1u);
+    savefiles::KeyedCipher cipher;
+    gamedriver::GameDriver driver;
+    ASSERT_TRUE(driver.ready);
+    Globals.PlayerName = "Replay";
+    ASSERT_TRUE(savefiles::WritePairs(savefiles::PathOf("Replay"), pairs));
+    Game &g = driver.Create();
+    g.Begin();
+    EXPECT_EQ(g.Snapshot().round, std::stoi(savefiles::Value(pairs, "Game.CurrentRound")));
+    EXPECT_EQ(g.Snapshot().score, std::stoi(savefiles::Value(pairs, "Game.Score")));
+    EXPECT_TRUE(g.State() == SHOW_MAP_AFTER_LOAD || g.State() == BEGIN_HELP) << GameStateName(g.State());
+    EXPECT_FALSE(g.Snapshot().needNewGame);
 }
 
 TEST(ReplayFormat, EventsReadBackAsTheyWereWritten)
