@@ -49,18 +49,20 @@ void Game::AddDropsFromCloud(int n)
 // (after a rainbow or a removed column, which play goes on from).
 void Game::BeginWave(int n)
 {
+    PlayCounters &counters = rules.Counters();
     if (cloudHint)
         cloudHint->SetVisible(false);
-    rules.Counters().CounterAddDrop.Set(100, true);
-    rules.Counters().CounterNumberAddDrop.Set(n, false);
+    counters.CounterAddDrop.Set(100, true);
+    counters.CounterNumberAddDrop.Set(n, false);
     field.full = false;
 }
 
 void Game::StepAddNeeded(int ms)
 {
-    if (!rules.Counters().CounterAddDrop.Advance(ms) && shown)
+    PlayCounters &counters = rules.Counters();
+    if (!counters.CounterAddDrop.Advance(ms) && shown)
         return;
-    if (rules.Counters().CounterNumberAddDrop.Stoped) {
+    if (counters.CounterNumberAddDrop.Stoped) {
         Finish();
         return;
     }
@@ -69,15 +71,16 @@ void Game::StepAddNeeded(int ms)
         Finish();
         return;
     }
-    rules.Counters().CounterNumberAddDrop.Advance(1);
+    counters.CounterNumberAddDrop.Advance(1);
     RefreshNumbers(-1);
 }
 
 void Game::StepAdding(int ms)
 {
-    if (!rules.Counters().CounterAddDrop.Advance(ms) && shown)
+    PlayCounters &counters = rules.Counters();
+    if (!counters.CounterAddDrop.Advance(ms) && shown)
         return;
-    if (rules.Counters().CounterNumberAddDrop.Stoped) {
+    if (counters.CounterNumberAddDrop.Stoped) {
         if (!field.AnyBorn())
             Finish();
         return;
@@ -86,7 +89,7 @@ void Game::StepAdding(int ms)
         Finish();
         return;
     }
-    rules.Counters().CounterNumberAddDrop.Advance(1);
+    counters.CounterNumberAddDrop.Advance(1);
     RefreshNumbers(-1);
 }
 
