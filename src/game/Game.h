@@ -37,10 +37,10 @@ public:
     static constexpr const char *SavePrefix = "Game.";
     // The saved-game format this version writes ("Game.Format"); it reads
     // every format up to it. A file without the key is of format 1, as
-    // versions 1.0.0 and 1.1.0 wrote it. A key added later is read with
-    // keepOk, keeping its default in a file of an earlier format, so that
-    // adding one needs no new format; raise it when a key changes its
-    // meaning.
+    // versions 1.0.0 and 1.1.0 wrote it. A value added later (a row after
+    // the first format's in GameRules::SavedValues) keeps the value of a new
+    // game in a file of an earlier format, so that adding one needs no new
+    // format; raise it when a key changes its meaning.
     static constexpr int SaveFormat = 2;
 
     explicit Game(GameHost &host);
@@ -184,7 +184,6 @@ private:
     int32_t badTaps = 0;
     int32_t struckColumn = 0;
     int32_t missingColour = 0;
-    bool ringNeedsRotation = false;
     // Whether the save file, as this game last read or wrote it, holds a game
     // that the next start would resume; true while unknown.
     bool saveResumable = true;
@@ -193,19 +192,11 @@ private:
     Counter continueBlink{1000, true};
     Counter demoBlink{1000, true};
 
-    // The counters that are saved, by key, in the file's order.
-    struct SavedCounter {
-        const char *name;
-        Counter GameRules::*counter;
-    };
-    static constexpr int SavedCounterCount = 11;
-    static const SavedCounter SavedCounters[SavedCounterCount];
-
-    using SavedHeader = GameRules::SavedValues;
-    SavedHeader ReadHeader();
+    // The rule values the file holds, held to what play can reach.
+    RuleValues ReadHeader();
     // Takes the rest of a saved game that waits for the player; false when
     // the file is refused (the caller then starts a new game).
-    bool LoadPlay(const SavedHeader &header);
+    bool LoadPlay(const RuleValues &header);
     // Clears what a refused file loaded.
     void DropLoadedPlay();
     // Refuses a loaded field that no play of the level leaves.

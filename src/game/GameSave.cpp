@@ -15,6 +15,7 @@
 #include "storage/LProperties.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -36,23 +37,24 @@ std::string SaveFileName()
     return std::string(build::AppTitle) + "_" + Globals.PlayerName + ".sav";
 }
 
-} // namespace
+// The rows of GameRules::SavedValues that the first saved-game format
+// holds. A row added after them is read without refusing a file that lacks
+// it (one of an earlier format), which keeps the value of a new game.
+constexpr size_t FirstFormatValues = 10;
+static_assert(std::size(GameRules::SavedValues) >= FirstFormatValues, "the first format's rows stay");
 
-const Game::SavedCounter Game::SavedCounters[Game::SavedCounterCount] = {
-    {"CounterAddDropWave", &GameRules::CounterAddDropWave},
-    {"CounterAddDropWaveNumber", &GameRules::CounterAddDropWaveNumber},
-    {"CounterAddDrop", &GameRules::CounterAddDrop},
-    {"CounterRotateSkipDrops", &GameRules::CounterRotateSkipDrops},
-    {"CounterAddBonusLight", &GameRules::CounterAddBonusLight},
-    {"CounterAddBonusLightGor", &GameRules::CounterAddBonusLightGor},
-    {"CounterAddBonusDrops", &GameRules::CounterAddBonusDrops},
-    {"CounterNumberAddDrop", &GameRules::CounterNumberAddDrop},
-    {"CounterClickOnCloudBlink", &GameRules::CounterClickOnCloudBlink},
-    {"CounterClickOnCloudWait", &GameRules::CounterClickOnCloudWait},
-    {"CounterWaitFirstOnTree", &GameRules::CounterWaitFirstOnTree},
-};
-
-namespace {
+// Reads (direction 0) or writes (1) the rule values a saved game holds.
+void ExchangeRuleValues(const char *prefix, RuleValues &values, int direction)
+{
+    size_t row = 0;
+    for (const GameRules::SavedValue &saved : GameRules::SavedValues) {
+        const bool addedLater = row++ >= FirstFormatValues;
+        if (saved.number)
+            Properties.ExchangeInt(prefix, saved.key, values.*saved.number, direction, addedLater);
+        else
+            Properties.ExchangeBool(prefix, saved.key, values.*saved.flag, direction, addedLater);
+    }
+}
 
 // The tips read their keys without failing on missing ones; a saved game
 // must nevertheless hold them all, or it counts as incomplete.
@@ -114,7 +116,7 @@ bool Game::Load()
     const bool read = Properties.Load(name.c_str()) && Properties.problem.empty();
     const int format = read ? ReadFormat() : 0;
     if (format > 0) {
-        const SavedHeader header = ReadHeader();
+        const RuleValues header = ReadHeader();
         if (header.needNewGame && Properties.ok)
             logs::Outf("A new game starts: %s holds no game to resume\n", name.c_str());
         if (!header.needNewGame && Properties.ok) {
@@ -156,7 +158,7 @@ bool Game::FinishLoadedTurn(int state)
     rules.SetStateDirect(state);
     const bool finished = FinishTurn();
     stopPending = false;
-    if (!finished || rules.needNewGame) {
+    if (!finished || rules.NeedNewGame()) {
         if (!finished)
             Properties.Refuse("holds the state " + std::to_string(state) + " (" + GameStateName(state)
                               + "), whose turn did not finish");
@@ -173,37 +175,23 @@ bool Game::FinishLoadedTurn(int state)
     return true;
 }
 
-Game::SavedHeader Game::ReadHeader()
+RuleValues Game::ReadHeader()
 {
-    const char *p = SavePrefix;
-    SavedHeader h;
-    h.state = rules.State();
-    h.round = rules.round;
-    h.percent = rules.percent;
-    h.beginDrops = rules.beginDrops;
-    h.score = rules.score;
-    Properties.ExchangeInt(p, "iGameState", h.state, 0);
-    Properties.ExchangeInt(p, "CurrentRound", h.round, 0);
-    Properties.ExchangeBool(p, "NeedNewGame", h.needNewGame, 0);
-    Properties.ExchangeInt(p, "Percent", h.percent, 0);
-    Properties.ExchangeInt(p, "BeginDrops", h.beginDrops, 0);
-    // The flags are reset with the level visuals of a load; their keys must
-    // exist all the same.
-    bool flag = false;
-    Properties.ExchangeBool(p, "NeedRotateSkipColors", flag, 0);
-    Properties.ExchangeInt(p, "Score", h.score, 0);
-    for (const char *name : {"removeLeftColumn", "SetREMOVE_COLUMN", "SetPRE_END_LEVEL_BAD_AfterLIGHT"})
-        Properties.ExchangeBool(p, name, flag, 0);
+    // A missing key leaves the value the game has; NeedNewGame defaults to
+    // a new game.
+    RuleValues h = rules.Values();
+    h.needNewGame = true;
+    ExchangeRuleValues(SavePrefix, h, 0);
     GameRules::HoldToReach(h);
     return h;
 }
 
-bool Game::LoadPlay(const SavedHeader &header)
+bool Game::LoadPlay(const RuleValues &header)
 {
     const std::string prefix = SavePrefix;
     rules.TakeSaved(header);
-    for (const SavedCounter &saved : SavedCounters)
-        (rules.*saved.counter).Load(prefix, saved.name);
+    for (const GameRules::SavedCounter &saved : GameRules::SavedCounters)
+        (rules.Counters().*saved.counter).Load(prefix, saved.key);
 
     // Whatever the game was showing (the demonstration's level) is dropped:
     // a bonus on its way to the sky would strike the loaded field.
@@ -226,8 +214,8 @@ bool Game::LoadPlay(const SavedHeader &header)
     // The sky is rebuilt from the level and Percent even while the game is
     // hidden for a stop: the sky stays on the screen.
     sky.SetShown(true);
-    sky.PrepareLevel(rules.round);
-    sky.FollowPercent(rules.percent);
+    sky.PrepareLevel(rules.Round());
+    sky.FollowPercent(rules.Percent());
     tips.Load(prefix);
     RequireTipsKeys(prefix);
     if (!Properties.ok)
@@ -236,7 +224,7 @@ bool Game::LoadPlay(const SavedHeader &header)
     hintTimer.Set(HintPeriodMs, true);
     ambientTimer.Set(rnd::Next() % AmbientMaxMs, true);
     rules.SetStateDirect(WAIT_PLAYER);
-    rules.needNewGame = false;
+    rules.AllowResume();
     // Shows the game (unless it is stopping) and resets the level visuals.
     ResetLevelVisuals();
     RefreshNumbers(-1);
@@ -262,7 +250,7 @@ void Game::CheckLoadedGeometry()
     if (columns + ring.CountDrops() != levelColumns) {
         Properties.Refuse("holds a field of " + std::to_string(columns) + " columns with "
                           + std::to_string(ring.CountDrops()) + " colours in the ring, where level "
-                          + std::to_string(rules.round) + " has " + std::to_string(levelColumns));
+                          + std::to_string(rules.Round()) + " has " + std::to_string(levelColumns));
     } else if (!IsReachableLeftEdge(field.Field_LeftX, columns, levelColumns)) {
         Properties.Refuse("holds a field whose left edge " + std::to_string(field.Field_LeftX)
                           + " no removal of columns reaches");
@@ -279,12 +267,12 @@ void Game::Save()
         return;
     }
     if (rules.State() == NEW_GAME || rules.State() == END_LEVEL_GOOD || rules.State() == END_LEVEL_BAD)
-        rules.needNewGame = true;
+        rules.RequireNewGame();
     // A game that must not be resumed only needs to replace a file that would
     // be: a missing, unreadable or already refused file gives a new game as it
     // is, and a damaged one stays for the player until a game worth keeping
     // replaces it.
-    if (rules.needNewGame && !saveResumable)
+    if (rules.NeedNewGame() && !saveResumable)
         return;
     const std::string name = SaveFileName();
     if (name.empty()) {
@@ -295,29 +283,19 @@ void Game::Save()
         return;
 
     const std::string prefix = SavePrefix;
-    const char *p = prefix.c_str();
     int32_t format = SaveFormat;
-    Properties.ExchangeInt(p, "Format", format, 1);
-    Properties.ExchangeInt(p, "CurrentRound", rules.round, 1);
-    Properties.ExchangeBool(p, "NeedNewGame", rules.needNewGame, 1);
-    Properties.ExchangeInt(p, "Percent", rules.percent, 1);
-    Properties.ExchangeInt(p, "BeginDrops", rules.beginDrops, 1);
-    Properties.ExchangeInt(p, "Score", rules.score, 1);
-    Properties.ExchangeBool(p, "SetREMOVE_COLUMN", rules.columnRemovalLight, 1);
-    Properties.ExchangeBool(p, "NeedRotateSkipColors", ringNeedsRotation, 1);
-    Properties.ExchangeBool(p, "removeLeftColumn", rules.removeLeftColumn, 1);
-    Properties.ExchangeBool(p, "SetPRE_END_LEVEL_BAD_AfterLIGHT", rules.losingLevel, 1);
-    int32_t state = rules.State();
-    Properties.ExchangeInt(p, "iGameState", state, 1);
-    for (const SavedCounter &saved : SavedCounters)
-        (rules.*saved.counter).Save(prefix, saved.name);
+    Properties.ExchangeInt(SavePrefix, "Format", format, 1);
+    RuleValues values = rules.Values();
+    ExchangeRuleValues(SavePrefix, values, 1);
+    for (const GameRules::SavedCounter &saved : GameRules::SavedCounters)
+        (values.counters.*saved.counter).Save(prefix, saved.key);
     field.Save(prefix);
     tree.Save(prefix);
     ring.Save(prefix);
     sky.Save(prefix);
     tips.Save(prefix);
     Properties.Close();
-    saveResumable = !rules.needNewGame;
+    saveResumable = !rules.NeedNewGame();
 }
 
 bool Game::CanStopNow()
@@ -327,8 +305,8 @@ bool Game::CanStopNow()
     // While a lost level's columns are struck the game is mostly in LIGHT
     // with the loss flag set; hidden, it would finish the loss and start the
     // level before within one tick. A lost level is never resumed.
-    if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD || rules.losingLevel) {
-        rules.needNewGame = true;
+    if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD || rules.Losing()) {
+        rules.RequireNewGame();
         return true;
     }
     return stopPending && (rules.State() == WAIT_PLAYER || rules.State() == IDLE);
@@ -338,7 +316,7 @@ bool Game::FinishTurn()
 {
     // A game that is not to be resumed is saved as it is; so is one that
     // waits for the player.
-    if (rules.needNewGame || rules.State() == WAIT_PLAYER || rules.State() == NEW_GAME)
+    if (rules.NeedNewGame() || rules.State() == WAIT_PLAYER || rules.State() == NEW_GAME)
         return true;
     // Otherwise the turn is finished hidden, as a quit does, so that the file
     // holds a state that a load takes: a won level gives the next one, and

@@ -83,14 +83,14 @@ TEST(EarlierVersionFilesTest, SettingsAndTheSavedGameOfVersion100AreKept)
         Game &g = d.Create();
         d.host->mapRequests.clear();
         g.Begin();
-        EXPECT_EQ(g.Snapshot().score, e.score);
+        EXPECT_EQ(g.Snapshot().rules.score, e.score);
         EXPECT_EQ(d.host->mapRequests, std::vector<int>{0}) << "the map of the saved level";
         // The help as the player chose it, then the map, then play goes on.
         EXPECT_EQ(g.State(), e.dontShowBeginHelp ? SHOW_MAP_AFTER_LOAD : BEGIN_HELP);
         for (int i = 0; i < 3 && d.host->AnyWindowOpen(); ++i)
             d.host->CloseTopWindow();
         EXPECT_EQ(g.State(), WAIT_PLAYER);
-        EXPECT_EQ(g.Snapshot().score, e.score);
+        EXPECT_EQ(g.Snapshot().rules.score, e.score);
         d.DeleteGame();
 
         // Written back under this version, the settings read the same.

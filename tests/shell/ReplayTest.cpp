@@ -119,10 +119,10 @@ TEST_P(ReplayTest, TheStoredSavedGameInTheEarlierFormatResumes)
     ASSERT_TRUE(savefiles::WritePairs(savefiles::PathOf("Replay"), pairs));
     Game &g = driver.Create();
     g.Begin();
-    EXPECT_EQ(g.Snapshot().round, std::stoi(savefiles::Value(pairs, "Game.CurrentRound")));
-    EXPECT_EQ(g.Snapshot().score, std::stoi(savefiles::Value(pairs, "Game.Score")));
+    EXPECT_EQ(g.Snapshot().rules.round, std::stoi(savefiles::Value(pairs, "Game.CurrentRound")));
+    EXPECT_EQ(g.Snapshot().rules.score, std::stoi(savefiles::Value(pairs, "Game.Score")));
     EXPECT_TRUE(g.State() == SHOW_MAP_AFTER_LOAD || g.State() == BEGIN_HELP) << GameStateName(g.State());
-    EXPECT_FALSE(g.Snapshot().needNewGame);
+    EXPECT_FALSE(g.Snapshot().rules.needNewGame);
 }
 
 TEST(ReplayFormat, EventsReadBackAsTheyWereWritten)
