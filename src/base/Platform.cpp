@@ -34,6 +34,7 @@ std::string userFolderOverride;
 const char *const UserFolderName = "rainbowdrops";
 
 void (*fileSavedHook)(const char *path) = nullptr;
+void (*archiveReadHook)(const char *name, long long end) = nullptr;
 
 std::string ReadExeFolder()
 {
@@ -167,6 +168,17 @@ void FileSaved(const char *path)
 {
     if (fileSavedHook)
         fileSavedHook(path);
+}
+
+void SetArchiveReadHook(void (*hook)(const char *name, long long end))
+{
+    archiveReadHook = hook;
+}
+
+void ArchiveRead(const char *name, long long end)
+{
+    if (archiveReadHook)
+        archiveReadHook(name, end);
 }
 
 std::vector<std::string> DataFolders()

@@ -45,6 +45,14 @@ std::FILE *OpenRegularFile(const char *path, long long *length = nullptr);
 void SetFileSavedHook(void (*hook)(const char *path));
 void FileSaved(const char *path);
 
+// Told before the game reads a file of the archive: its name and the offset
+// just after its bytes. Where the archive arrives piece by piece (the page
+// downloads it while the game starts), the hook waits until those bytes are
+// there; a tool may note the order in which the game reads its files. No
+// hook by default.
+void SetArchiveReadHook(void (*hook)(const char *name, long long end));
+void ArchiveRead(const char *name, long long end);
+
 // Where the game finds its read-only data. The folders are searched in this
 // order, each given with a trailing '/':
 // 1. the executable's folder (the build tree and portable copies);

@@ -85,6 +85,7 @@ int LDataFile::ReadFile(const char *name, void *buffer, int capacity)
         for (const TYPE_FILE_INFO &record : table) {
             if (std::strcmp(record.Name, name) != 0)
                 continue;
+            platform::ArchiveRead(record.Name, record.End);
             int got = ReadArchiveFile(archive, record, cipher, buffer, capacity);
             if (got >= 0)
                 return got;

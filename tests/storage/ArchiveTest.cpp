@@ -1,9 +1,11 @@
+#include "base/Platform.h"
 #include "storage/ArchiveFormat.h"
 #include "storage/ArchiveWriter.h"
 #include "storage/LDataFile.h"
 
 #include "storage/StorageTestFolder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -143,6 +145,64 @@ TEST_F(ArchiveTest, PackingIsSortedAndRepeatable)
         expected.push_back(ArchiveNamePrefix + file.first);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(data.ListFiles("*"), expected);
+}
+
+namespace {
+
+std::vector<std::pair<std::string, long long>> reportedReads;
+
+void NoteRead(const char *name, long long end)
+{
+    reportedReads.emplace_back(name, end);
+}
+
+} // namespace
+
+// The page reads its archive while it downloads: the files named first are
+// laid out first, in that order (unknown and repeated names change
+// nothing), while the table keeps its order and every file reads back; each
+// read tells the hook where the file's bytes end.
+TEST_F(ArchiveTest, FilesNamedFirstAreLaidOutFirstAndEachReadIsReported)
+{
+    WriteFixture("src");
+    const std::vector<std::string> first = {"../200/midi/two.mid", "../200/unknown.txt", "../200/icon.bmp",
+                                            "../200/midi/two.mid"};
+    std::string error;
+    ASSERT_TRUE(PackFolder((root / "src").string(), Bin("data.dat"), Key, error, first)) << error;
+
+    std::vector<TYPE_FILE_INFO> table = TableOf(ReadBytes(Bin("data.dat")));
+    std::vector<std::string> names;
+    for (const TYPE_FILE_INFO &record : table)
+        names.emplace_back(record.Name);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    std::sort(table.begin(), table.end(),
+              [](const TYPE_FILE_INFO &a, const TYPE_FILE_INFO &b) { return a.Start < b.Start; });
+    std::vector<std::string> laidOut;
+    for (const TYPE_FILE_INFO &record : table)
+        laidOut.emplace_back(record.Name);
+    std::vector<std::string> rest(names);
+    rest.erase(
+        std::remove_if(rest.begin(), rest.end(),
+                       [](const std::string &n) { return n == "../200/midi/two.mid" || n == "../200/icon.bmp"; }),
+        rest.end());
+    std::vector<std::string> expected = {"../200/midi/two.mid", "../200/icon.bmp"};
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(laidOut, expected);
+
+    LDataFile data;
+    OpenCapturing(data, true);
+    EXPECT_EQ(data.ListFiles("*"), names);
+    reportedReads.clear();
+    platform::SetArchiveReadHook(NoteRead);
+    ExpectEveryFile(data);
+    platform::SetArchiveReadHook(nullptr);
+    ASSERT_EQ(reportedReads.size(), files.size());
+    for (const TYPE_FILE_INFO &record : table) {
+        auto read = std::find_if(reportedReads.begin(), reportedReads.end(),
+                                 [&record](const auto &r) { return r.first == record.Name; });
+        ASSERT_NE(read, reportedReads.end()) << record.Name;
+        EXPECT_EQ(read->second, record.End) << record.Name;
+    }
 }
 
 TEST_F(ArchiveTest, PackerListsAndExtractsWhatItPacked)

@@ -3,8 +3,14 @@
 // tests run the same script in the browser (its clock stepped the same way)
 // and compare the canvas with these frames.
 //
-//   rdframes ARCHIVE SCRIPT OUT_DIR     (under X11: SDL 1.2's dummy driver
+//   rdframes ARCHIVE SCRIPT OUT_DIR [READ_ORDER]
+//                                       (under X11: SDL 1.2's dummy driver
 //                                        has 8-bit pixels)
+//
+// With READ_ORDER it also writes there the names of the archive's files in
+// the order the program first reads them, one a line: the page's archive
+// lays its files out in that order, so that what the intro needs arrives
+// first.
 //
 // Script lines: "ticks N" runs N ticks; "click X Y" and "key SYM" queue a
 // press and release where the page queues the player's input; "frame NAME"
@@ -14,6 +20,7 @@
 // The program ends after the last line.
 #include "support/ShellRun.h"
 
+#include "base/Platform.h"
 #include "base/Random.h"
 #include "shell/MainLoop.h"
 #include "shell/RunFinisher.h"
@@ -25,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,6 +178,15 @@ private:
     bool failed = false;
 };
 
+std::FILE *readOrder = nullptr;
+
+void NoteRead(const char *name, long long)
+{
+    static std::set<std::string> seen;
+    if (seen.insert(name).second)
+        std::fprintf(readOrder, "%s\n", name);
+}
+
 std::vector<Line> ReadScript(const char *path)
 {
     std::vector<Line> lines;
@@ -193,9 +210,17 @@ std::vector<Line> ReadScript(const char *path)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: rdframes ARCHIVE SCRIPT OUT_DIR\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: rdframes ARCHIVE SCRIPT OUT_DIR [READ_ORDER]\n");
         return 2;
+    }
+    if (argc == 5) {
+        readOrder = std::fopen(argv[4], "w");
+        if (readOrder == nullptr) {
+            std::fprintf(stderr, "rdframes: cannot write %s\n", argv[4]);
+            return 2;
+        }
+        platform::SetArchiveReadHook(NoteRead);
     }
     shellrun::ScratchGame folder(argv[1]);
     if (!folder.ready) {
