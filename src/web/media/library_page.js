@@ -76,8 +76,17 @@ mergeInto(LibraryManager.library, {
   },
 
   page_files_saved__deps: ['$Page'],
-  page_files_saved: function() {
+  page_files_saved: function(game) {
     Page.sync();
+    if (game && Module['onGameSaved']) Module['onGameSaved']();
+  },
+
+  // 1 while the archive's bytes up to end are still on their way (the
+  // archive's download, archive.js); 0 once they are there, or once the
+  // download has failed and they never will be.
+  page_archive_pending: function(end) {
+    var archive = Module['pageArchive'];
+    return archive && !archive.failed && archive.arrived < end ? 1 : 0;
   },
 
   page_game_ended: function() {

@@ -6,6 +6,7 @@
 // run ends within the page's event, so that the saved game reaches the
 // browser's storage before the page goes.
 #include "base/Platform.h"
+#include "shell/GlobalsFile.h"
 #include "shell/MainLoop.h"
 #include "shell/RunFinisher.h"
 #include "shell/Shell.h"
@@ -16,6 +17,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -52,6 +54,7 @@ public:
     }
 
     void SetStepped(bool on) { stepped = on; }
+    bool Finishing() const { return finishing; }
 
     // The page has queued the focus loss first; it stays first.
     void Finish()
@@ -72,9 +75,21 @@ private:
 
 PageClock pageClock;
 
-void SendSavedFiles(const char *)
+// How often a read of the archive looks whether its bytes have arrived.
+constexpr int ArchivePollMs = 4;
+
+void SendSavedFiles(const char *path)
 {
-    page_files_saved();
+    const bool settings = path != nullptr && std::strstr(path, GlobalsFileName().c_str()) != nullptr;
+    page_files_saved(settings ? 0 : 1);
+}
+
+// The archive downloads while the game runs; a read waits until its file
+// has arrived. A page that is being left waits no more.
+void WaitForArchive(const char *, long long end)
+{
+    while (!pageClock.Finishing() && page_archive_pending(static_cast<int>(end)))
+        page_sleep(ArchivePollMs);
 }
 
 } // namespace
@@ -92,6 +107,7 @@ int main()
     mkdir("/game/bin", 0755);
     setenv("XDG_DATA_HOME", "/save", 1);
     platform::SetFileSavedHook(SendSavedFiles);
+    platform::SetArchiveReadHook(WaitForArchive);
 
     ShellOptions options;
     pageClock.SetStepped(page_take_step() >= 0);
