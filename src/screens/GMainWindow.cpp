@@ -102,10 +102,19 @@ void GMainWindow::SetPaused(bool on)
     paused = value;
     if (pauseText)
         pauseText->SetVisible(on);
-    if (on)
+    if (on) {
         game->Pause();
-    else
+    } else {
         game->Resume();
+        Music.Hold(false);
+    }
+}
+
+void GMainWindow::PauseWithMusic()
+{
+    SetPaused(true);
+    if (paused)
+        Music.Hold(true);
 }
 
 void GMainWindow::OpenMap(int level)
@@ -329,7 +338,7 @@ int GMainWindow::OnKeyDown(int keySymbol, int modifiers)
     }
     LEngine::OnKeyDown(keySymbol, modifiers);
     if (keySymbol == keys::Space)
-        SetPaused(true);
+        PauseWithMusic();
     if (keySymbol == keys::M)
         ToggleMusic();
     if (!game)
@@ -378,7 +387,7 @@ int GMainWindow::OnRightDown(int, int)
 void GMainWindow::OnActivate(bool gained)
 {
     if (!gained)
-        SetPaused(true);
+        PauseWithMusic();
 }
 
 void GMainWindow::OnControl(LClipControl *control)

@@ -103,6 +103,9 @@ private:
     void ToggleMusic();
     // Shows the saving text and lets the game finish its turn hidden.
     void StopGame();
+    // The player's pause (the pause key, the focus lost): the music waits
+    // with the game.
+    void PauseWithMusic();
     // One tick of the window: its clips, then the game, which it saves and
     // closes with once a requested stop can happen.
     void Step(int elapsedMs, int frameMs);
