@@ -4,6 +4,7 @@
 #include "base/Platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -110,7 +111,7 @@ bool LProperties::Load(const char *name)
     long long size = 0;
     std::FILE *file = platform::OpenRegularFile(loadedPath.c_str(), &size);
     if (file == nullptr) {
-        logs::Outf("Error open file %s\n", name);
+        logs::Outf(errno == ENOENT ? "No file %s yet: nothing saved to read\n" : "Error open file %s\n", name);
         return false;
     }
     if (size > INT_MAX - 100) {

@@ -209,7 +209,7 @@ TEST_F(PropertiesTest, LoadOfAMissingFileFails)
 {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(file.Load("nothing.sav"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error open file nothing.sav\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "No file nothing.sav yet: nothing saved to read\n");
     EXPECT_EQ(file.ok, 0);
     EXPECT_EQ(file.problem, "") << "no file is no damaged file";
     EXPECT_EQ(file.LoadedPath(), Bin("nothing.sav"));
