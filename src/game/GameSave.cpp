@@ -240,7 +240,8 @@ void Game::Save()
     Properties.ExchangeBool(p, "NeedRotateSkipColors", ringNeedsRotation, 1);
     Properties.ExchangeBool(p, "removeLeftColumn", rules.removeLeftColumn, 1);
     Properties.ExchangeBool(p, "SetPRE_END_LEVEL_BAD_AfterLIGHT", rules.losingLevel, 1);
-    int32_t state = rules.State();
+    // Waiting for a tap on the cloud resumes as waiting for the player.
+    int32_t state = rules.State() == WAIT_CLOUD ? WAIT_PLAYER : rules.State();
     Properties.ExchangeInt(p, "iGameState", state, 1);
     for (const SavedCounter &saved : SavedCounters)
         (rules.*saved.counter).Save(prefix, saved.name);
@@ -270,8 +271,8 @@ bool Game::CanStopNow()
 bool Game::FinishTurn()
 {
     // A game that is not to be resumed is saved as it is; so is one that
-    // waits for the player.
-    if (rules.needNewGame || rules.State() == WAIT_PLAYER || rules.State() == NEW_GAME)
+    // waits for the player, also for a tap on the cloud.
+    if (rules.needNewGame || rules.State() == WAIT_PLAYER || rules.State() == WAIT_CLOUD || rules.State() == NEW_GAME)
         return true;
     // Otherwise the turn is finished hidden, as a quit does, so that the file
     // holds a state that a load takes: a won level gives the next one, and

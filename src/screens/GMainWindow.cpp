@@ -183,6 +183,20 @@ void GMainWindow::Close(int result, int detail)
     LEngine::Close(result, detail);
 }
 
+bool GMainWindow::SaveAsItStands()
+{
+    if (!game || game->StopPending())
+        return false;
+    // The player's own game was saved when the demonstration began.
+    if (game->InDemonstration())
+        return true;
+    const int state = game->State();
+    if (state != WAIT_PLAYER && state != WAIT_CLOUD && state != NEW_GAME && !game->Snapshot().needNewGame)
+        return false;
+    game->Save();
+    return true;
+}
+
 GameHost::Window GMainWindow::KindOf(const LEngine *window) const
 {
     if (window && window == mapWindow.get())
