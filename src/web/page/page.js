@@ -1,8 +1,8 @@
-// The page around the game: the canvas enlarged by the largest whole factor
-// that fits, the player's pointer, touch and keys turned into the game's
-// events (positions in game pixels, keys as the game's key symbols), focus
-// changes, the first click that lets the sound start, and the game's end
-// when the page is hidden or left.
+// The page around the game: the player's pointer, touch and keys turned
+// into the game's events (positions in game pixels, keys as the game's key
+// symbols), focus changes, the first click that lets the sound start, and
+// the game's end. The picture's size is screen.js's, the page's hiding and
+// leaving life.js's.
 'use strict';
 
 var Module = (function() {
@@ -15,7 +15,7 @@ var Module = (function() {
 
   // Event kinds and values of SDL 1.2, as the game reads them.
   var ActiveEvent = 1, KeyDown = 2, KeyUp = 3, Motion = 4, ButtonDown = 5, ButtonUp = 6;
-  var InputFocus = 2, Active = 4;
+  var InputFocus = 2;
   var LeftShift = 0x1, LeftCtrl = 0x40, LeftAlt = 0x100;
   var keys = {
     Backspace: 8, Tab: 9, Enter: 13, Pause: 19, Escape: 27, Space: 32, Quote: 39, Comma: 44, Minus: 45,
@@ -37,16 +37,6 @@ var Module = (function() {
 
   var started = false;
   var ended = false;
-  var finishedByHiding = false;
-
-  function fit() {
-    var full = document.fullscreenElement === stage;
-    var roomW = full ? window.innerWidth : window.innerWidth - 16;
-    var roomH = full ? window.innerHeight : window.innerHeight - 110;
-    var k = Math.max(1, Math.floor(Math.min(roomW / Width, roomH / Height)));
-    canvas.style.width = Width * k + 'px';
-    canvas.style.height = Height * k + 'px';
-  }
 
   function gamePoint(e) {
     var r = canvas.getBoundingClientRect();
@@ -63,22 +53,10 @@ var Module = (function() {
   function start() {
     if (started) return false;
     started = true;
+    Module.pageStarted = true;
     notice.hidden = true;
     if (Module.pageUnlockAudio) Module.pageUnlockAudio();
     return true;
-  }
-
-  function wake() {
-    if (Module.pageWake) Module.pageWake();
-  }
-
-  // Hidden or left: the game finishes its turn, saves and ends at once.
-  function finish() {
-    if (ended || !Module._page_finish_game) return;
-    finishedByHiding = true;
-    events.push([ActiveEvent, 0, InputFocus | Active]);
-    Module._page_finish_game();
-    wake();
   }
 
   function showEnd(text) {
@@ -134,17 +112,9 @@ var Module = (function() {
 
   window.addEventListener('blur', function() { events.push([ActiveEvent, 0, InputFocus]); });
   window.addEventListener('focus', function() { events.push([ActiveEvent, 1, InputFocus]); });
-  document.addEventListener('visibilitychange', function() {
-    if (document.visibilityState == 'hidden') finish();
-    else if (ended && finishedByHiding) location.reload();
-  });
-  window.addEventListener('pagehide', finish);
-  window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
   document.getElementById('fullscreen').addEventListener('click', function() {
     Module.toggleFullscreen();
   });
-  fit();
 
   return {
     canvas: canvas,
@@ -163,8 +133,9 @@ var Module = (function() {
     },
     onGameEnded: function() {
       ended = true;
+      Module.pageEnded = true;
       if (Module.pageSync) Module.pageSync();
-      if (!finishedByHiding) showEnd('Your game is saved. Click to play again');
+      if (!Module.pageLeaving) showEnd('Your game is saved. Click to play again');
     }
   };
 })();

@@ -1,11 +1,16 @@
 // The page's entry function: the desktop's shell and main loop, run by a
-// clock whose wait yields to the browser. When the page is hidden or left,
-// the page asks the game to finish: the loop then runs on without waiting,
-// every open scene is closed as the window system's close request closes it
-// (the main window finishes the turn hidden and saves the game), and the
-// run ends within the page's event, so that the saved game reaches the
-// browser's storage before the page goes.
+// clock whose wait yields to the browser. When the page is hidden, frozen
+// or left, the page has the game saved as the player sees it (and the
+// settings with it); the run goes on when the page shows again. Only a game
+// in the middle of its turn cannot be saved so: when the page is frozen or
+// left then, the page asks the game to finish: the loop then runs on
+// without waiting, every open scene is closed as the window system's close
+// request closes it (the main window finishes the turn hidden and saves the
+// game), and the run ends within the page's event, so that the saved game
+// reaches the browser's storage before the page goes.
 #include "base/Platform.h"
+#include "screens/GMainWindow.h"
+#include "shell/GlobalsFile.h"
 #include "shell/MainLoop.h"
 #include "shell/RunFinisher.h"
 #include "shell/Shell.h"
@@ -71,6 +76,9 @@ private:
 };
 
 PageClock pageClock;
+// The main window while it is up.
+GMainWindow *mainWindow = nullptr;
+bool running = false;
 
 void SendSavedFiles(const char *)
 {
@@ -82,6 +90,16 @@ void SendSavedFiles(const char *)
 extern "C" EMSCRIPTEN_KEEPALIVE void page_finish_game()
 {
     pageClock.Finish();
+}
+
+// 1 when nothing of the running game is left unsaved, 0 when it is in the
+// middle of its turn.
+extern "C" EMSCRIPTEN_KEEPALIVE int page_save_game()
+{
+    if (!running)
+        return 1;
+    SaveGlobals();
+    return !mainWindow || CurrentScene == nullptr || mainWindow->SaveAsItStands() ? 1 : 0;
 }
 
 int main()
@@ -96,7 +114,16 @@ int main()
     ShellOptions options;
     pageClock.SetStepped(page_take_step() >= 0);
     options.clock = &pageClock;
+    const auto createMainWindow = options.stages.createMainWindow;
+    options.stages.createMainWindow = [createMainWindow](SDL_Surface *screen, bool appInactive) {
+        LEngine *window = createMainWindow ? createMainWindow(screen, appInactive) : nullptr;
+        mainWindow = dynamic_cast<GMainWindow *>(window);
+        return window;
+    };
+    running = true;
     const int code = RunShell(options);
+    running = false;
+    mainWindow = nullptr;
     page_game_ended();
     return code;
 }
