@@ -16,6 +16,7 @@ SDL_Surface *display = nullptr;
 SDL_PixelFormat *screenFormat = nullptr;
 SDL_VideoInfo info;
 std::vector<unsigned char> canvasPixels;
+unsigned presentedAreas = 0;
 char caption[256] = "";
 
 // The display's format, also before a mode is set (it never changes).
@@ -54,12 +55,18 @@ void Present(const SDL_Rect *rects, int count)
             }
         }
         page_present(canvasPixels.data(), x0, y0, x1 - x0, y1 - y0);
+        ++presentedAreas;
     }
 }
 
 } // namespace
 
 extern "C" {
+
+unsigned page_presented_areas()
+{
+    return presentedAreas;
+}
 
 SDL_Surface *SDL_SetVideoMode(int width, int height, int, Uint32)
 {

@@ -124,6 +124,28 @@ mergeInto(LibraryManager.library, {
       var track = PageAudio.tracks[id];
       return track ? track.element : null;
     },
+    // The context rests (suspended) once no effect has sounded for a while,
+    // so that the browser's audio process mixes no silence; an effect wakes
+    // it.
+    restTimer: null,
+    resting: false,
+    rest: function() {
+      if (PageAudio.restTimer) clearTimeout(PageAudio.restTimer);
+      PageAudio.restTimer = setTimeout(function() {
+        PageAudio.restTimer = null;
+        var busy = PageAudio.channels.some(function(c) { return !!c; });
+        if (busy || !PageAudio.context || PageAudio.context.state != 'running') return;
+        PageAudio.resting = true;
+        var done = PageAudio.context.suspend();
+        if (done && done.catch) done.catch(function() {});
+      }, 2000);
+    },
+    wake: function() {
+      if (!PageAudio.resting || PageAudio.hidden) return;
+      PageAudio.resting = false;
+      var done = PageAudio.context.resume();
+      if (done && done.catch) done.catch(function() {});
+    },
     start: function() {
       var e = PageAudio.element(PageAudio.current);
       if (!e || !PageAudio.context || PageAudio.paused || PageAudio.hidden) return;
@@ -132,7 +154,8 @@ mergeInto(LibraryManager.library, {
     },
   },
   $PageAudio__postset: "Module['pageUnlockAudio'] = function() {" +
-    " if (PageAudio.context) { if (PageAudio.context.state != 'running') PageAudio.context.resume();" +
+    " if (PageAudio.context) { if (PageAudio.context.state != 'running' && !PageAudio.resting)" +
+    " PageAudio.context.resume();" +
     " if (PageAudio.playing) PageAudio.start(); return; }" +
     " var Context = window.AudioContext || window.webkitAudioContext;" +
     " if (!Context) return;" +
@@ -142,14 +165,15 @@ mergeInto(LibraryManager.library, {
     " limiter.attack.value = 0.001; limiter.release.value = 0.05;" +
     " limiter.connect(PageAudio.context.destination); PageAudio.mix = limiter;" +
     " if (PageAudio.context.resume) PageAudio.context.resume();" +
-    " if (PageAudio.playing) PageAudio.start(); };" +
+    " PageAudio.rest(); if (PageAudio.playing) PageAudio.start(); };" +
     " Module['pageAudioHold'] = function(held) { PageAudio.hidden = held;" +
     " var e = PageAudio.element(PageAudio.current);" +
     " if (held && e) e.pause(); else if (!held && PageAudio.playing) PageAudio.start();" +
-    " var c = PageAudio.context; if (!c) return; var done = held ? c.suspend() : c.resume();" +
+    " var c = PageAudio.context; if (!c || (!held && PageAudio.resting)) return;" +
+    " var done = held ? c.suspend() : c.resume();" +
     " if (done && done.catch) done.catch(function() {}); };" +
     " Module['pageAudioState'] = function() { var e = PageAudio.element(PageAudio.current);" +
-    " return { running: !!PageAudio.context && PageAudio.context.state == 'running'," +
+    " return { running: !!PageAudio.context && (PageAudio.context.state == 'running' || PageAudio.resting)," +
     " musicTime: e ? e.currentTime : -1, musicPlaying: !!e && !e.paused }; };",
 
   // Plays 16-bit samples (frames x channels, interleaved) on a channel.
@@ -157,6 +181,7 @@ mergeInto(LibraryManager.library, {
   page_channel_play: function(channel, id, samples, frames, channels, rate, volume) {
     var audio = PageAudio.context;
     if (!audio) return;
+    PageAudio.wake();
     var buffer = PageAudio.buffers[id];
     if (!buffer) {
       buffer = audio.createBuffer(channels, Math.max(frames, 1), rate);
@@ -180,6 +205,7 @@ mergeInto(LibraryManager.library, {
     var entry = { source: source };
     source.onended = function() {
       if (PageAudio.channels[channel] === entry) PageAudio.channels[channel] = null;
+      PageAudio.rest();
     };
     PageAudio.channels[channel] = entry;
     source.start();

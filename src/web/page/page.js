@@ -45,6 +45,12 @@ var Module = (function() {
     return [Math.min(Math.max(x, 0), Width - 1), Math.min(Math.max(y, 0), Height - 1)];
   }
 
+  // A press or a key wakes a loop that rests while nothing moves.
+  function push(event) {
+    events.push(event);
+    if (Module.pageWake && event[0] != Motion) Module.pageWake();
+  }
+
   function modifiers(e) {
     return (e.shiftKey ? LeftShift : 0) | (e.ctrlKey ? LeftCtrl : 0) | (e.altKey ? LeftAlt : 0);
   }
@@ -72,7 +78,7 @@ var Module = (function() {
     var p = gamePoint(e);
     var button = e.button == 2 ? 3 : e.button == 1 ? 2 : 1;
     events.push([Motion, p[0], p[1]]);
-    events.push([ButtonDown, button, p[0], p[1]]);
+    push([ButtonDown, button, p[0], p[1]]);
   });
   canvas.addEventListener('pointermove', function(e) {
     if (!started || ended) return;
@@ -83,14 +89,15 @@ var Module = (function() {
     if (!started || ended) return;
     var p = gamePoint(e);
     var button = e.button == 2 ? 3 : e.button == 1 ? 2 : 1;
-    events.push([ButtonUp, button, p[0], p[1]]);
+    push([ButtonUp, button, p[0], p[1]]);
   });
   canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
   canvas.addEventListener('wheel', function(e) {
     e.preventDefault();
     var p = gamePoint(e);
     var button = e.deltaY < 0 ? 4 : 5;
-    events.push([ButtonDown, button, p[0], p[1]], [ButtonUp, button, p[0], p[1]]);
+    events.push([ButtonDown, button, p[0], p[1]]);
+    push([ButtonUp, button, p[0], p[1]]);
   }, { passive: false });
   notice.addEventListener('pointerdown', function(e) {
     e.preventDefault();
@@ -102,12 +109,12 @@ var Module = (function() {
     if (key === undefined) return;
     if (gameKeys[e.code]) e.preventDefault();
     if (start() || ended || e.repeat) return;
-    events.push([KeyDown, key, modifiers(e)]);
+    push([KeyDown, key, modifiers(e)]);
   });
   window.addEventListener('keyup', function(e) {
     var key = keys[e.code];
     if (key === undefined || !started || ended) return;
-    events.push([KeyUp, key, modifiers(e)]);
+    push([KeyUp, key, modifiers(e)]);
   });
 
   window.addEventListener('blur', function() { events.push([ActiveEvent, 0, InputFocus]); });

@@ -30,6 +30,10 @@ namespace {
 constexpr int FinishWaitLimit = 200000;
 // How often a stepped page looks for its next step.
 constexpr int StepPollMs = 2;
+// After this many waits in a row with nothing new on the page (a paused
+// game, a still dialog), the loop rests: it waits the longest step a tick
+// takes, until the player's press or key wakes it.
+constexpr int StillWaitsBeforeRest = 25;
 
 // The page's time: the browser's clock, or, for the tests that compare the
 // page's frames with the desktop's, steps the page grants one tick at a
@@ -53,7 +57,7 @@ public:
                 steppedMs += TickPeriodMs;
             return;
         }
-        page_sleep(static_cast<int>(ms));
+        page_sleep(static_cast<int>(Still() ? MaxTickStepMs : ms));
     }
 
     void SetStepped(bool on) { stepped = on; }
@@ -67,7 +71,17 @@ public:
     }
 
 private:
+    bool Still()
+    {
+        const unsigned presented = page_presented_areas();
+        stillWaits = presented == lastPresented ? stillWaits + 1 : 0;
+        lastPresented = presented;
+        return stillWaits >= StillWaitsBeforeRest;
+    }
+
     bool finishing = false;
+    int stillWaits = 0;
+    unsigned lastPresented = 0;
     bool stepped = false;
     uint32_t steppedMs = 0;
     int skippedWaits = 0;
