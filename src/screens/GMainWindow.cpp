@@ -191,7 +191,7 @@ bool GMainWindow::SaveAsItStands()
     if (game->InDemonstration())
         return true;
     const int state = game->State();
-    if (state != WAIT_PLAYER && state != WAIT_CLOUD && state != NEW_GAME && !game->Snapshot().needNewGame)
+    if (state != WAIT_PLAYER && state != WAIT_CLOUD && state != NEW_GAME && !game->Snapshot().rules.needNewGame)
         return false;
     game->Save();
     return true;
