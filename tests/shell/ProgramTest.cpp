@@ -323,6 +323,10 @@ TEST(Program, ASecondCopyChangesNothingAndAKilledCopyBlocksNoStart)
     game.Launch({});
     ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadFile(output);
     ASSERT_EQ(0, game.Quit()) << ReadFile(output);
+    // Nothing saved yet is said plainly, as no error.
+    const std::string first = ReadFile(output);
+    EXPECT_NE(std::string::npos, first.find("No file RainbowDrops_globals.sav yet")) << first;
+    EXPECT_EQ(std::string::npos, first.find("Error")) << first;
     ASSERT_TRUE(game.AddSavedGame());
     auto saved = game.Files();
     saved.erase("stdout.txt");

@@ -288,6 +288,10 @@ def main():
     errors = [e["message"] for e in page.logs
               if e.get("level") == "SEVERE" or any(t in e.get("message", "") for t in FAULT_TEXTS)]
     check(not errors, "the console holds no error %s" % (errors[:5] or ""))
+    messages = [e.get("message", "") for e in page.logs]
+    check(any("No file RainbowDrops_Manager.sav yet" in m for m in messages)
+          and not [m for m in messages if "Error" in m],
+          "a first start says plainly that nothing was saved yet, in no line with \"Error\"")
     print("%d passed, %d failed" % (len(passes), len(failures)))
     return 1 if failures else 0
 
