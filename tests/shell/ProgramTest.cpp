@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -356,6 +357,60 @@ TEST(Program, ASecondCopyChangesNothingAndAKilledCopyBlocksNoStart)
     EXPECT_EQ(std::string::npos, text.find("Error open file RainbowDrops_globals.sav")) << text;
     EXPECT_EQ(std::string::npos, text.find("Error open file RainbowDrops_Manager.sav")) << text;
     EXPECT_NE(std::string::npos, text.find("Exit. Ok.")) << text;
+}
+
+// Whatever sits at the lock's name, a copy that cannot take the lock for
+// certain does not start and changes nothing: another copy may be running
+// unseen with these files, its output file among them.
+TEST(Program, ACopyThatCannotTakeTheLockChangesNothingWhateverSitsAtItsName)
+{
+    GameCopy game;
+    const std::string lock = game.folder + build::AppTitle + ".lock";
+    shelltest::WriteFile(game.folder + "stdout.txt", "the output of a copy in play\n");
+    shelltest::WriteFile(game.folder + "RainbowDrops_globals.sav", "settings");
+    const std::string target = game.root + "/elsewhere";
+    shelltest::WriteFile(target, "kept");
+    // The regular files of the folder with their bytes (a FIFO is not read).
+    const auto files = [&game] {
+        std::map<std::string, std::string> bytes;
+        for (const auto &entry : fs::directory_iterator(game.folder))
+            if (entry.is_regular_file() && !entry.is_symlink())
+                bytes[entry.path().filename()] = ReadFile(entry.path());
+        return bytes;
+    };
+    const struct {
+        const char *what;
+        std::function<int()> make;
+        fs::file_type type;
+        const char *problem;
+    } cases[] = {
+        {"a symbolic link to a file", [&] { return symlink(target.c_str(), lock.c_str()); }, fs::file_type::symlink,
+         "a symbolic link"},
+        {"a symbolic link to the output file",
+         [&] { return symlink((game.folder + "stdout.txt").c_str(), lock.c_str()); }, fs::file_type::symlink,
+         "a symbolic link"},
+        {"a dangling symbolic link", [&] { return symlink((game.root + "/none").c_str(), lock.c_str()); },
+         fs::file_type::symlink, "a symbolic link"},
+        {"a FIFO", [&] { return mkfifo(lock.c_str(), 0600); }, fs::file_type::fifo, "a FIFO"},
+        {"a folder", [&] { return mkdir(lock.c_str(), 0700); }, fs::file_type::directory, "a folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, c.make());
+        const auto before = files();
+        const Answer answer = Ask(game, {});
+        EXPECT_EQ(1, answer.code);
+        EXPECT_EQ("rainbowdrops: cannot take the lock " + lock + ": it is " + c.problem
+                      + "; another copy of the game may be running with the files in " + game.folder
+                      + ", so this one does not start\n",
+                  answer.err);
+        EXPECT_EQ("", answer.out);
+        EXPECT_EQ(before, files());
+        EXPECT_EQ(c.type, fs::symlink_status(lock).type());
+        EXPECT_EQ("kept", ReadFile(target));
+        EXPECT_FALSE(fs::exists(game.root + "/none"));
+        fs::remove(lock);
+    }
 }
 
 } // namespace
