@@ -20,6 +20,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -411,6 +412,50 @@ TEST(Program, ACopyThatCannotTakeTheLockChangesNothingWhateverSitsAtItsName)
         EXPECT_FALSE(fs::exists(game.root + "/none"));
         fs::remove(lock);
     }
+}
+
+// The folder the game writes to stops taking files during play (made
+// read-only; root writes anywhere, so for root it is moved away): the save
+// at quit goes to the player's folder and the log says so; the next start,
+// with the folder back, resumes that game, not the older one beside the
+// executable.
+TEST(Program, ASaveItsFolderNoLongerTakesGoesToThePlayersFolderAndIsResumedNext)
+{
+    GameCopy game;
+    if (!game.AddData())
+        GTEST_SKIP() << "no data.dat beside the built game";
+    const std::string name = savefiles::FileName("Manager");
+    const std::string bin = game.folder;
+    const std::string user = game.home + "/.local/share/rainbowdrops/";
+    ASSERT_TRUE(game.AddSavedGame());
+    const std::string resumed = "Resumed the saved game " + name + "\n";
+    game.Launch({});
+    ASSERT_TRUE(game.WaitForOutput(resumed)) << ReadFile(bin + "stdout.txt");
+
+    const bool moved = geteuid() == 0;
+    const std::string away = game.root + "/away/";
+    ASSERT_EQ(0, moved ? rename(bin.c_str(), away.c_str()) : chmod(bin.c_str(), 0555));
+    game.folder = moved ? away : bin;
+    const int code = game.Quit();
+    const std::string log = ReadFile(game.folder + "stdout.txt");
+    game.folder = bin;
+    ASSERT_EQ(0, moved ? rename(away.c_str(), bin.c_str()) : chmod(bin.c_str(), 0755));
+    EXPECT_EQ(0, code) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("Warning(LProperties::Create): " + name
+                       + " cannot be written where this run keeps its files; it is saved as " + user + name
+                       + " instead\n"))
+        << log;
+    ASSERT_TRUE(fs::is_regular_file(user + name));
+
+    // An older game beside the executable, one the game would refuse if
+    // it read it.
+    shelltest::WriteFile(bin + name, "an older game");
+    fs::last_write_time(bin + name, fs::last_write_time(user + name) - std::chrono::hours(1));
+    game.Launch({});
+    EXPECT_TRUE(game.WaitForOutput(resumed)) << ReadFile(bin + "stdout.txt");
+    EXPECT_EQ(0, game.Quit()) << ReadFile(bin + "stdout.txt");
+    EXPECT_FALSE(fs::exists(bin + name + ".damaged"));
 }
 
 } // namespace
