@@ -78,10 +78,10 @@ function(rd_web_page)
   target_link_options(rainbowdrops PRIVATE
     -sASYNCIFY -sASYNCIFY_IMPORTS=page_sleep
     -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sFORCE_FILESYSTEM
-    -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_page_finish_game -sEXPORTED_RUNTIME_METHODS=FS
+    -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_page_finish_game,_page_save_game -sEXPORTED_RUNTIME_METHODS=FS
     -lidbfs.js "--pre-js=${page}/pre.js" "--pre-js=${CMAKE_BINARY_DIR}/page/archive.js"
     "--pre-js=${page}/offline.js")
-  foreach(file index.html page.js manifest.webmanifest)
+  foreach(file index.html page.js screen.js life.js manifest.webmanifest)
     configure_file(${page}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
   endforeach()
   if(RD_WEB_ICON)

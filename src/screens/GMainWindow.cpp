@@ -102,10 +102,19 @@ void GMainWindow::SetPaused(bool on)
     paused = value;
     if (pauseText)
         pauseText->SetVisible(on);
-    if (on)
+    if (on) {
         game->Pause();
-    else
+    } else {
         game->Resume();
+        Music.Hold(false);
+    }
+}
+
+void GMainWindow::PauseWithMusic()
+{
+    SetPaused(true);
+    if (paused)
+        Music.Hold(true);
 }
 
 void GMainWindow::OpenMap(int level)
@@ -172,6 +181,20 @@ void GMainWindow::Close(int result, int detail)
         return;
     }
     LEngine::Close(result, detail);
+}
+
+bool GMainWindow::SaveAsItStands()
+{
+    if (!game || game->StopPending())
+        return false;
+    // The player's own game was saved when the demonstration began.
+    if (game->InDemonstration())
+        return true;
+    const int state = game->State();
+    if (state != WAIT_PLAYER && state != WAIT_CLOUD && state != NEW_GAME && !game->Snapshot().rules.needNewGame)
+        return false;
+    game->Save();
+    return true;
 }
 
 GameHost::Window GMainWindow::KindOf(const LEngine *window) const
@@ -329,7 +352,7 @@ int GMainWindow::OnKeyDown(int keySymbol, int modifiers)
     }
     LEngine::OnKeyDown(keySymbol, modifiers);
     if (keySymbol == keys::Space)
-        SetPaused(true);
+        PauseWithMusic();
     if (keySymbol == keys::M)
         ToggleMusic();
     if (!game)
@@ -378,7 +401,7 @@ int GMainWindow::OnRightDown(int, int)
 void GMainWindow::OnActivate(bool gained)
 {
     if (!gained)
-        SetPaused(true);
+        PauseWithMusic();
 }
 
 void GMainWindow::OnControl(LClipControl *control)

@@ -37,9 +37,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from webdriver import Browser, PageServer  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OWN_FILES = {"/", "/index.html", "/page.js", "/rainbowdrops.js", "/rainbowdrops.wasm", "/rainbowdrops.data",
-             "/favicon.png", "/manifest.webmanifest", "/icon-192.png", "/icon-512.png", "/icon-maskable-512.png",
-             "/sw.js"}
+OWN_FILES = {"/", "/index.html", "/page.js", "/screen.js", "/life.js", "/rainbowdrops.js", "/rainbowdrops.wasm",
+             "/rainbowdrops.data", "/favicon.png", "/manifest.webmanifest", "/icon-192.png", "/icon-512.png",
+             "/icon-maskable-512.png", "/sw.js"}
 # Sent compressed by the server (the build writes the copies).
 COMPRESSED_FILES = ("/index.html", "/page.js", "/rainbowdrops.js", "/rainbowdrops.wasm", "/rainbowdrops.data")
 # Lines of the game's own log that report a real fault.
@@ -136,6 +136,98 @@ class Page:
 
     def collect_logs(self):
         self.logs += self.b.console()
+
+    # Another tab in front: the page is hidden (and records what it did
+    # then); closing that tab shows the page again.
+    def hide(self):
+        self.b.run("""
+            window.rdKept = 'kept';
+            window.rdVisibility = [];
+            document.addEventListener('visibilitychange', function() {
+              window.rdVisibility.push(document.visibilityState);
+              if (document.hidden) setTimeout(function() { window.rdHiddenAudio = Module.pageAudioState(); }, 300);
+            });""")
+        self.before_hide = self.b.run("return [Module.firstFrameTime, Module.pageTicks, Module.pageAudioState()];")
+        self.tab = self.b.current_tab()
+        self.b.new_tab()
+        time.sleep(1.5)
+
+    def show(self):
+        self.b.close_tab()
+        self.b.switch_to(self.tab)
+        self.b.wait_for("return document.visibilityState == 'visible'", 10, "the page to show again")
+        check_life_cycle(self.b, self.before_hide)
+
+
+def check_life_cycle(b, before):
+    """The page was hidden and is shown again: the same page, paused while
+    hidden, its sound still unlocked, nothing asked of the player again."""
+    first_frame, ticks, audio = before
+    now = b.run("""return {kept: window.rdKept, visibility: window.rdVisibility, hiddenAudio: window.rdHiddenAudio,
+        firstFrame: Module.firstFrameTime, ticks: Module.pageTicks, notice: document.getElementById('notice').hidden,
+        audio: Module.pageAudioState()};""")
+    check(now["visibility"][:2] == ["hidden", "visible"], "the other tab hid the page %s" % now["visibility"])
+    check(now["kept"] == "kept" and now["firstFrame"] == first_frame,
+          "showing the page again keeps it as it was, without a reload")
+    check(now["ticks"] == ticks, "no tick ran while the page was hidden")
+    check(now["notice"], "showing the page again asks for no click to start")
+    check(now["audio"]["running"], "the sound needs no second unlock")
+    hidden = now["hiddenAudio"] or {}
+    check(audio["musicPlaying"] and not hidden.get("musicPlaying", True),
+          "the music played before and paused while hidden %s" % hidden)
+    b.wait_for("return !Module.pageHidden", 5, "the page's loop to run again")
+
+
+PICTURE = """
+var r = document.getElementById('screen').getBoundingClientRect();
+var sharp = document.getElementById('sharp');
+var f = Module.pictureFactor();
+var same = true;
+if (f) {
+  var a = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 240).data;
+  var b = sharp.getContext('2d').getImageData(0, 0, 320 * f, 240 * f).data;
+  for (var y = 0; y < 240 && same; y += 7) for (var x = 0; x < 320 && same; x += 5)
+    for (var c = 0; c < 3; c++) {
+      var i = ((y * f + (f >> 1)) * 320 * f + x * f + (f >> 1)) * 4 + c;
+      if (a[(y * 320 + x) * 4 + c] != b[i]) same = false;
+    }
+}
+return {w: r.width, h: r.height, right: r.right, bottom: r.bottom, vw: innerWidth, vh: innerHeight, factor: f,
+  sharpShown: !sharp.hidden, sharpW: sharp.getBoundingClientRect().width, same: same,
+  scrollW: document.documentElement.scrollWidth, scrollH: document.documentElement.scrollHeight,
+  texts: getComputedStyle(document.querySelector('h1')).display != 'none',
+  hint: !document.getElementById('turn').hidden};
+"""
+
+
+def check_picture_sizes(b):
+    """The picture fills what the page allows: a whole factor on a large
+    screen, sharp scaling on a phone held either way, never a scroll bar."""
+    got = b.run(PICTURE)
+    check(got["w"] % 320 == 0 and got["w"] >= 640 and got["h"] == got["w"] * 3 / 4 and not got["sharpShown"],
+          "on a large screen the picture is enlarged by a whole factor (%dx%d)" % (got["w"], got["h"]))
+    cases = [
+        # name, width, height, least scale, the hint to turn the phone
+        ("landscape", 844, 390, 1.5, False),
+        ("portrait", 390, 844, 390 / 320, True),
+    ]
+    for name, w, h, least, hint in cases:
+        b.cdp("Emulation.setDeviceMetricsOverride", {"width": w, "height": h, "deviceScaleFactor": 3, "mobile": True})
+        b.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        b.wait_for("return innerWidth == %d" % w, 5, "the %s viewport" % name)
+        b.run("window.dispatchEvent(new Event('resize'));")
+        got = b.run(PICTURE)
+        fits = got["right"] <= got["vw"] + 0.5 and got["bottom"] <= got["vh"] + 0.5
+        check(got["w"] >= 320 * least - 0.5 and fits and got["sharpShown"] and abs(got["sharpW"] - got["w"]) < 0.5,
+              "a phone in %s shows the picture %.0fx%.0f, %.2f times the game's size" % (
+                  name, got["w"], got["h"], got["w"] / 320))
+        check(got["same"] and got["factor"] >= 2, "the sharp picture holds the game's pixels, each a %d-pixel square" %
+              got["factor"])
+        check(got["scrollW"] <= got["vw"] and got["scrollH"] <= got["vh"] and not got["texts"],
+              "a phone in %s shows no scroll bar and none of the page's texts" % name)
+        check(got["hint"] == hint, "the hint to turn the phone %s in %s" % ("shows" if hint else "hides", name))
+    b.cdp("Emulation.clearDeviceMetricsOverride")
+    b.cdp("Emulation.setTouchEmulationEnabled", {"enabled": False})
 
 
 MANIFEST = """
@@ -252,6 +344,10 @@ def run_steps(page, script, frames, shots, on_restart=None):
             if shots:
                 page.b.screenshot(os.path.join(shots, name + ".png"))
             check(got == want, "the page's %s frame equals the desktop's %s" % (name, first_difference(want, got)))
+        elif verb == "hide":
+            page.hide()
+        elif verb == "show":
+            page.show()
         elif verb == "restart":
             page.collect_logs()
             if on_restart:
@@ -294,6 +390,7 @@ def main():
         run_steps(page, read_script(script_path), frames, args.shots, lambda: go_offline(browser, server))
         music = browser.run("return Module.pageAudioState();")
         check(music["musicPlaying"] and music["musicTime"] > 0, "music plays (%.1f s in)" % music["musicTime"])
+        check_picture_sizes(browser)
         page.collect_logs()
         check_installable(browser, version)
         asked = browser.run("return !!Module.pageStorageAsked && localStorage.getItem('rainbowdrops.gameSaved');")
@@ -321,6 +418,10 @@ def main():
     errors = [e["message"] for e in page.logs
               if e.get("level") == "SEVERE" or any(t in e.get("message", "") for t in FAULT_TEXTS)]
     check(not errors, "the console holds no error %s" % (errors[:5] or ""))
+    messages = [e.get("message", "") for e in page.logs]
+    check(any("No file RainbowDrops_Manager.sav yet" in m for m in messages)
+          and not [m for m in messages if "Error" in m],
+          "a first start says plainly that nothing was saved yet, in no line with \"Error\"")
     print("%d passed, %d failed" % (len(passes), len(failures)))
     return 1 if failures else 0
 

@@ -150,12 +150,27 @@ class Browser:
         self.cmd("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
 
     def cdp(self, command, params=None):
-        """A DevTools protocol command through chromium-driver."""
+        """A DevTools protocol command on the current tab."""
         return self.cmd("POST", "/goog/cdp/execute", {"cmd": command, "params": params or {}})
 
     def run_async(self, script, *args):
         """Runs script with a callback as its last argument; returns what it is given."""
         return self.cmd("POST", "/execute/async", {"script": script, "args": list(args)})
+
+    def current_tab(self):
+        return self.cmd("GET", "/window")
+
+    def new_tab(self):
+        """Opens a blank tab and makes it the current one; returns its handle."""
+        handle = self.cmd("POST", "/window/new", {"type": "tab"})["handle"]
+        self.switch_to(handle)
+        return handle
+
+    def switch_to(self, handle):
+        self.cmd("POST", "/window", {"handle": handle})
+
+    def close_tab(self):
+        self.cmd("DELETE", "/window")
 
     def screenshot(self, path):
         with open(path, "wb") as out:

@@ -26,4 +26,6 @@ void page_music_pause(int pause);
 int page_music_state();
 void page_music_volume(int volume);
 void page_music_free(int id);
+// How many areas of the display were put on the page so far (Video.cpp).
+unsigned page_presented_areas();
 }

@@ -14,7 +14,9 @@
 //
 // Script lines: "ticks N" runs N ticks; "click X Y" and "key SYM" queue a
 // press and release where the page queues the player's input; "frame NAME"
-// writes OUT_DIR/NAME.ppm (320x240, binary RGB); "restart" ends the run as
+// writes OUT_DIR/NAME.ppm (320x240, binary RGB); "hide" and "show" are the
+// focus lost and found again as the page reports a hidden and a shown page
+// (the game waits meanwhile, no tick passes); "restart" ends the run as
 // the page does when it is left (focus lost, then every scene closed, the
 // game saved) and starts the program again, as a reload of the page does.
 // The program ends after the last line.
@@ -64,6 +66,16 @@ void Push(Uint8 type, int button, int screenX, int screenY)
         e.button.x = static_cast<Uint16>(x);
         e.button.y = static_cast<Uint16>(y);
     }
+    SDL_PushEvent(&e);
+}
+
+void PushActivation(bool gained)
+{
+    SDL_Event e;
+    SDL_memset(&e, 0, sizeof e);
+    e.type = SDL_ACTIVEEVENT;
+    e.active.gain = gained ? 1 : 0;
+    e.active.state = gained ? SDL_APPACTIVE : SDL_APPINPUTFOCUS | SDL_APPACTIVE;
     SDL_PushEvent(&e);
 }
 
@@ -137,12 +149,10 @@ private:
         } else if (line.verb == "key") {
             PushKey(SDL_KEYDOWN, line.a);
             PushKey(SDL_KEYUP, line.a);
+        } else if (line.verb == "hide" || line.verb == "show") {
+            PushActivation(line.verb == "show");
         } else if (line.verb == "restart") {
-            SDL_Event lost;
-            SDL_memset(&lost, 0, sizeof lost);
-            lost.type = SDL_ACTIVEEVENT;
-            lost.active.state = SDL_APPINPUTFOCUS | SDL_APPACTIVE;
-            SDL_PushEvent(&lost);
+            PushActivation(false);
             finishing = true;
             finisher.Step();
         } else if (line.verb == "frame") {
