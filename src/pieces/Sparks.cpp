@@ -1,7 +1,7 @@
 #include "pieces/Sparks.h"
 
 #include "base/Random.h"
-#include "clips/ClipLib.h"
+#include "pieces/BallPool.h"
 #include "scene/LEngine.h"
 
 #include <algorithm>
@@ -22,19 +22,11 @@ Sparks::~Sparks()
 
 void Sparks::Init(LEngine *newScene, int n)
 {
-    scene = newScene;
-    if (n < Size())
-        ReleaseAll();
-    while (Size() < n) {
-        LClip *clip = ClipLibrary.Load(ClipRow::SmallBalls, false);
-        if (!clip)
-            break;
-        clip->SetVisible(false);
+    InitBallPool(*this, newScene, n, [this](LClip *clip) {
         Spark spark;
         spark.clip = clip;
         list.push_back(spark);
-    }
-    active = true;
+    });
     needsSort = true;
 }
 
