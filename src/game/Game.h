@@ -184,13 +184,18 @@ private:
     Counter continueBlink{1000, true};
     Counter demoBlink{1000, true};
 
-    // The counters that are saved, by key, in the file's order.
+    // The counters that are saved, in the file's order: one of the rules
+    // under its name, or (name and counter null) the counter of a bonus
+    // under its row's key.
     struct SavedCounter {
         const char *name;
         Counter GameRules::*counter;
+        int32_t bonusKind;
     };
     static constexpr int SavedCounterCount = 11;
     static const SavedCounter SavedCounters[SavedCounterCount];
+    static const char *SavedKey(const SavedCounter &saved);
+    Counter &SavedValue(const SavedCounter &saved);
 
     using SavedHeader = GameRules::SavedValues;
     SavedHeader ReadHeader();
@@ -233,8 +238,6 @@ private:
     void StepAddNeeded(int ms);
     // Adds the wave's next drop; false when the field has no room.
     bool AddOneDrop();
-    // The saved counter of a bonus's period, found by its key.
-    Counter &BonusCounter(const BonusRow &bonus);
     void LowerPercentAfterAdding();
     void FinishCloudAdding();
     void FinishBeginDrops();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "game/GameState.h"
+#include "pieces/BonusTable.h"
 #include "pieces/Counter.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -78,19 +80,35 @@ public:
     // The edge the next removed column is taken from.
     bool removeLeftColumn = true;
 
-    // The counters of play, stopped until set; the first eleven are saved
+    // The counters of play, stopped until set; the first eight are saved
     // under their names.
     Counter CounterAddDropWave{0, true};
     Counter CounterAddDropWaveNumber{0, true};
     Counter CounterAddDrop{100, true};
     Counter CounterRotateSkipDrops{0, true};
-    Counter CounterAddBonusLight{0, true};
-    Counter CounterAddBonusLightGor{0, true};
-    Counter CounterAddBonusDrops{0, true};
     Counter CounterNumberAddDrop{0, true};
     Counter CounterClickOnCloudBlink{0, true};
     Counter CounterClickOnCloudWait{0, true};
     Counter CounterWaitFirstOnTree{0, true};
+    // The period of each bonus among the initial drops, one counter for each
+    // row of BonusTable; saved among the counters above.
+    std::array<Counter, BonusCount> bonusCounters = [] {
+        std::array<Counter, BonusCount> counters;
+        counters.fill(Counter{0, true});
+        return counters;
+    }();
+    Counter &BonusCounter(const BonusRow &bonus) { return bonusCounters[static_cast<size_t>(BonusIndex(bonus))]; }
+    const Counter &BonusCounter(const BonusRow &bonus) const
+    {
+        return bonusCounters[static_cast<size_t>(BonusIndex(bonus))];
+    }
+    // The bonus counters by their saved names.
+    Counter &CounterAddBonusLight() { return BonusCounter(*FindBonus(BonusLightKind)); }
+    Counter &CounterAddBonusLightGor() { return BonusCounter(*FindBonus(BonusLightGorKind)); }
+    Counter &CounterAddBonusDrops() { return BonusCounter(*FindBonus(BonusDropKind)); }
+    const Counter &CounterAddBonusLight() const { return BonusCounter(*FindBonus(BonusLightKind)); }
+    const Counter &CounterAddBonusLightGor() const { return BonusCounter(*FindBonus(BonusLightGorKind)); }
+    const Counter &CounterAddBonusDrops() const { return BonusCounter(*FindBonus(BonusDropKind)); }
     // When the batch of tips is offered while the game waits for the player.
     Counter tipsTimer{0, true};
     // The end screens' wait for a tap.

@@ -9,6 +9,7 @@
 #include "BuildConfig.h"
 #include "clips/LClip.h"
 #include "game/LevelTable.h"
+#include "pieces/BonusTable.h"
 #include "pieces/Drop.h"
 #include "scene/LEngine.h"
 #include "storage/AtomicFile.h"
@@ -39,18 +40,28 @@ std::string SaveFileName()
 } // namespace
 
 const Game::SavedCounter Game::SavedCounters[Game::SavedCounterCount] = {
-    {"CounterAddDropWave", &GameRules::CounterAddDropWave},
-    {"CounterAddDropWaveNumber", &GameRules::CounterAddDropWaveNumber},
-    {"CounterAddDrop", &GameRules::CounterAddDrop},
-    {"CounterRotateSkipDrops", &GameRules::CounterRotateSkipDrops},
-    {"CounterAddBonusLight", &GameRules::CounterAddBonusLight},
-    {"CounterAddBonusLightGor", &GameRules::CounterAddBonusLightGor},
-    {"CounterAddBonusDrops", &GameRules::CounterAddBonusDrops},
-    {"CounterNumberAddDrop", &GameRules::CounterNumberAddDrop},
-    {"CounterClickOnCloudBlink", &GameRules::CounterClickOnCloudBlink},
-    {"CounterClickOnCloudWait", &GameRules::CounterClickOnCloudWait},
-    {"CounterWaitFirstOnTree", &GameRules::CounterWaitFirstOnTree},
+    {"CounterAddDropWave", &GameRules::CounterAddDropWave, 0},
+    {"CounterAddDropWaveNumber", &GameRules::CounterAddDropWaveNumber, 0},
+    {"CounterAddDrop", &GameRules::CounterAddDrop, 0},
+    {"CounterRotateSkipDrops", &GameRules::CounterRotateSkipDrops, 0},
+    {nullptr, nullptr, BonusLightKind},
+    {nullptr, nullptr, BonusLightGorKind},
+    {nullptr, nullptr, BonusDropKind},
+    {"CounterNumberAddDrop", &GameRules::CounterNumberAddDrop, 0},
+    {"CounterClickOnCloudBlink", &GameRules::CounterClickOnCloudBlink, 0},
+    {"CounterClickOnCloudWait", &GameRules::CounterClickOnCloudWait, 0},
+    {"CounterWaitFirstOnTree", &GameRules::CounterWaitFirstOnTree, 0},
 };
+
+const char *Game::SavedKey(const SavedCounter &saved)
+{
+    return saved.name ? saved.name : BonusTable[BonusIndex(saved.bonusKind)].counterKey;
+}
+
+Counter &Game::SavedValue(const SavedCounter &saved)
+{
+    return saved.counter ? rules.*saved.counter : rules.BonusCounter(BonusTable[BonusIndex(saved.bonusKind)]);
+}
 
 namespace {
 
@@ -144,7 +155,7 @@ bool Game::LoadPlay(const SavedHeader &header)
     const std::string prefix = SavePrefix;
     rules.TakeSaved(header);
     for (const SavedCounter &saved : SavedCounters)
-        (rules.*saved.counter).Load(prefix, saved.name);
+        SavedValue(saved).Load(prefix, SavedKey(saved));
 
     // Whatever the game was showing (the demonstration's level) is dropped:
     // a bonus on its way to the sky would strike the loaded field.
@@ -243,7 +254,7 @@ void Game::Save()
     int32_t state = rules.State();
     Properties.ExchangeInt(p, "iGameState", state, 1);
     for (const SavedCounter &saved : SavedCounters)
-        (rules.*saved.counter).Save(prefix, saved.name);
+        SavedValue(saved).Save(prefix, SavedKey(saved));
     field.Save(prefix);
     tree.Save(prefix);
     ring.Save(prefix);

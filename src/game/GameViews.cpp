@@ -48,9 +48,9 @@ GameSnapshot Game::Snapshot() const
     v.addDropWaveNumber = rules.CounterAddDropWaveNumber;
     v.addDrop = rules.CounterAddDrop;
     v.rotateRing = rules.CounterRotateSkipDrops;
-    v.bonusLight = rules.CounterAddBonusLight;
-    v.bonusLightGor = rules.CounterAddBonusLightGor;
-    v.bonusDrops = rules.CounterAddBonusDrops;
+    v.bonusLight = rules.CounterAddBonusLight();
+    v.bonusLightGor = rules.CounterAddBonusLightGor();
+    v.bonusDrops = rules.CounterAddBonusDrops();
     v.numberAddDrop = rules.CounterNumberAddDrop;
     v.cloudBlink = rules.CounterClickOnCloudBlink;
     v.cloudWait = rules.CounterClickOnCloudWait;
