@@ -38,6 +38,7 @@ void Sparks::ReleaseAll()
         delete spark.clip;
     }
     list.clear();
+    shown = 0;
     active = false;
 }
 
@@ -51,6 +52,7 @@ void Sparks::HideAll()
         spark.clip->SetVisible(false);
         spark.time = 0;
     }
+    shown = 0;
     needsSort = true;
 }
 
@@ -68,6 +70,7 @@ Spark *Sparks::Acquire(uint32_t parentTime)
     }
     if (taken) {
         taken->clip->SetVisible(true);
+        ++shown;
         if (scene)
             scene->AddClip(taken->clip);
     } else {
@@ -89,6 +92,8 @@ void Sparks::Release(Spark &spark)
     needsSort = true;
     if (scene)
         scene->RemoveClip(spark.clip, false);
+    if (spark.clip->visible)
+        --shown;
     spark.clip->SetVisible(false);
     spark.time = 0;
 }
@@ -124,6 +129,8 @@ void Sparks::Spawn(int shade, int x, int y, uint32_t parentTime, bool chained, i
 
 void Sparks::Tick()
 {
+    if (shown == 0 && !needsSort)
+        return;
     // Indexes stay valid: throwing groups only reuses records.
     for (size_t i = 0; i < list.size(); ++i) {
         if (!list[i].clip->visible)
