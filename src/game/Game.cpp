@@ -55,7 +55,8 @@ constexpr int HintPeriodMs = 10000;
 } // namespace
 
 Game::Game(GameHost &gameHost)
-    : tree(&gameHost.PlayScene(), this, true),
+    : rules(Globals.DontShowBeginHelp),
+      tree(&gameHost.PlayScene(), this, true),
       ring(&gameHost.PlayScene(), this, true),
       tips(&gameHost.PlayScene()),
       scene(&gameHost.PlayScene()),
@@ -63,12 +64,10 @@ Game::Game(GameHost &gameHost)
       sky(&gameHost.PlayScene(), true),
       host(gameHost)
 {
-    rules.skipBeginHelp = Globals.DontShowBeginHelp;
-
     ApplySpeed();
     hintTimer.Set(HintPeriodMs, true);
     ambientTimer.Set(rnd::Next() % AmbientMaxMs, true);
-    rules.tipsTimer.Set(TipsPeriodMs, true);
+    rules.Counters().tipsTimer.Set(TipsPeriodMs, true);
 
     lightClip = AddClip(ClipRow::Light, false);
     lightGorClip = AddClip(ClipRow::LightGor, false);
@@ -216,7 +215,6 @@ void Game::SetShown(bool v)
 
 void Game::ResetLevelVisuals()
 {
-    ringNeedsRotation = false;
     // A game that is stopping stays hidden behind its saving text: a won
     // level goes on to the next one, whose initial drops fall at once.
     SetShown(!stopPending);
@@ -225,9 +223,7 @@ void Game::ResetLevelVisuals()
     DeleteClip(gameOverClip);
     rainCarrier->SetState(Drop::Resting);
     rainCarrier->ClearSatellites();
-    rules.columnRemovalLight = false;
-    rules.removeLeftColumn = rnd::Next() % 2 != 0;
-    rules.losingLevel = false;
+    rules.ResetLevelFlags(rnd::Next() % 2 != 0);
     badTaps = 0;
     for (LClip *clip : {lightClip, lightGorClip, continueText, demoText, levelComplete})
         if (clip)
@@ -241,27 +237,21 @@ void Game::ResetLevelVisuals()
 void Game::StartLevel()
 {
     badTaps = 0;
-    rules.CounterRotateSkipDrops.Set(60000 + rnd::Next() % 39999, true);
+    rules.Counters().CounterRotateSkipDrops.Set(60000 + rnd::Next() % 39999, true);
     ResetLevelVisuals();
-    rules.percent = 0;
-    rules.score = 0;
     if (demo)
-        rules.round = rnd::Next() % 5;
-    rules.round = Levels.Limit(rules.round);
-    // The cloud-tap waves of the level actually played (set here, after the
-    // demonstration's pick and the limit; no random number is involved).
-    rules.CounterAddDropWave.Set(rules.Level().DropWave(), true);
-    rules.CounterAddDropWaveNumber.Set(4, true);
+        rules.ChooseRound(rnd::Next() % 5);
+    rules.StartRound();
     // A bonus still on its way from the last level must not strike this one.
     for (Drop *bonus : flying)
         delete bonus;
     flying.clear();
-    tips.StartLevel(rules.round);
+    tips.StartLevel(rules.Round());
     field.Setup(this, rules.Level().FieldW());
     tree.Build();
     ring.Reset();
     if (shown)
-        sky.PrepareLevel(rules.round);
+        sky.PrepareLevel(rules.Round());
     RefreshNumbers(-1);
 }
 
@@ -273,7 +263,7 @@ void Game::UpdatePercent(int direction)
     const int n = field.CountDrops();
     const int sign = rules.TakePercent(n);
     if (direction == 0 || direction == sign)
-        sky.FollowPercent(rules.percent);
+        sky.FollowPercent(rules.Percent());
     RefreshNumbers(n);
 }
 
@@ -286,8 +276,8 @@ void Game::RefreshNumbers(int n)
     if (!scoreFrames || !scoreBox || !dropsBox)
         return;
     if (levelBox)
-        DrawNumberBox(*levelBox, Levels.Limit(rules.round) + 1);
-    DrawNumberBox(*scoreBox, rules.score);
+        DrawNumberBox(*levelBox, Levels.Limit(rules.Round()) + 1);
+    DrawNumberBox(*scoreBox, rules.Score());
     // The drops box takes the frame for its own number of digits: a full
     // field holds more than 99 drops while the score may still be one digit.
     DrawNumberBox(*dropsBox, n);
@@ -323,8 +313,8 @@ void Game::LabelLevelLost()
         return;
     // A lost level goes one back; the first starts a new game.
     char text[48];
-    if (rules.round > 0)
-        std::snprintf(text, sizeof text, "Back to level %d", rules.round);
+    if (rules.Round() > 0)
+        std::snprintf(text, sizeof text, "Back to level %d", rules.Round());
     else
         std::snprintf(text, sizeof text, "New game from level 1");
     labelFont.DrawCentered(s, LostLineY, text, 0);
@@ -359,7 +349,7 @@ int Game::CloudY() const
 
 void Game::Tick(int ms)
 {
-    if (rules.State() == WAIT_PLAYER && rules.tipsTimer.Advance(ms))
+    if (rules.State() == WAIT_PLAYER && rules.Counters().tipsTimer.Advance(ms))
         OfferTips();
     tips.Tick(ms);
     if (ambientTimer.Advance(ms)) {
@@ -410,10 +400,8 @@ void Game::StepRainCarrier(int, bool &stop)
 {
     switch (rainCarrier->state) {
     case Drop::Done:
-        if (ringNeedsRotation) {
+        if (rules.TakeRingRotation())
             ring.StartTurning();
-            ringNeedsRotation = false;
-        }
         rainCarrier->SetState(Drop::Resting);
         if (rules.State() != END_LEVEL_GOOD && ring.CountDrops() > 5) {
             EnterPreEndLevelGood();

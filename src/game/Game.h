@@ -21,7 +21,6 @@
 #include <utility>
 #include <vector>
 
-struct BonusRow;
 class Drop;
 class LClip;
 class LEngine;
@@ -175,7 +174,6 @@ private:
     int32_t badTaps = 0;
     int32_t struckColumn = 0;
     int32_t missingColour = 0;
-    bool ringNeedsRotation = false;
     // Whether the save file, as this game last read or wrote it, holds a game
     // that the next start would resume; true while unknown.
     bool saveResumable = true;
@@ -184,24 +182,11 @@ private:
     Counter continueBlink{1000, true};
     Counter demoBlink{1000, true};
 
-    // The counters that are saved, in the file's order: one of the rules
-    // under its name, or (name and counter null) the counter of a bonus
-    // under its row's key.
-    struct SavedCounter {
-        const char *name;
-        Counter GameRules::*counter;
-        int32_t bonusKind;
-    };
-    static constexpr int SavedCounterCount = 11;
-    static const SavedCounter SavedCounters[SavedCounterCount];
-    static const char *SavedKey(const SavedCounter &saved);
-    Counter &SavedValue(const SavedCounter &saved);
-
-    using SavedHeader = GameRules::SavedValues;
-    SavedHeader ReadHeader();
+    // The rule values the file holds, held to what play can reach.
+    RuleValues ReadHeader();
     // Takes the rest of a saved game that waits for the player; false when
     // the file is refused (the caller then starts a new game).
-    bool LoadPlay(const SavedHeader &header);
+    bool LoadPlay(const RuleValues &header);
     // Refuses a loaded field that no play of the level leaves.
     void CheckLoadedGeometry();
     // Brings the game to a point where it may be saved; false when it does

@@ -29,10 +29,10 @@ void Game::EnterBeginDrops()
     const LevelRow &level = rules.Level();
     for (const BonusRow &bonus : BonusTable)
         rules.BonusCounter(bonus).Set(level.Period(bonus.rate), true);
-    rules.beginDrops = level.BeginDrops();
+    const int drops = rules.TakeBeginDrops();
     PlaySound(SoundNull);
     PlaySound(SoundLight2);
-    BeginWave(rules.beginDrops);
+    BeginWave(drops);
 }
 
 void Game::AddDropsFromCloud(int n)
@@ -47,18 +47,20 @@ void Game::AddDropsFromCloud(int n)
 // (after a rainbow or a removed column, which play goes on from).
 void Game::BeginWave(int n)
 {
+    PlayCounters &counters = rules.Counters();
     if (cloudHint)
         cloudHint->SetVisible(false);
-    rules.CounterAddDrop.Set(100, true);
-    rules.CounterNumberAddDrop.Set(n, false);
+    counters.CounterAddDrop.Set(100, true);
+    counters.CounterNumberAddDrop.Set(n, false);
     field.full = false;
 }
 
 void Game::StepAddNeeded(int ms)
 {
-    if (!rules.CounterAddDrop.Advance(ms) && shown)
+    PlayCounters &counters = rules.Counters();
+    if (!counters.CounterAddDrop.Advance(ms) && shown)
         return;
-    if (rules.CounterNumberAddDrop.Stoped) {
+    if (counters.CounterNumberAddDrop.Stoped) {
         Finish();
         return;
     }
@@ -67,15 +69,16 @@ void Game::StepAddNeeded(int ms)
         Finish();
         return;
     }
-    rules.CounterNumberAddDrop.Advance(1);
+    counters.CounterNumberAddDrop.Advance(1);
     RefreshNumbers(-1);
 }
 
 void Game::StepAdding(int ms)
 {
-    if (!rules.CounterAddDrop.Advance(ms) && shown)
+    PlayCounters &counters = rules.Counters();
+    if (!counters.CounterAddDrop.Advance(ms) && shown)
         return;
-    if (rules.CounterNumberAddDrop.Stoped) {
+    if (counters.CounterNumberAddDrop.Stoped) {
         if (!field.AnyBorn())
             Finish();
         return;
@@ -84,7 +87,7 @@ void Game::StepAdding(int ms)
         Finish();
         return;
     }
-    rules.CounterNumberAddDrop.Advance(1);
+    counters.CounterNumberAddDrop.Advance(1);
     RefreshNumbers(-1);
 }
 
@@ -97,13 +100,13 @@ bool Game::AddOneDrop()
     // No bonus among the last two rows' worth of initial drops.
     const int lastRows = 2 * rules.Level().FieldW();
     const bool bonusAllowed =
-        rules.State() == BEGIN_DROPS && rules.CounterNumberAddDrop.Count < rules.beginDrops - lastRows;
+        rules.State() == BEGIN_DROPS && rules.Counters().CounterNumberAddDrop.Count < rules.BeginDrops() - lastRows;
     if (bonusAllowed)
         for (const BonusRow &bonus : BonusTable)
             if (rules.BonusCounter(bonus).Advance(1))
                 return field.AddDropOfColour(y0, 1, bonus.kind);
     int colour = -1;
-    if (rules.CounterAddDrop.Count == 0) {
+    if (rules.Counters().CounterAddDrop.Count == 0) {
         const NeededPair need = tree.NeededColours();
         if (!field.RefreshCovered(need.needA, need.needB))
             colour = ChooseNeeded(need);
@@ -158,7 +161,7 @@ bool Game::AfterAdding()
     if (!Enter(ADD_NEEDED_DROP)) {
         // Already adding a needed drop whose colour was lost (it landed on a
         // bonus): add one more, so that the game never stalls here.
-        rules.CounterNumberAddDrop.Set(1, false);
+        rules.Counters().CounterNumberAddDrop.Set(1, false);
         field.full = false;
     }
     return false;

@@ -33,7 +33,7 @@ void Game::EnterPreEndLevelBad()
     if (!Enter(PRE_END_LEVEL_BAD))
         return;
     ShowEndScreen();
-    rules.losingLevel = true;
+    rules.StartLosing();
     columnsToStrike.clear();
     for (int c = 0; c < field.FieldW; ++c)
         columnsToStrike.push_back(c);
@@ -59,12 +59,12 @@ void Game::EnterPreEndLevelGood()
         return;
     // A loss that had begun is over: the level is won, and is saved as the
     // start of the next one.
-    rules.losingLevel = false;
+    rules.EndLosing();
     columnsToStrike.clear();
     DeleteClip(gameOverClip);
     ShowEndScreen();
     ShowLevelComplete();
-    rules.clearTimer.Set(RiseIntervalMs, true);
+    rules.Counters().clearTimer.Set(RiseIntervalMs, true);
     tree.CloseMarkers();
     tree.RiseAll();
     if (cloudHint)
@@ -80,7 +80,7 @@ void Game::StepPreEndLevelGood(int ms)
 {
     if (field.IsEmpty() || !shown)
         Finish();
-    else if (rules.clearTimer.Advance(ms))
+    else if (rules.Counters().clearTimer.Advance(ms))
         field.RaiseRandomTopDrop();
     Blink(continueText, ms);
     UpdatePercent(0);
@@ -90,14 +90,14 @@ void Game::EnterEndLevelGood()
 {
     if (!Enter(END_LEVEL_GOOD))
         return;
-    rules.endWait.Set(EndScreenWaitMs, true);
+    rules.Counters().endWait.Set(EndScreenWaitMs, true);
 }
 
 void Game::EnterEndLevelBad()
 {
     if (!Enter(END_LEVEL_BAD))
         return;
-    rules.endWait.Set(EndScreenWaitMs, true);
+    rules.Counters().endWait.Set(EndScreenWaitMs, true);
     DeleteClip(gameOverClip);
     gameOverClip = ClipLibrary.Load(ClipRow::GameOver, false);
     if (gameOverClip)
@@ -109,7 +109,7 @@ void Game::EnterEndLevelBad()
 // Both end screens: the next level or one back after the wait.
 void Game::StepEndLevel(int ms)
 {
-    if (!rules.endWait.Advance(ms) && shown) {
+    if (!rules.Counters().endWait.Advance(ms) && shown) {
         Blink(continueText, ms);
         return;
     }

@@ -73,13 +73,12 @@ void Game::HorizontalLightning()
 // bonus's.
 void Game::FinishLight()
 {
-    if (rules.columnRemovalLight) {
-        rules.columnRemovalLight = false;
+    if (rules.EndColumnRemovalLight()) {
         rules.SetStateDirect(REMOVE_COLUMN);
         Finish();
         return;
     }
-    if (rules.losingLevel) {
+    if (rules.Losing()) {
         sky.ThickenVeil();
         Enter(PRE_END_LEVEL_BAD);
         return;
@@ -104,20 +103,20 @@ void Game::StartColumnRemoval()
 {
     if (!Enter(REMOVE_COLUMN))
         return;
-    struckColumn = rules.removeLeftColumn ? 0 : field.FieldW - 1;
+    struckColumn = rules.RemoveLeftColumn() ? 0 : field.FieldW - 1;
     Lightning(struckColumn, true);
-    rules.columnRemovalLight = true;
+    rules.StartColumnRemoval();
 }
 
 // The struck edge column goes; its missing colour enters the ring, and the
 // ring's drops the tree needs fly to it.
 void Game::FinishRemoveColumn()
 {
-    field.RemoveEdgeColumn(rules.removeLeftColumn);
+    field.RemoveEdgeColumn(rules.RemoveLeftColumn());
     const int fromX =
-        struckColumn * GameField::CellWidth + field.Field_LeftX - (rules.removeLeftColumn ? GameField::CellWidth : 0);
+        struckColumn * GameField::CellWidth + field.Field_LeftX - (rules.RemoveLeftColumn() ? GameField::CellWidth : 0);
     ring.Put(missingColour, fromX, RingLaunchY);
-    rules.removeLeftColumn = !rules.removeLeftColumn;
+    rules.SwapEdge();
     const NeededPair need = tree.NeededColours();
     const std::vector<int> held = ring.HeldColours();
     if (Holds(held, need.needA) || Holds(held, need.needB)) {

@@ -73,15 +73,15 @@ void Game::EnterWaitCloud()
 {
     if (cloudHint && shown)
         cloudHint->SetVisible(true);
-    rules.CounterClickOnCloudBlink.Set(500, true);
-    rules.CounterClickOnCloudWait.Set(7000, true);
+    rules.Counters().CounterClickOnCloudBlink.Set(500, true);
+    rules.Counters().CounterClickOnCloudWait.Set(7000, true);
 }
 
 void Game::StepWaitCloud(int ms)
 {
-    if (rules.CounterClickOnCloudBlink.Advance(ms) && cloudHint)
+    if (rules.Counters().CounterClickOnCloudBlink.Advance(ms) && cloudHint)
         cloudHint->SetVisible(!cloudHint->visible);
-    if (!shown || rules.CounterClickOnCloudWait.Advance(ms))
+    if (!shown || rules.Counters().CounterClickOnCloudWait.Advance(ms))
         Finish();
 }
 
@@ -131,7 +131,7 @@ void Game::FinishRainbow()
     tree.satellites.clear();
     int ex = 0;
     int ey = 0;
-    sky.RainbowEdgePoint(rules.percent, ex, ey);
+    sky.RainbowEdgePoint(rules.Percent(), ex, ey);
     rainCarrier->CarryToRainbow(CarrierStartX, CarrierStartY, ex, ey);
     rainbowPending = true;
     Enter(ADD_DROPS_RAINBOW);
@@ -150,7 +150,7 @@ int Game::Tap(int x, int y)
     } else if (rules.State() == PRE_END_LEVEL_GOOD || rules.State() == END_LEVEL_GOOD) {
         rules.SetStateDirect(END_LEVEL_GOOD);
         Finish();
-    } else if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD || rules.losingLevel) {
+    } else if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD || rules.Losing()) {
         LevelLost();
     }
     if (rules.State() == WAIT_PLAYER && sky.IsCloudHit(x, y)) {
@@ -180,7 +180,7 @@ void Game::TapCell(int column, int row)
 void Game::ApplyBonus(Drop *bonus)
 {
     // A level that is over takes no more bonuses.
-    if (rules.losingLevel || rules.State() == PRE_END_LEVEL_GOOD || rules.State() == END_LEVEL_GOOD
+    if (rules.Losing() || rules.State() == PRE_END_LEVEL_GOOD || rules.State() == END_LEVEL_GOOD
         || rules.State() == NEXT_LEVEL || rules.State() == NEW_GAME || rules.State() == SHOW_MAP)
         return;
     if (const BonusRow *row = FindBonus(bonus->colour))
@@ -217,7 +217,7 @@ void Game::SendRingDrops()
             delete drop;
             return;
         }
-        ringNeedsRotation = true;
+        rules.RotateRingLater();
         delay += RingDropDelayStep;
     }
 }

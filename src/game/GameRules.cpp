@@ -4,6 +4,7 @@
 #include "game/LevelTable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -19,6 +20,8 @@ bool IsWindow(int state)
 
 // Colours in the ring beyond which a refill is a single drop.
 constexpr int MaxScaledRing = 4;
+// Every this many cloud taps the wave grows by one drop.
+constexpr int TapsPerWave = 4;
 
 } // namespace
 
@@ -26,11 +29,11 @@ bool GameRules::Refuses(int next) const
 {
     switch (next) {
     case BEGIN_HELP:
-        return skipBeginHelp;
+        return values.skipBeginHelp;
     case LIGHT_GOR:
     case LIGHT:
     case ADD_DROPS_CLOUD:
-        return IsLightOrCloud(state);
+        return IsLightOrCloud(values.state);
     default:
         return false;
     }
@@ -38,27 +41,68 @@ bool GameRules::Refuses(int next) const
 
 void GameRules::Change(int next)
 {
-    previous = state;
+    values.previousState = values.state;
     SetStateDirect(next);
 }
 
 void GameRules::SetStateDirect(int next)
 {
-    const int old = state;
-    state = next;
+    const int old = values.state;
+    values.state = next;
     if (onStateChange && old != next)
         onStateChange(old, next);
 }
 
 void GameRules::KeepReturnState()
 {
-    if (!IsWindow(previous))
-        returnState = previous;
+    if (!IsWindow(values.previousState))
+        values.returnState = values.previousState;
 }
 
 const LevelRow &GameRules::Level() const
 {
-    return Levels.Row(round);
+    return Levels.Row(values.round);
+}
+
+void GameRules::NewGame()
+{
+    values.round = 0;
+    values.score = 0;
+}
+
+void GameRules::StartRound()
+{
+    values.percent = 0;
+    values.score = 0;
+    values.round = Levels.Limit(values.round);
+    // The cloud-tap waves of the level actually played (set after the
+    // demonstration's pick and the limit).
+    values.counters.CounterAddDropWave.Set(Level().DropWave(), true);
+    values.counters.CounterAddDropWaveNumber.Set(TapsPerWave, true);
+}
+
+int GameRules::TakeBeginDrops()
+{
+    values.beginDrops = Level().BeginDrops();
+    return values.beginDrops;
+}
+
+void GameRules::ResetLevelFlags(bool removeLeft)
+{
+    values.columnRemovalLight = false;
+    values.losingLevel = false;
+    values.ringNeedsRotation = false;
+    values.removeLeftColumn = removeLeft;
+}
+
+bool GameRules::EndColumnRemovalLight()
+{
+    return std::exchange(values.columnRemovalLight, false);
+}
+
+bool GameRules::TakeRingRotation()
+{
+    return std::exchange(values.ringNeedsRotation, false);
 }
 
 int GameRules::ScaledDropCount(int base, int ringColours)
@@ -71,40 +115,41 @@ int GameRules::ScaledDropCount(int base, int ringColours)
 
 int GameRules::DropsPerCloudTap()
 {
-    if (CounterAddDropWaveNumber.Advance(1))
-        CounterAddDropWave.Advance(1);
-    return CounterAddDropWave.Count + 1;
+    PlayCounters &c = values.counters;
+    if (c.CounterAddDropWaveNumber.Advance(1))
+        c.CounterAddDropWave.Advance(1);
+    return c.CounterAddDropWave.Count + 1;
 }
 
 void GameRules::AddScore(int points)
 {
-    score = std::min(score + points, MaxScore);
+    values.score = std::min(values.score + points, MaxScore);
 }
 
-void GameRules::HoldToReach(SavedValues &values)
+void GameRules::HoldToReach(RuleValues &read)
 {
-    values.round = Levels.Limit(values.round);
-    values.percent = std::clamp(values.percent, 0, 100);
-    const int cells = GameField::FieldRows * Levels.Row(values.round).FieldW();
-    values.beginDrops = std::clamp(values.beginDrops, 0, cells);
-    values.score = std::clamp(values.score, 0, MaxScore);
+    read.round = Levels.Limit(read.round);
+    read.percent = std::clamp(read.percent, 0, 100);
+    const int cells = GameField::FieldRows * Levels.Row(read.round).FieldW();
+    read.beginDrops = std::clamp(read.beginDrops, 0, cells);
+    read.score = std::clamp(read.score, 0, MaxScore);
 }
 
-void GameRules::TakeSaved(const SavedValues &values)
+void GameRules::TakeSaved(const RuleValues &read)
 {
-    round = values.round;
-    percent = values.percent;
-    beginDrops = values.beginDrops;
-    score = values.score;
+    values.round = read.round;
+    values.percent = read.percent;
+    values.beginDrops = read.beginDrops;
+    values.score = read.score;
 }
 
 int GameRules::TakePercent(int dropsInField)
 {
     const int base = Level().BeginDrops();
-    const int old = percent;
+    const int old = values.percent;
     if (dropsInField < base && base > 0)
-        percent = std::clamp(100 - (dropsInField * 100) / base, 0, 100);
+        values.percent = std::clamp(100 - (dropsInField * 100) / base, 0, 100);
     else
-        percent = 0;
-    return (percent > old) - (percent < old);
+        values.percent = 0;
+    return (values.percent > old) - (values.percent < old);
 }

@@ -9,7 +9,6 @@
 #include "BuildConfig.h"
 #include "clips/LClip.h"
 #include "game/LevelTable.h"
-#include "pieces/BonusTable.h"
 #include "pieces/Drop.h"
 #include "scene/LEngine.h"
 #include "storage/AtomicFile.h"
@@ -37,33 +36,16 @@ std::string SaveFileName()
     return std::string(build::AppTitle) + "_" + Globals.PlayerName + ".sav";
 }
 
-} // namespace
-
-const Game::SavedCounter Game::SavedCounters[Game::SavedCounterCount] = {
-    {"CounterAddDropWave", &GameRules::CounterAddDropWave, 0},
-    {"CounterAddDropWaveNumber", &GameRules::CounterAddDropWaveNumber, 0},
-    {"CounterAddDrop", &GameRules::CounterAddDrop, 0},
-    {"CounterRotateSkipDrops", &GameRules::CounterRotateSkipDrops, 0},
-    {nullptr, nullptr, BonusLightKind},
-    {nullptr, nullptr, BonusLightGorKind},
-    {nullptr, nullptr, BonusDropKind},
-    {"CounterNumberAddDrop", &GameRules::CounterNumberAddDrop, 0},
-    {"CounterClickOnCloudBlink", &GameRules::CounterClickOnCloudBlink, 0},
-    {"CounterClickOnCloudWait", &GameRules::CounterClickOnCloudWait, 0},
-    {"CounterWaitFirstOnTree", &GameRules::CounterWaitFirstOnTree, 0},
-};
-
-const char *Game::SavedKey(const SavedCounter &saved)
+// Reads (direction 0) or writes (1) the rule values a saved game holds.
+void ExchangeRuleValues(const char *prefix, RuleValues &values, int direction)
 {
-    return saved.name ? saved.name : BonusTable[BonusIndex(saved.bonusKind)].counterKey;
+    for (const GameRules::SavedValue &saved : GameRules::SavedValues) {
+        if (saved.number)
+            Properties.ExchangeInt(prefix, saved.key, values.*saved.number, direction);
+        else
+            Properties.ExchangeBool(prefix, saved.key, values.*saved.flag, direction);
+    }
 }
-
-Counter &Game::SavedValue(const SavedCounter &saved)
-{
-    return saved.counter ? rules.*saved.counter : rules.BonusCounter(BonusTable[BonusIndex(saved.bonusKind)]);
-}
-
-namespace {
 
 // The tips read their keys without failing on missing ones; a saved game
 // must nevertheless hold them all, or it counts as incomplete.
@@ -105,7 +87,7 @@ bool Game::Load()
     // A file whose pairs run past its end is damaged even where the keys
     // read before the damage would do.
     if (Properties.Load(name.c_str()) && Properties.problem.empty()) {
-        const SavedHeader header = ReadHeader();
+        const RuleValues header = ReadHeader();
         if (header.needNewGame && Properties.ok)
             logs::Outf("A new game starts: %s holds no game to resume\n", name.c_str());
         if (!header.needNewGame && Properties.ok) {
@@ -125,37 +107,23 @@ bool Game::Load()
     return loaded;
 }
 
-Game::SavedHeader Game::ReadHeader()
+RuleValues Game::ReadHeader()
 {
-    const char *p = SavePrefix;
-    SavedHeader h;
-    h.state = rules.State();
-    h.round = rules.round;
-    h.percent = rules.percent;
-    h.beginDrops = rules.beginDrops;
-    h.score = rules.score;
-    Properties.ExchangeInt(p, "iGameState", h.state, 0);
-    Properties.ExchangeInt(p, "CurrentRound", h.round, 0);
-    Properties.ExchangeBool(p, "NeedNewGame", h.needNewGame, 0);
-    Properties.ExchangeInt(p, "Percent", h.percent, 0);
-    Properties.ExchangeInt(p, "BeginDrops", h.beginDrops, 0);
-    // The flags are reset with the level visuals of a load; their keys must
-    // exist all the same.
-    bool flag = false;
-    Properties.ExchangeBool(p, "NeedRotateSkipColors", flag, 0);
-    Properties.ExchangeInt(p, "Score", h.score, 0);
-    for (const char *name : {"removeLeftColumn", "SetREMOVE_COLUMN", "SetPRE_END_LEVEL_BAD_AfterLIGHT"})
-        Properties.ExchangeBool(p, name, flag, 0);
+    // A missing key leaves the value the game has; NeedNewGame defaults to
+    // a new game.
+    RuleValues h = rules.Values();
+    h.needNewGame = true;
+    ExchangeRuleValues(SavePrefix, h, 0);
     GameRules::HoldToReach(h);
     return h;
 }
 
-bool Game::LoadPlay(const SavedHeader &header)
+bool Game::LoadPlay(const RuleValues &header)
 {
     const std::string prefix = SavePrefix;
     rules.TakeSaved(header);
-    for (const SavedCounter &saved : SavedCounters)
-        SavedValue(saved).Load(prefix, SavedKey(saved));
+    for (const GameRules::SavedCounter &saved : GameRules::SavedCounters)
+        (rules.Counters().*saved.counter).Load(prefix, saved.key);
 
     // Whatever the game was showing (the demonstration's level) is dropped:
     // a bonus on its way to the sky would strike the loaded field.
@@ -182,8 +150,8 @@ bool Game::LoadPlay(const SavedHeader &header)
     // The sky is rebuilt from the level and Percent even while the game is
     // hidden for a stop: the sky stays on the screen.
     sky.SetShown(true);
-    sky.PrepareLevel(rules.round);
-    sky.FollowPercent(rules.percent);
+    sky.PrepareLevel(rules.Round());
+    sky.FollowPercent(rules.Percent());
     tips.Load(prefix);
     RequireTipsKeys(prefix);
     if (!Properties.ok)
@@ -192,7 +160,7 @@ bool Game::LoadPlay(const SavedHeader &header)
     hintTimer.Set(HintPeriodMs, true);
     ambientTimer.Set(rnd::Next() % AmbientMaxMs, true);
     rules.SetStateDirect(WAIT_PLAYER);
-    rules.needNewGame = false;
+    rules.AllowResume();
     // Shows the game (unless it is stopping) and resets the level visuals.
     ResetLevelVisuals();
     RefreshNumbers(-1);
@@ -208,7 +176,7 @@ void Game::CheckLoadedGeometry()
     if (columns + ring.CountDrops() != levelColumns) {
         Properties.Refuse("holds a field of " + std::to_string(columns) + " columns with "
                           + std::to_string(ring.CountDrops()) + " colours in the ring, where level "
-                          + std::to_string(rules.round) + " has " + std::to_string(levelColumns));
+                          + std::to_string(rules.Round()) + " has " + std::to_string(levelColumns));
     } else if (!IsReachableLeftEdge(field.Field_LeftX, columns, levelColumns)) {
         Properties.Refuse("holds a field whose left edge " + std::to_string(field.Field_LeftX)
                           + " no removal of columns reaches");
@@ -225,12 +193,12 @@ void Game::Save()
         return;
     }
     if (rules.State() == NEW_GAME || rules.State() == END_LEVEL_GOOD || rules.State() == END_LEVEL_BAD)
-        rules.needNewGame = true;
+        rules.RequireNewGame();
     // A game that must not be resumed only needs to replace a file that would
     // be: a missing, unreadable or already refused file gives a new game as it
     // is, and a damaged one stays for the player until a game worth keeping
     // replaces it.
-    if (rules.needNewGame && !saveResumable)
+    if (rules.NeedNewGame() && !saveResumable)
         return;
     const std::string name = SaveFileName();
     if (name.empty()) {
@@ -241,27 +209,17 @@ void Game::Save()
         return;
 
     const std::string prefix = SavePrefix;
-    const char *p = prefix.c_str();
-    Properties.ExchangeInt(p, "CurrentRound", rules.round, 1);
-    Properties.ExchangeBool(p, "NeedNewGame", rules.needNewGame, 1);
-    Properties.ExchangeInt(p, "Percent", rules.percent, 1);
-    Properties.ExchangeInt(p, "BeginDrops", rules.beginDrops, 1);
-    Properties.ExchangeInt(p, "Score", rules.score, 1);
-    Properties.ExchangeBool(p, "SetREMOVE_COLUMN", rules.columnRemovalLight, 1);
-    Properties.ExchangeBool(p, "NeedRotateSkipColors", ringNeedsRotation, 1);
-    Properties.ExchangeBool(p, "removeLeftColumn", rules.removeLeftColumn, 1);
-    Properties.ExchangeBool(p, "SetPRE_END_LEVEL_BAD_AfterLIGHT", rules.losingLevel, 1);
-    int32_t state = rules.State();
-    Properties.ExchangeInt(p, "iGameState", state, 1);
-    for (const SavedCounter &saved : SavedCounters)
-        SavedValue(saved).Save(prefix, SavedKey(saved));
+    RuleValues values = rules.Values();
+    ExchangeRuleValues(SavePrefix, values, 1);
+    for (const GameRules::SavedCounter &saved : GameRules::SavedCounters)
+        (values.counters.*saved.counter).Save(prefix, saved.key);
     field.Save(prefix);
     tree.Save(prefix);
     ring.Save(prefix);
     sky.Save(prefix);
     tips.Save(prefix);
     Properties.Close();
-    saveResumable = !rules.needNewGame;
+    saveResumable = !rules.NeedNewGame();
 }
 
 bool Game::CanStopNow()
@@ -271,8 +229,8 @@ bool Game::CanStopNow()
     // While a lost level's columns are struck the game is mostly in LIGHT
     // with the loss flag set; hidden, it would finish the loss and start the
     // level before within one tick. A lost level is never resumed.
-    if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD || rules.losingLevel) {
-        rules.needNewGame = true;
+    if (rules.State() == PRE_END_LEVEL_BAD || rules.State() == END_LEVEL_BAD || rules.Losing()) {
+        rules.RequireNewGame();
         return true;
     }
     return stopPending && (rules.State() == WAIT_PLAYER || rules.State() == IDLE);
@@ -282,7 +240,7 @@ bool Game::FinishTurn()
 {
     // A game that is not to be resumed is saved as it is; so is one that
     // waits for the player.
-    if (rules.needNewGame || rules.State() == WAIT_PLAYER || rules.State() == NEW_GAME)
+    if (rules.NeedNewGame() || rules.State() == WAIT_PLAYER || rules.State() == NEW_GAME)
         return true;
     // Otherwise the turn is finished hidden, as a quit does, so that the file
     // holds a state that a load takes: a won level gives the next one, and

@@ -14,24 +14,23 @@ void Game::EnterNewGame()
     stopPending = false;
     DeleteClip(gameOverClip);
     rainCarrier->SetState(Drop::Resting);
-    rules.round = 0;
-    rules.score = 0;
+    rules.NewGame();
 }
 
 void Game::NextLevel()
 {
     if (Enter(NEXT_LEVEL))
-        rules.round += 1;
+        rules.NextRound();
 }
 
 void Game::LevelLost()
 {
-    // One level back (down by two, then up by one on entering NEXT_LEVEL);
-    // the level number changes only when the game really moves on, so a
-    // second tap before the next tick cannot take it back twice.
-    if (rules.round - 2 >= -1) {
+    // One level back, or a new game from the first level; the level number
+    // changes only when the game really moves on, so a second tap before
+    // the next tick cannot take it back twice.
+    if (rules.HasRoundBefore()) {
         if (Enter(NEXT_LEVEL))
-            rules.round -= 1;
+            rules.LoseRound();
     } else {
         Enter(NEW_GAME);
     }
@@ -43,13 +42,13 @@ void Game::ShowMapAfterLoad()
         return;
     rules.KeepReturnState();
     if (shown && !demo)
-        host.OpenMap(rules.round);
+        host.OpenMap(rules.Round());
 }
 
 void Game::ShowBeginHelp()
 {
     const bool entered = Enter(BEGIN_HELP);
-    rules.skipBeginHelp = false;
+    rules.HelpAsked();
     if (!entered)
         return;
     rules.KeepReturnState();

@@ -66,7 +66,7 @@ bool Game::Enter(int state)
     // The map is opened once the state is set, so that a host that closes
     // it at once finishes SHOW_MAP and not the state before it.
     if (state == SHOW_MAP && shown && !demo)
-        host.OpenMap(rules.round);
+        host.OpenMap(rules.Round());
     return true;
 }
 
@@ -79,7 +79,7 @@ void Game::RunEntry(int state)
     case NEW_GAME: EnterNewGame(); break;
     case START_LEVEL: StartLevel(); break;
     case WAIT_CLOUD: EnterWaitCloud(); break;
-    case WAIT_FIRST_ON_TREE: rules.CounterWaitFirstOnTree.Set(shown ? 1000 : 1, true); break;
+    case WAIT_FIRST_ON_TREE: rules.Counters().CounterWaitFirstOnTree.Set(shown ? 1000 : 1, true); break;
     case RAINBOW: tree.StartRainbow(); break;
     case ADD_NEEDED_DROP: BeginWave(1); break;
     case BEGIN_DROPS: EnterBeginDrops(); break;
@@ -107,7 +107,7 @@ void Game::Finish()
     case NEW_GAME:
     case NEXT_LEVEL: Enter(SHOW_MAP); break;
     case START_LEVEL:
-        rules.needNewGame = false;
+        rules.AllowResume();
         Enter(BEGIN_DROPS);
         break;
     case PRE_END_LEVEL_BAD: EnterEndLevelBad(); break;
@@ -187,7 +187,7 @@ void Game::StepOnce(int ms)
             Finish();
         break;
     case WAIT_FIRST_ON_TREE:
-        if (rules.CounterWaitFirstOnTree.Advance(ms))
+        if (rules.Counters().CounterWaitFirstOnTree.Advance(ms))
             Finish();
         break;
     case RAINBOW:

@@ -16,25 +16,13 @@ std::vector<const LClip *> Game::SceneClips() const
 GameSnapshot Game::Snapshot() const
 {
     GameSnapshot v;
-    v.state = rules.State();
-    v.previousState = rules.Previous();
-    v.returnState = rules.ReturnState();
-    v.round = rules.round;
-    v.score = rules.score;
-    v.percent = rules.percent;
-    v.beginDrops = rules.beginDrops;
-    v.needNewGame = rules.needNewGame;
+    v.rules = rules.Values();
     v.paused = paused;
     v.shown = shown;
     v.stopPending = stopPending;
-    v.skipBeginHelp = rules.skipBeginHelp;
     v.saveResumable = saveResumable;
-    v.columnRemovalLight = rules.columnRemovalLight;
-    v.losingLevel = rules.losingLevel;
     v.columnsToStrike = columnsToStrike;
     v.rainbowPending = rainbowPending;
-    v.ringNeedsRotation = ringNeedsRotation;
-    v.removeLeftColumn = rules.removeLeftColumn;
     v.struckColumn = struckColumn;
     v.missingColour = missingColour;
     v.badTaps = badTaps;
@@ -44,21 +32,7 @@ GameSnapshot Game::Snapshot() const
     v.demoTapPending = demoTapPending;
     v.demoTapX = demoTapX;
     v.demoTapY = demoTapY;
-    v.addDropWave = rules.CounterAddDropWave;
-    v.addDropWaveNumber = rules.CounterAddDropWaveNumber;
-    v.addDrop = rules.CounterAddDrop;
-    v.rotateRing = rules.CounterRotateSkipDrops;
-    v.bonusLight = rules.CounterAddBonusLight();
-    v.bonusLightGor = rules.CounterAddBonusLightGor();
-    v.bonusDrops = rules.CounterAddBonusDrops();
-    v.numberAddDrop = rules.CounterNumberAddDrop;
-    v.cloudBlink = rules.CounterClickOnCloudBlink;
-    v.cloudWait = rules.CounterClickOnCloudWait;
-    v.waitFirstOnTree = rules.CounterWaitFirstOnTree;
-    v.tipsTimer = rules.tipsTimer;
-    v.endWait = rules.endWait;
     v.demoStep = demoStep;
-    v.clearTimer = rules.clearTimer;
     v.ambientTimer = ambientTimer;
     v.hintTimer = hintTimer;
     return v;

@@ -39,9 +39,9 @@ inline void StrikeBottomRow(BonusEffects &game, const Drop &)
 // its look, the tip shown as it flies to the sky, the level row's column
 // that says every how many initial drops one comes, the key of the game's
 // saved counter of that period, and its effect in the sky. The saved
-// colours, the game's counters and their periods follow the rows; a new
-// bonus is one row, one effect, its art, its level column and the place of
-// its counter in a saved game (Game::SavedCounters).
+// colours, the game's counter of each row and its period follow the rows; a
+// new bonus is one row, one effect, its art, its level column and its
+// counter among the saved ones (GameRules::SavedCounters).
 struct BonusRow {
     int32_t kind;
     ClipRow clipRow;

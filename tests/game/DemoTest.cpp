@@ -37,7 +37,8 @@ protected:
     Game &SavedPlayerGame(int level)
     {
         Game &g = d().StartAtLevel(level);
-        EXPECT_TRUE(d().PlayUntil([&] { return g.Snapshot().score >= 3 && g.State() == WAIT_PLAYER; }, LevelTicks));
+        EXPECT_TRUE(
+            d().PlayUntil([&] { return g.Snapshot().rules.score >= 3 && g.State() == WAIT_PLAYER; }, LevelTicks));
         g.Save();
         return g;
     }
@@ -76,10 +77,10 @@ TEST_F(DemoTest, StartsANewGameOnARandomEarlyLevelWithoutMapOrTips)
             g.StartDemonstration();
         d().Step();
         ASSERT_TRUE(d().Entered(START_LEVEL, first)) << GameStateName(g.State());
-        EXPECT_GE(g.Snapshot().round, 0);
-        EXPECT_LE(g.Snapshot().round, 4);
-        EXPECT_EQ(Stage(g).field.FieldW, Levels.Row(g.Snapshot().round).FieldW());
-        levels.insert(g.Snapshot().round);
+        EXPECT_GE(g.Snapshot().rules.round, 0);
+        EXPECT_LE(g.Snapshot().rules.round, 4);
+        EXPECT_EQ(Stage(g).field.FieldW, Levels.Row(g.Snapshot().rules.round).FieldW());
+        levels.insert(g.Snapshot().rules.round);
     }
     EXPECT_GE(levels.size(), 3u) << "the level is drawn at random";
     EXPECT_EQ(d().host->mapRequests.size(), maps) << "the demonstration shows no map";
@@ -104,7 +105,7 @@ TEST_F(DemoTest, StylusMovesEveryThreeSecondsAndTapsDropsTheTreeAccepts)
     bool textVisible = Stage(g).demoText->visible;
     const int wantMoves = 12;
     while (static_cast<int>(moves.size()) < wantMoves && d().ticks < 20000) {
-        const int scoreBefore = g.Snapshot().score;
+        const int scoreBefore = g.Snapshot().rules.score;
         const int stateBefore = g.State();
         d().Step();
         if (Stage(g).demoText->visible != textVisible) {
@@ -131,7 +132,7 @@ TEST_F(DemoTest, StylusMovesEveryThreeSecondsAndTapsDropsTheTreeAccepts)
             ++deliveredOnDrops;
             EXPECT_EQ(static_cast<int>(Stage(g).demoPointer->x), g.Snapshot().demoTapX);
             EXPECT_EQ(static_cast<int>(Stage(g).demoPointer->y), g.Snapshot().demoTapY);
-            if (g.Snapshot().score == scoreBefore + 1)
+            if (g.Snapshot().rules.score == scoreBefore + 1)
                 ++scoredOnDrops;
         }
         pending = g.Snapshot().demoTapPending;
@@ -221,8 +222,8 @@ TEST_F(DemoTest, PlayersTapWithoutASavedGameStartsANewGame)
     d().Tap(100, 200);
     EXPECT_FALSE(g.Snapshot().demo);
     EXPECT_EQ(g.State(), NEW_GAME);
-    EXPECT_EQ(g.Snapshot().round, 0);
-    EXPECT_EQ(g.Snapshot().score, 0);
+    EXPECT_EQ(g.Snapshot().rules.round, 0);
+    EXPECT_EQ(g.Snapshot().rules.score, 0);
 }
 
 TEST_F(DemoTest, NeverWritesTheSaveFile)

@@ -25,7 +25,7 @@ protected:
     // A level set up as START_LEVEL does, the game resting in IDLE.
     void Level(int round)
     {
-        Stage(game).round = round;
+        Stage(game).rules.round = round;
         game->StartLevel();
         Stage(game).Put(IDLE);
         rnd::Reset();
@@ -61,11 +61,11 @@ protected:
 TEST_F(StateTest, EnteringTheSameStateRepeatsNoEntryAction)
 {
     EXPECT_TRUE(game->Enter(WAIT_CLOUD));
-    EXPECT_EQ(game->Snapshot().previousState, IDLE);
-    Stage(game).cloudWait.Advance(3000);
+    EXPECT_EQ(game->Snapshot().rules.previousState, IDLE);
+    Stage(game).rules.counters.CounterClickOnCloudWait.Advance(3000);
     EXPECT_FALSE(game->Enter(WAIT_CLOUD));
-    EXPECT_EQ(game->Snapshot().cloudWait.Count, 3000);
-    EXPECT_EQ(game->Snapshot().previousState, IDLE);
+    EXPECT_EQ(game->Snapshot().rules.counters.CounterClickOnCloudWait.Count, 3000);
+    EXPECT_EQ(game->Snapshot().rules.previousState, IDLE);
 }
 
 TEST_F(StateTest, LightsAndCloudAdditionsRefuseEachOther)
@@ -84,16 +84,16 @@ TEST_F(StateTest, LightsAndCloudAdditionsRefuseEachOther)
 
 TEST_F(StateTest, BeginHelpIsSkippedOnceWhenTheSettingSaysSo)
 {
-    Stage(game).skipBeginHelp = true;
+    Stage(game).rules.skipBeginHelp = true;
     Stage(game).Put(NEW_GAME);
     game->ShowBeginHelp();
     EXPECT_EQ(game->State(), NEW_GAME);
     EXPECT_EQ(driver.host->helpRequests, 0);
-    EXPECT_FALSE(game->Snapshot().skipBeginHelp);
+    EXPECT_FALSE(game->Snapshot().rules.skipBeginHelp);
 
     game->ShowBeginHelp();
     EXPECT_EQ(game->State(), BEGIN_HELP);
-    EXPECT_EQ(game->Snapshot().returnState, NEW_GAME);
+    EXPECT_EQ(game->Snapshot().rules.returnState, NEW_GAME);
     EXPECT_EQ(driver.host->helpRequests, 1);
     EXPECT_TRUE(driver.host->paused);
 
@@ -119,39 +119,30 @@ TEST_F(StateTest, AddingStatesArmTheirCounters)
 {
     Level(4);
     ASSERT_TRUE(game->Enter(BEGIN_DROPS));
-    EXPECT_EQ(game->Snapshot().beginDrops, 90);
-    EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 90);
-    EXPECT_FALSE(game->Snapshot().numberAddDrop.loop);
-    EXPECT_EQ(game->Snapshot().bonusLight.SignalVal, 20);
-    EXPECT_EQ(game->Snapshot().bonusDrops.SignalVal, 40);
-    EXPECT_EQ(game->Snapshot().bonusLightGor.SignalVal, 20);
+    EXPECT_EQ(game->Snapshot().rules.beginDrops, 90);
+    EXPECT_EQ(game->Snapshot().rules.counters.CounterNumberAddDrop.SignalVal, 90);
+    EXPECT_FALSE(game->Snapshot().rules.counters.CounterNumberAddDrop.loop);
+    EXPECT_EQ(game->Snapshot().rules.counters.CounterAddBonusLight.SignalVal, 20);
+    EXPECT_EQ(game->Snapshot().rules.counters.CounterAddBonusDrops.SignalVal, 40);
+    EXPECT_EQ(game->Snapshot().rules.counters.CounterAddBonusLightGor.SignalVal, 20);
 
     Level(5);
     Stage(game).Put(RAINBOW);
     ASSERT_TRUE(game->Enter(ADD_DROPS_RAINBOW));
-    EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 3);
+    EXPECT_EQ(game->Snapshot().rules.counters.CounterNumberAddDrop.SignalVal, 3);
 
     Level(0);
     Stage(game).ring.Put(1, 0, 0);
     Stage(game).ring.Put(5, 0, 0);
     ASSERT_TRUE(game->Enter(ADD_DROPS_COLUMN));
-    EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 14);
+    EXPECT_EQ(game->Snapshot().rules.counters.CounterNumberAddDrop.SignalVal, 14);
 
     ASSERT_TRUE(game->Enter(WAIT_FIRST_ON_TREE));
-    EXPECT_EQ(game->Snapshot().waitFirstOnTree.SignalVal, 1000);
+    EXPECT_EQ(game->Snapshot().rules.counters.CounterWaitFirstOnTree.SignalVal, 1000);
     game->SetShown(false);
     Stage(game).Put(IDLE);
     ASSERT_TRUE(game->Enter(WAIT_FIRST_ON_TREE));
-    EXPECT_EQ(game->Snapshot().waitFirstOnTree.SignalVal, 1);
-}
-
-TEST_F(StateTest, CloudTapsComeInWaves)
-{
-    const int expected[] = {1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2};
-    for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(Stage(game).rules.DropsPerCloudTap(), expected[i]) << "tap " << i + 1;
-    Level(3); // w6 = 5: the wave restarts with the level
-    EXPECT_EQ(Stage(game).rules.DropsPerCloudTap(), 1);
+    EXPECT_EQ(game->Snapshot().rules.counters.CounterWaitFirstOnTree.SignalVal, 1);
 }
 
 TEST_F(StateTest, ChooseNextDecidesWhatFollows)
@@ -182,12 +173,12 @@ TEST_F(StateTest, ChooseNextDecidesWhatFollows)
     // A colour missing from the field and the ring costs a column.
     Level(0);
     FillWithout({3});
-    Stage(game).removeLeftColumn = false;
+    Stage(game).rules.removeLeftColumn = false;
     Stage(game).Put(CHOOSE_NEXT);
     game->Finish();
     EXPECT_EQ(game->State(), LIGHT);
-    EXPECT_EQ(game->Snapshot().previousState, REMOVE_COLUMN);
-    EXPECT_TRUE(game->Snapshot().columnRemovalLight);
+    EXPECT_EQ(game->Snapshot().rules.previousState, REMOVE_COLUMN);
+    EXPECT_TRUE(game->Snapshot().rules.columnRemovalLight);
     EXPECT_EQ(game->Snapshot().missingColour, 3);
     EXPECT_EQ(game->Snapshot().struckColumn, 10);
     ASSERT_NE(Stage(game).field.At(10, 9), nullptr);
@@ -213,7 +204,7 @@ TEST_F(StateTest, MissingColourCostsAnEdgeColumnAndEntersTheRing)
         Level(0);
         FillWithout({3});
         const Drop *survivor = Stage(game).field.At(c.left ? 1 : 9, 9);
-        Stage(game).removeLeftColumn = c.left;
+        Stage(game).rules.removeLeftColumn = c.left;
         Stage(game).Put(CHOOSE_NEXT);
         game->Finish();
         ASSERT_EQ(game->Snapshot().struckColumn, c.struck);
@@ -224,9 +215,9 @@ TEST_F(StateTest, MissingColourCostsAnEdgeColumnAndEntersTheRing)
         EXPECT_EQ(Stage(game).field.At(c.left ? 0 : 9, 9), survivor);
         EXPECT_EQ(Stage(game).ring.HeldColours(), std::vector<int>{3});
         EXPECT_EQ(Stage(game).ring.Slot(3)->state, Drop::Launched);
-        EXPECT_NE(game->Snapshot().removeLeftColumn, c.left) << "the sides alternate";
-        EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 17) << "20 scaled by one colour held";
-        EXPECT_FALSE(game->Snapshot().columnRemovalLight);
+        EXPECT_NE(game->Snapshot().rules.removeLeftColumn, c.left) << "the sides alternate";
+        EXPECT_EQ(game->Snapshot().rules.counters.CounterNumberAddDrop.SignalVal, 17) << "20 scaled by one colour held";
+        EXPECT_FALSE(game->Snapshot().rules.columnRemovalLight);
     }
 }
 
@@ -241,7 +232,7 @@ TEST_F(StateTest, RingColourFliesOnToTheTreeWhenNeeded)
     ASSERT_TRUE(driver.RunUntil([&] { return game->State() != LIGHT; }, 200));
     EXPECT_TRUE(driver.Saw(REMOVE_COLUMN, DROP_TO_TREE, first));
     EXPECT_FALSE(driver.Entered(ADD_DROPS_COLUMN, first));
-    EXPECT_TRUE(game->Snapshot().ringNeedsRotation);
+    EXPECT_TRUE(game->Snapshot().rules.ringNeedsRotation);
     // Both ring colours went: 1 first (the lower end), then 3.
     for (int c : {1, 3}) {
         const Drop *d = Stage(game).tree.Slot(c);
@@ -277,7 +268,7 @@ TEST_F(StateTest, AddedDropsTakeANeededColourWhileNoMoveExists)
                 continue;
             Stage(game).Put(CHOOSE_NEXT);
             ASSERT_TRUE(game->Enter(ADD_DROPS_CLOUD));
-            Stage(game).numberAddDrop.Set(1, false);
+            Stage(game).rules.counters.CounterNumberAddDrop.Set(1, false);
             rnd::Reset(seed);
             const std::vector<Drop *> before = Stage(game).field.cells;
             game->StepState(100);
@@ -325,7 +316,7 @@ TEST_F(StateTest, InitialDropsCarryBonusesOnlyOutsideTheLastTwoRows)
             }
             ASSERT_LT(driver.ticks, 100000);
         }
-        const int total = game->Snapshot().beginDrops;
+        const int total = game->Snapshot().rules.beginDrops;
         ASSERT_EQ(static_cast<int>(colours.size()), total);
         std::set<int> kinds;
         for (int i = 0; i < total; ++i) {
@@ -383,7 +374,7 @@ TEST_F(StateTest, BonusesTakeEffectInTheSky)
     InSkyBonus(BonusDropKind, 50);
     game->Tick(20);
     EXPECT_EQ(game->State(), ADD_DROPS_CLOUD);
-    EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 4);
+    EXPECT_EQ(game->Snapshot().rules.counters.CounterNumberAddDrop.SignalVal, 4);
 
     Stage(game).Put(BONUS_FLIGHT);
     InSkyBonus(BonusLightGorKind, 50);
@@ -414,11 +405,11 @@ TEST_F(StateTest, RainCarrierWinsWithSixRingColoursButOnlyOnce)
         Stage(game).ring.Put(c, 0, 0);
     Stage(game).Put(WAIT_PLAYER);
     Stage(game).rainCarrier->state = Drop::Done;
-    Stage(game).ringNeedsRotation = true;
+    Stage(game).rules.ringNeedsRotation = true;
     game->Tick(20);
     EXPECT_EQ(game->State(), WAIT_PLAYER) << "five colours are not enough";
     EXPECT_EQ(Stage(game).rainCarrier->state, Drop::Resting);
-    EXPECT_FALSE(game->Snapshot().ringNeedsRotation);
+    EXPECT_FALSE(game->Snapshot().rules.ringNeedsRotation);
     EXPECT_EQ(Stage(game).ring.state, SkipColors::Turning);
 
     Stage(game).ring.Put(5, 0, 0);
@@ -452,31 +443,31 @@ TEST_F(StateTest, TapsOnTheEndScreensMoveTheLevel)
         {IDLE, 2, IDLE, 2},
     };
     for (const Case &c : cases) {
-        Stage(game).round = c.round;
-        Stage(game).score = 7;
+        Stage(game).rules.round = c.round;
+        Stage(game).rules.score = 7;
         Stage(game).Put(c.state);
         game->Tap(5, 5);
         EXPECT_EQ(game->State(), c.nextState) << GameStateName(c.state) << " at " << c.round;
-        EXPECT_EQ(game->Snapshot().round, c.nextRound) << GameStateName(c.state) << " at " << c.round;
-        EXPECT_EQ(game->Snapshot().score, c.nextState == NEW_GAME ? 0 : 7);
+        EXPECT_EQ(game->Snapshot().rules.round, c.nextRound) << GameStateName(c.state) << " at " << c.round;
+        EXPECT_EQ(game->Snapshot().rules.score, c.nextState == NEW_GAME ? 0 : 7);
     }
 }
 
 TEST_F(StateTest, SecondTapOnALostLevelGoesBackOnlyOnce)
 {
     for (int round : {3, 0}) {
-        Stage(game).round = round;
+        Stage(game).rules.round = round;
         Stage(game).Put(END_LEVEL_BAD);
-        Stage(game).losingLevel = true;
+        Stage(game).rules.losingLevel = true;
         game->Tap(5, 5);
         game->Tap(6, 6);
-        EXPECT_EQ(game->Snapshot().round, std::max(round - 1, 0));
+        EXPECT_EQ(game->Snapshot().rules.round, std::max(round - 1, 0));
         // A lightning of the loss still running takes the tap as well.
-        Stage(game).round = round;
+        Stage(game).rules.round = round;
         Stage(game).Put(LIGHT);
         game->Tap(5, 5);
         game->Tap(5, 5);
-        EXPECT_EQ(game->Snapshot().round, std::max(round - 1, 0));
+        EXPECT_EQ(game->Snapshot().rules.round, std::max(round - 1, 0));
     }
 }
 
@@ -488,7 +479,7 @@ TEST_F(StateTest, WaitingForTheCloudEndsWithAnyTapOrAfterSevenSeconds)
     game->Tap(5, 5);
     EXPECT_EQ(game->State(), ADD_DROPS_CLOUD);
     EXPECT_FALSE(Stage(game).cloudHint->visible);
-    EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 1);
+    EXPECT_EQ(game->Snapshot().rules.counters.CounterNumberAddDrop.SignalVal, 1);
 
     Stage(game).Put(CHOOSE_NEXT);
     ASSERT_TRUE(game->Enter(WAIT_CLOUD));
@@ -510,7 +501,7 @@ TEST_F(StateTest, CloudTapWhileWaitingAddsDrops)
     ASSERT_TRUE(driver.CloudPoint(x, y));
     game->Tap(x, y);
     EXPECT_EQ(game->State(), ADD_DROPS_CLOUD);
-    EXPECT_EQ(game->Snapshot().numberAddDrop.SignalVal, 1);
+    EXPECT_EQ(game->Snapshot().rules.counters.CounterNumberAddDrop.SignalVal, 1);
 }
 
 TEST_F(StateTest, PlayerMoveScoresAndSendsTheDropToTheTree)
@@ -520,7 +511,7 @@ TEST_F(StateTest, PlayerMoveScoresAndSendsTheDropToTheTree)
     Stage(game).badTaps = 5;
     driver.TapCell(2, 8);
     EXPECT_EQ(game->State(), DROP_TO_TREE);
-    EXPECT_EQ(game->Snapshot().score, 1);
+    EXPECT_EQ(game->Snapshot().rules.score, 1);
     EXPECT_EQ(game->Snapshot().badTaps, 0);
     ASSERT_NE(Stage(game).tree.Slot(4), nullptr);
     EXPECT_EQ(Stage(game).tree.Slot(4)->state, Drop::FlyingToTree);
@@ -530,20 +521,20 @@ TEST_F(StateTest, PlayerMoveScoresAndSendsTheDropToTheTree)
 
 TEST_F(StateTest, EndScreensWaitThirtySecondsUnlessHidden)
 {
-    Stage(game).round = 2;
+    Stage(game).rules.round = 2;
     Stage(game).Put(PRE_END_LEVEL_GOOD);
     game->Finish();
     ASSERT_EQ(game->State(), END_LEVEL_GOOD);
     game->StepState(29980);
     EXPECT_EQ(game->State(), END_LEVEL_GOOD);
     game->StepState(20);
-    EXPECT_EQ(game->Snapshot().round, 3);
-    EXPECT_EQ(game->Snapshot().previousState, NEXT_LEVEL) << "then the map";
+    EXPECT_EQ(game->Snapshot().rules.round, 3);
+    EXPECT_EQ(game->Snapshot().rules.previousState, NEXT_LEVEL) << "then the map";
     EXPECT_EQ(game->State(), SHOW_MAP);
     EXPECT_EQ(driver.host->mapRequests.back(), 3);
 
     driver.host->CloseTopWindow();
-    Stage(game).round = 2;
+    Stage(game).rules.round = 2;
     Stage(game).field.full = true;
     Stage(game).Put(BEGIN_DROPS);
     game->Finish();
@@ -556,27 +547,27 @@ TEST_F(StateTest, EndScreensWaitThirtySecondsUnlessHidden)
     const size_t maps = driver.host->mapRequests.size();
     game->SetShown(false);
     game->StepState(20);
-    EXPECT_EQ(game->Snapshot().round, 1);
+    EXPECT_EQ(game->Snapshot().rules.round, 1);
     EXPECT_EQ(game->State(), BEGIN_DROPS) << "hidden: no map, straight on";
     EXPECT_EQ(driver.host->mapRequests.size(), maps);
 }
 
 TEST_F(StateTest, StoppingOnAnEndScreenMovesOnAtOnce)
 {
-    Stage(game).round = 2;
+    Stage(game).rules.round = 2;
     Stage(game).Put(END_LEVEL_GOOD);
     Stage(game).stopPending = true;
     game->SetShown(false);
     game->Tick(20);
-    EXPECT_EQ(game->Snapshot().round, 3);
+    EXPECT_EQ(game->Snapshot().rules.round, 3);
     EXPECT_NE(game->State(), END_LEVEL_GOOD);
 
     Stage(game).Put(PRE_END_LEVEL_BAD);
     Stage(game).stopPending = true;
     EXPECT_TRUE(game->CanStopNow());
-    EXPECT_TRUE(game->Snapshot().needNewGame);
+    EXPECT_TRUE(game->Snapshot().rules.needNewGame);
     game->Tick(20);
-    EXPECT_EQ(game->Snapshot().round, 0);
+    EXPECT_EQ(game->Snapshot().rules.round, 0);
     EXPECT_FALSE(game->Snapshot().stopPending);
 }
 
@@ -596,9 +587,9 @@ TEST_F(StateTest, GameMayStopOnlyWhileWaiting)
         Stage(game).Put(c.state);
         Stage(game).stopPending = c.pending;
         Stage(game).demo = c.demo;
-        Stage(game).needNewGame = false;
+        Stage(game).rules.needNewGame = false;
         EXPECT_EQ(game->CanStopNow(), c.canStop) << GameStateName(c.state);
-        EXPECT_EQ(game->Snapshot().needNewGame, c.state == END_LEVEL_BAD && !c.demo);
+        EXPECT_EQ(game->Snapshot().rules.needNewGame, c.state == END_LEVEL_BAD && !c.demo);
     }
     Stage(game).demo = false;
 }
@@ -633,7 +624,7 @@ TEST_F(StateTest, OnlyTheWaveThatFindsNoRoomLosesTheLevel)
             w.start();
             ASSERT_EQ(game->State(), w.state) << w.wave;
             EXPECT_TRUE(driver.RunUntil([&] { return game->State() != w.state; }, 1000)) << w.wave;
-            EXPECT_EQ(game->Snapshot().losingLevel, !room)
+            EXPECT_EQ(game->Snapshot().rules.losingLevel, !room)
                 << w.wave << (room ? " with room" : " without") << " went on to " << GameStateName(game->State());
         }
     }
@@ -649,7 +640,7 @@ TEST_F(StateTest, LostLevelStrikesEveryColumnThenShowsTheGameOver)
     std::vector<int> order = game->Snapshot().columnsToStrike;
     std::sort(order.begin(), order.end());
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_TRUE(game->Snapshot().losingLevel);
+    EXPECT_TRUE(game->Snapshot().rules.losingLevel);
     const int veil = Stage(game).sky.veilAlpha;
     const size_t first = driver.transitions.size();
     ASSERT_TRUE(driver.RunUntilState(END_LEVEL_BAD, 3000));
@@ -681,7 +672,7 @@ TEST(GameHostWindows, HostThatClosesItsWindowsAtOnceStillStartsTheLevel)
     EXPECT_EQ(driver.host->mapRequests, std::vector<int>{0});
     EXPECT_EQ(game.State(), BEGIN_DROPS);
     EXPECT_FALSE(driver.host->paused);
-    EXPECT_FALSE(game.Snapshot().needNewGame);
+    EXPECT_FALSE(game.Snapshot().rules.needNewGame);
 }
 
 } // namespace

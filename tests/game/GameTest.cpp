@@ -15,7 +15,7 @@ protected:
     // n drops of colour 0 in the field, bottom rows first.
     void FillDrops(Game &game, int n)
     {
-        Stage(game).field.Setup(&game, Stage(game).rules.Level().FieldW());
+        Stage(game).field.Setup(&game, Levels.Row(Stage(game).rules.round).FieldW());
         for (int i = 0; i < n; ++i) {
             const int c = i % Stage(game).field.FieldW;
             const int r = 9 - i / Stage(game).field.FieldW;
@@ -43,13 +43,13 @@ TEST_F(GameObjectTest, ConstructionSetsUpThePlayScreen)
         EXPECT_EQ(handed, &game);
     EXPECT_EQ(game.GameSparks(), &Stage(game).sparks);
     EXPECT_EQ(game.State(), IDLE);
-    EXPECT_TRUE(game.Snapshot().needNewGame);
-    EXPECT_TRUE(game.Snapshot().removeLeftColumn);
+    EXPECT_TRUE(game.Snapshot().rules.needNewGame);
+    EXPECT_TRUE(game.Snapshot().rules.removeLeftColumn);
     EXPECT_TRUE(game.Snapshot().shown);
-    EXPECT_EQ(game.Snapshot().addDrop.SignalVal, 100);
-    EXPECT_TRUE(game.Snapshot().addDrop.loop);
+    EXPECT_EQ(game.Snapshot().rules.counters.CounterAddDrop.SignalVal, 100);
+    EXPECT_TRUE(game.Snapshot().rules.counters.CounterAddDrop.loop);
     EXPECT_EQ(game.Snapshot().hintTimer.SignalVal, 10000);
-    EXPECT_EQ(game.Snapshot().tipsTimer.SignalVal, 20000);
+    EXPECT_EQ(game.Snapshot().rules.counters.tipsTimer.SignalVal, 20000);
     EXPECT_LT(game.Snapshot().ambientTimer.SignalVal, 120000);
     // The bar below the field: level, score and drops, clear of the drops'
     // bottom row (y 210 .. 225).
@@ -79,8 +79,8 @@ TEST_F(GameObjectTest, DeletedGameLeavesNothingInTheScene)
 {
     const int before = ClipsInScene();
     Game &game = driver.StartAtLevel(2);
-    driver.PlayUntil([&] { return game.Snapshot().score >= 3; }, 3000);
-    EXPECT_GE(game.Snapshot().score, 3);
+    driver.PlayUntil([&] { return game.Snapshot().rules.score >= 3; }, 3000);
+    EXPECT_GE(game.Snapshot().rules.score, 3);
     driver.DeleteGame();
     EXPECT_EQ(ClipsInScene(), before);
     EXPECT_EQ(SatellitesPool.LentCount(), 0);
@@ -89,7 +89,7 @@ TEST_F(GameObjectTest, DeletedGameLeavesNothingInTheScene)
 TEST_F(GameObjectTest, PercentFollowsTheFieldOneWayAtATime)
 {
     Game &game = driver.Create();
-    Stage(game).round = 4; // 10 x 9 = 90 initial drops
+    Stage(game).rules.round = 4; // 10 x 9 = 90 initial drops
     game.StartLevel();
     struct Case {
         int drops;
@@ -98,7 +98,7 @@ TEST_F(GameObjectTest, PercentFollowsTheFieldOneWayAtATime)
     for (const Case &c : {Case{45, 50}, Case{90, 0}, Case{100, 0}, Case{0, 100}, Case{89, 2}}) {
         FillDrops(game, c.drops);
         game.UpdatePercent(0);
-        EXPECT_EQ(game.Snapshot().percent, c.percent) << c.drops;
+        EXPECT_EQ(game.Snapshot().rules.percent, c.percent) << c.drops;
         EXPECT_EQ(Stage(game).sky.rainbowTarget, c.percent);
     }
 
@@ -115,7 +115,7 @@ TEST_F(GameObjectTest, PercentFollowsTheFieldOneWayAtATime)
                           Step{63, 0, 30, 30}, Step{45, -1, 50, 30}}) {
         FillDrops(game, s.drops);
         game.UpdatePercent(s.direction);
-        EXPECT_EQ(game.Snapshot().percent, s.percent);
+        EXPECT_EQ(game.Snapshot().rules.percent, s.percent);
         EXPECT_EQ(Stage(game).sky.rainbowTarget, s.skyTarget) << s.drops << " drops, direction " << s.direction;
     }
 }
@@ -128,7 +128,7 @@ TEST_F(GameObjectTest, ScoreBoxWidensWithTheScore)
         int frame;
     };
     for (const Case &c : {Case{0, 0}, Case{9, 0}, Case{10, 1}, Case{999, 2}, Case{123456, 5}, Case{99999999, 5}}) {
-        Stage(game).score = c.score;
+        Stage(game).rules.score = c.score;
         Stage(game).scoreBox->changed = 0;
         Stage(game).dropsBox->changed = 0;
         game.RefreshNumbers(c.score);
@@ -137,7 +137,7 @@ TEST_F(GameObjectTest, ScoreBoxWidensWithTheScore)
         EXPECT_EQ(Stage(game).dropsBox->changed, 1);
     }
     // The drops box, drawn last, takes the frame of its own digits.
-    Stage(game).score = 0;
+    Stage(game).rules.score = 0;
     game.RefreshNumbers(110);
     EXPECT_EQ(Stage(game).scoreFrames->position, 2) << "110 drops need the three-digit box";
     game.SetShown(false);
@@ -205,20 +205,20 @@ TEST_F(GameObjectTest, LevelStartLimitsTheLevelAndResetsTheCounts)
         int columns;
     };
     for (const Case &c : {Case{7, 5, 10}, Case{-3, 0, 11}, Case{2, 2, 11}, Case{1, 1, 10}}) {
-        Stage(game).round = c.round;
-        Stage(game).percent = 40;
-        Stage(game).score = 12;
+        Stage(game).rules.round = c.round;
+        Stage(game).rules.percent = 40;
+        Stage(game).rules.score = 12;
         Stage(game).badTaps = 4;
         game.StartLevel();
-        EXPECT_EQ(game.Snapshot().round, c.limited);
+        EXPECT_EQ(game.Snapshot().rules.round, c.limited);
         EXPECT_EQ(Stage(game).field.FieldW, c.columns);
-        EXPECT_EQ(game.Snapshot().percent, 0);
-        EXPECT_EQ(game.Snapshot().score, 0);
+        EXPECT_EQ(game.Snapshot().rules.percent, 0);
+        EXPECT_EQ(game.Snapshot().rules.score, 0);
         EXPECT_EQ(game.Snapshot().badTaps, 0);
         EXPECT_EQ(Stage(game).tips.CurrLevel, c.limited);
-        EXPECT_EQ(game.Snapshot().addDropWave.SignalVal, Levels.Row(c.limited).DropWave());
-        EXPECT_GE(game.Snapshot().rotateRing.SignalVal, 60000);
-        EXPECT_LT(game.Snapshot().rotateRing.SignalVal, 99999);
+        EXPECT_EQ(game.Snapshot().rules.counters.CounterAddDropWave.SignalVal, Levels.Row(c.limited).DropWave());
+        EXPECT_GE(game.Snapshot().rules.counters.CounterRotateSkipDrops.SignalVal, 60000);
+        EXPECT_LT(game.Snapshot().rules.counters.CounterRotateSkipDrops.SignalVal, 99999);
         EXPECT_TRUE(Stage(game).dropsBox->visible);
         EXPECT_TRUE(Stage(game).dropsLabel->visible);
     }
@@ -248,7 +248,7 @@ TEST_F(GameObjectTest, TipsAreOfferedOnlyWhileThePlayerIsAwaited)
     Stage(game).Put(IDLE);
     game.Tick(19000);
     game.Tick(19000);
-    EXPECT_EQ(game.Snapshot().tipsTimer.Count, 0);
+    EXPECT_EQ(game.Snapshot().rules.counters.tipsTimer.Count, 0);
     for (const ShownTip &t : Stage(game).tips.OnScreen())
         ADD_FAILURE() << "tip " << t.id;
     Stage(game).Put(WAIT_PLAYER);

@@ -69,7 +69,7 @@ TEST(HeadlessGame, BotWinsTheFirstLevel)
             ++rainbows;
         if (to == PRE_END_LEVEL_GOOD) {
             ringAtWin = g.Parts().ring.CountDrops();
-            sentByPlayer = g.Snapshot().score;
+            sentByPlayer = g.Snapshot().rules.score;
             treeAtWin = g.Parts().tree.CountDrops();
         }
     });
@@ -81,7 +81,7 @@ TEST(HeadlessGame, BotWinsTheFirstLevel)
     EXPECT_GE(ringAtWin, 6);
     EXPECT_GT(rainbows, 0);
     EXPECT_TRUE(g.Parts().field.IsEmpty()) << "the remaining drops rose into the rainbow";
-    EXPECT_EQ(g.Snapshot().percent, 100);
+    EXPECT_EQ(g.Snapshot().rules.percent, 100);
     EXPECT_TRUE(Stage(g).levelComplete->visible) << "the won level says so";
     EXPECT_EQ(g.Snapshot().ringCountShown, g.Parts().ring.CountDrops()) << "the ring's count follows it";
 
@@ -102,7 +102,7 @@ TEST(HeadlessGame, BotWinsTheFirstLevel)
     ASSERT_TRUE(d.RunUntil([&] { return d.host->mapRequests.size() > maps; }, 2000));
     EXPECT_GE(d.ticks - wonAt, 30000 / 20 - 1);
     EXPECT_EQ(d.host->mapRequests.back(), 1);
-    EXPECT_EQ(g.Snapshot().round, 1);
+    EXPECT_EQ(g.Snapshot().rules.round, 1);
     d.autoClose = true;
     d.Step();
     EXPECT_EQ(g.Parts().field.FieldW, Levels.Row(1).FieldW());
@@ -126,7 +126,7 @@ TEST(HeadlessGame, BotWinsALevelOfEveryRow)
         ASSERT_TRUE(ended) << "state " << GameStateName(g.State()) << " after " << d.ticks << " ticks";
         EXPECT_EQ(g.State(), END_LEVEL_GOOD) << "after " << d.ticks << " ticks";
         EXPECT_TRUE(g.Parts().field.IsEmpty()) << "the remaining drops rose into the rainbow";
-        EXPECT_EQ(g.Snapshot().percent, 100);
+        EXPECT_EQ(g.Snapshot().rules.percent, 100);
     }
 }
 
@@ -172,7 +172,7 @@ TEST(HeadlessGame, CloudOnlyPlayerLosesTheLevel)
         ASSERT_TRUE(d.ready);
         d.draw = c.level == 0; // also repaint every frame once
         Game &g = d.StartAtLevel(c.level);
-        Stage(g).score = 5;
+        Stage(g).rules.score = 5;
         int widthAtLoss = -1;
         d.game->ObserveStates([&](int from, int to) {
             d.transitions.push_back({d.ticks, from, to});
@@ -180,7 +180,7 @@ TEST(HeadlessGame, CloudOnlyPlayerLosesTheLevel)
                 widthAtLoss = g.Parts().field.FieldW;
         });
         ASSERT_TRUE(TapOnlyTheCloud(
-            d, [&] { return g.Snapshot().losingLevel; }, LevelTicks));
+            d, [&] { return g.Snapshot().rules.losingLevel; }, LevelTicks));
         EXPECT_TRUE(g.Parts().field.full);
         EXPECT_FALSE(Stage(g).dropsBox->visible);
         ASSERT_TRUE(d.RunUntilState(END_LEVEL_BAD, 5000));
@@ -203,7 +203,7 @@ TEST(HeadlessGame, CloudOnlyPlayerLosesTheLevel)
         ASSERT_EQ(d.host->mapRequests.size(), maps + 1);
         EXPECT_EQ(d.host->mapRequests.back(), c.nextMap);
         if (c.nextState == NEW_GAME) {
-            EXPECT_EQ(g.Snapshot().score, 0);
+            EXPECT_EQ(g.Snapshot().rules.score, 0);
             EXPECT_EQ(Stage(g).gameOverClip, nullptr);
         }
         EXPECT_TRUE(fixtures::ClipFailures().empty());
@@ -248,7 +248,7 @@ TEST(HeadlessGame, BonusesReachTheSkyAndTakeEffect)
         [&] {
             if (g.State() == END_LEVEL_GOOD || g.State() == END_LEVEL_BAD) {
                 // Level 3 again (a lost level would go back to 2).
-                Stage(g).round = 2;
+                Stage(g).rules.round = 2;
                 g.NextLevel();
             }
             return light.changed > 0 && lightGor.changed > 0 && rain.changed > 0;
@@ -265,7 +265,7 @@ TEST(HeadlessGame, FirstLevelsHaveNoBonusOfTheKindsTheyLack)
     GameDriver d;
     ASSERT_TRUE(d.ready);
     Game &g = d.StartAtLevel(0);
-    ASSERT_TRUE(d.PlayUntil([&] { return g.Snapshot().score >= 40 || g.State() == END_LEVEL_GOOD; }, LevelTicks));
+    ASSERT_TRUE(d.PlayUntil([&] { return g.Snapshot().rules.score >= 40 || g.State() == END_LEVEL_GOOD; }, LevelTicks));
     EXPECT_FALSE(d.Entered(BONUS_FLIGHT));
     EXPECT_FALSE(d.Entered(LIGHT_GOR));
 }
@@ -350,10 +350,10 @@ Outcome PlayScriptedSession()
     for (int c = 0; c < GameTarget::SlotCount; ++c)
         o.tree.push_back(g.Parts().tree.Slot(c) ? 1 : 0);
     o.ring = g.Parts().ring.HeldColours();
-    o.percent = g.Snapshot().percent;
-    o.score = g.Snapshot().score;
+    o.percent = g.Snapshot().rules.percent;
+    o.score = g.Snapshot().rules.score;
     o.state = g.State();
-    o.round = g.Snapshot().round;
+    o.round = g.Snapshot().rules.round;
     o.transitions = d.transitions.size();
     return o;
 }

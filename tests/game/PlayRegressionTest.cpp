@@ -152,7 +152,7 @@ TEST(PlayRegression, CloudTapAfterARefillThatOverflowedLosesNothing)
     ASSERT_EQ(g.State(), ADD_DROPS_CLOUD);
     ASSERT_TRUE(d.RunUntil([&] { return g.State() != ADD_DROPS_CLOUD; }, 500));
     EXPECT_EQ(Stage(g).field.CountDrops(), Stage(g).field.FieldW * GameField::FieldRows);
-    EXPECT_FALSE(g.Snapshot().losingLevel) << GameStateName(g.State());
+    EXPECT_FALSE(g.Snapshot().rules.losingLevel) << GameStateName(g.State());
     EXPECT_NE(g.State(), PRE_END_LEVEL_BAD);
 }
 

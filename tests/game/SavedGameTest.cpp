@@ -57,11 +57,12 @@ Snapshot Take(const Game &g)
 {
     Snapshot s;
     s.board = boards::BoardOf(g);
-    s.beginDrops = g.Snapshot().beginDrops;
-    const GameSnapshot v = g.Snapshot();
+    s.beginDrops = g.Snapshot().rules.beginDrops;
+    const PlayCounters v = g.Snapshot().rules.counters;
     for (const Counter *c :
-         {&v.addDropWave, &v.addDropWaveNumber, &v.addDrop, &v.rotateRing, &v.bonusLight, &v.bonusLightGor,
-          &v.bonusDrops, &v.numberAddDrop, &v.cloudBlink, &v.cloudWait, &v.waitFirstOnTree})
+         {&v.CounterAddDropWave, &v.CounterAddDropWaveNumber, &v.CounterAddDrop, &v.CounterRotateSkipDrops,
+          &v.CounterAddBonusLight, &v.CounterAddBonusLightGor, &v.CounterAddBonusDrops, &v.CounterNumberAddDrop,
+          &v.CounterClickOnCloudBlink, &v.CounterClickOnCloudWait, &v.CounterWaitFirstOnTree})
         s.counters.push_back({c->SignalVal, c->Count, c->Stoped ? 1 : 0, c->loop ? 1 : 0});
     return s;
 }
@@ -87,7 +88,8 @@ protected:
     Game &Played(int level, int moves)
     {
         Game &g = Waiting(level);
-        EXPECT_TRUE(d().PlayUntil([&] { return g.Snapshot().score >= moves && g.State() == WAIT_PLAYER; }, LevelTicks));
+        EXPECT_TRUE(
+            d().PlayUntil([&] { return g.Snapshot().rules.score >= moves && g.State() == WAIT_PLAYER; }, LevelTicks));
         return g;
     }
 
@@ -181,7 +183,7 @@ TEST_F(SavedGameTest, FileHoldsTheGameKeysInOrderWithEveryComponentPrefix)
     EXPECT_EQ(savefiles::Value(pairs, "Game.iGameState"), "18");
     EXPECT_EQ(savefiles::Value(pairs, "Game.CurrentRound"), "2");
     EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "0");
-    EXPECT_EQ(savefiles::Value(pairs, "Game.Score"), std::to_string(g.Snapshot().score));
+    EXPECT_EQ(savefiles::Value(pairs, "Game.Score"), std::to_string(g.Snapshot().rules.score));
     EXPECT_FALSE(savefiles::Exists(path + ".tmp"));
 }
 
@@ -190,14 +192,14 @@ TEST_F(SavedGameTest, ResumedGameShowsTheMapThenGoesOnWithTheSameFieldTreeRingAn
     Game &g = Waiting(1);
     ASSERT_TRUE(d().PlayUntil(
         [&] {
-            return g.Snapshot().percent > 0 && g.Parts().ring.CountDrops() > 0 && g.Parts().tree.CountDrops() > 0
+            return g.Snapshot().rules.percent > 0 && g.Parts().ring.CountDrops() > 0 && g.Parts().tree.CountDrops() > 0
                 && g.State() == WAIT_PLAYER;
         },
         LevelTicks));
     const Snapshot before = Take(g);
     // Read and written, but a load resets them with the level visuals.
-    Stage(g).ringNeedsRotation = true;
-    Stage(g).losingLevel = true;
+    Stage(g).rules.ringNeedsRotation = true;
+    Stage(g).rules.losingLevel = true;
     g.Save();
     EXPECT_EQ(savefiles::Value(SavedPairs(), "Game.NeedRotateSkipColors"), "1");
 
@@ -205,10 +207,10 @@ TEST_F(SavedGameTest, ResumedGameShowsTheMapThenGoesOnWithTheSameFieldTreeRingAn
     ASSERT_EQ(r.State(), SHOW_MAP_AFTER_LOAD);
     ASSERT_EQ(d().host->mapRequests, std::vector<int>{1});
     EXPECT_EQ(Take(r), before);
-    EXPECT_FALSE(r.Snapshot().needNewGame);
-    EXPECT_FALSE(r.Snapshot().ringNeedsRotation);
-    EXPECT_FALSE(r.Snapshot().losingLevel);
-    EXPECT_FALSE(r.Snapshot().columnRemovalLight);
+    EXPECT_FALSE(r.Snapshot().rules.needNewGame);
+    EXPECT_FALSE(r.Snapshot().rules.ringNeedsRotation);
+    EXPECT_FALSE(r.Snapshot().rules.losingLevel);
+    EXPECT_FALSE(r.Snapshot().rules.columnRemovalLight);
     // The sky is rebuilt for the level and Percent.
     EXPECT_EQ(Stage(r).sky.cloudPercent, before.board.percent);
     EXPECT_EQ(Stage(r).sky.rainbowTarget, before.board.percent);
@@ -220,8 +222,8 @@ TEST_F(SavedGameTest, ResumedGameShowsTheMapThenGoesOnWithTheSameFieldTreeRingAn
     EXPECT_EQ(r.State(), WAIT_PLAYER);
     EXPECT_EQ(Take(r), before);
     // The resumed game plays on.
-    const int score = r.Snapshot().score;
-    ASSERT_TRUE(d().PlayUntil([&] { return r.Snapshot().score > score; }, 2000));
+    const int score = r.Snapshot().rules.score;
+    ASSERT_TRUE(d().PlayUntil([&] { return r.Snapshot().rules.score > score; }, 2000));
 }
 
 TEST_F(SavedGameTest, GamesThatMustNotBeResumedStartANewGameNextTime)
@@ -253,8 +255,8 @@ TEST_F(SavedGameTest, GamesThatMustNotBeResumedStartANewGameNextTime)
 
         Game &r = Restart();
         EXPECT_EQ(r.State(), NEW_GAME) << c.moment;
-        EXPECT_EQ(r.Snapshot().round, 0) << c.moment;
-        EXPECT_EQ(r.Snapshot().score, 0) << c.moment;
+        EXPECT_EQ(r.Snapshot().rules.round, 0) << c.moment;
+        EXPECT_EQ(r.Snapshot().rules.score, 0) << c.moment;
         d().Step();
         EXPECT_EQ(d().host->mapRequests, std::vector<int>{0}) << c.moment;
     }
@@ -306,11 +308,11 @@ TEST_F(SavedGameTest, LevelWonWhileALossHadBegunResumesAtTheNextLevel)
     g.Finish();
     d().Step();
     ASSERT_EQ(g.State(), LIGHT);
-    ASSERT_TRUE(g.Snapshot().losingLevel);
+    ASSERT_TRUE(g.Snapshot().rules.losingLevel);
     Stage(g).rainCarrier->state = Drop::Done;
     d().Step();
     ASSERT_EQ(g.State(), PRE_END_LEVEL_GOOD);
-    EXPECT_FALSE(g.Snapshot().losingLevel) << "the loss is over";
+    EXPECT_FALSE(g.Snapshot().rules.losingLevel) << "the loss is over";
 
     ASSERT_TRUE(Quit(g));
     const savefiles::Pairs pairs = SavedPairs();
@@ -324,12 +326,12 @@ TEST_F(SavedGameTest, LevelWonWhileALossHadBegunResumesAtTheNextLevel)
 TEST_F(SavedGameTest, GameStoppedBeforeItsFirstLevelIsNotResumed)
 {
     Game &g = Waiting(2);
-    EXPECT_FALSE(g.Snapshot().needNewGame) << "cleared once the level was set up";
+    EXPECT_FALSE(g.Snapshot().rules.needNewGame) << "cleared once the level was set up";
     g.Save();
 
     // A game that was made but never started replaces the resumable file.
     Game &fresh = d().Create();
-    EXPECT_TRUE(fresh.Snapshot().needNewGame);
+    EXPECT_TRUE(fresh.Snapshot().rules.needNewGame);
     Stage(fresh).stopPending = true;
     ASSERT_TRUE(fresh.CanStopNow());
     fresh.Save();
@@ -364,7 +366,7 @@ TEST_F(SavedGameTest, LevelNumberIsLimitedToTheTableOnLoad)
             continue;
         }
         ASSERT_EQ(r.State(), SHOW_MAP_AFTER_LOAD) << c.stored;
-        EXPECT_EQ(r.Snapshot().round, c.level) << c.stored;
+        EXPECT_EQ(r.Snapshot().rules.round, c.level) << c.stored;
         EXPECT_EQ(d().host->mapRequests, std::vector<int>{c.level}) << c.stored;
         EXPECT_EQ(Stage(r).field.FieldW, savedWidth) << "the grid keeps its saved width";
     }
@@ -391,7 +393,7 @@ TEST_F(SavedGameTest, FileLackingAnyKeyAskedForStartsANewGame)
         ASSERT_TRUE(savefiles::WritePairs(savefiles::PathOf(Player), pairs));
         Game &r = Restart();
         EXPECT_EQ(r.State(), NEW_GAME) << prefix;
-        EXPECT_EQ(r.Snapshot().round, 0) << prefix;
+        EXPECT_EQ(r.Snapshot().rules.round, 0) << prefix;
     }
     // And the complete file still loads.
     ASSERT_TRUE(savefiles::WritePairs(savefiles::PathOf(Player), complete));
@@ -590,7 +592,7 @@ TEST_F(SavedGameTest, EveryBonusOfTheTableIsLoadedAndSavedWithItsCounter)
         const Drop *drop = field.At(cells[row] % field.FieldW, cells[row] / field.FieldW);
         ASSERT_NE(drop, nullptr);
         EXPECT_EQ(drop->colour, bonus.kind);
-        const Counter &counter = Stage(r).rules.BonusCounter(bonus);
+        const Counter &counter = Stage(r).rules.counters.*GameRules::BonusCounters[static_cast<size_t>(row)];
         EXPECT_EQ(counter.SignalVal, 30 + row);
         EXPECT_EQ(counter.Count, row + 1);
         EXPECT_FALSE(counter.Stoped);
@@ -672,10 +674,11 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
           {"Game.CounterClickOnCloudWait.SignalVal", maxInt}},
          Held,
          [](const Game &g) {
-             EXPECT_EQ(g.Snapshot().addDropWave.SignalVal, Counter::MaxPeriod);
-             EXPECT_EQ(g.Snapshot().addDropWave.Count, Counter::MaxPeriod);
-             EXPECT_LE(g.Snapshot().addDropWaveNumber.Count, g.Snapshot().addDropWaveNumber.SignalVal);
-             EXPECT_EQ(g.Snapshot().cloudWait.SignalVal, Counter::MaxPeriod);
+             EXPECT_EQ(g.Snapshot().rules.counters.CounterAddDropWave.SignalVal, Counter::MaxPeriod);
+             EXPECT_EQ(g.Snapshot().rules.counters.CounterAddDropWave.Count, Counter::MaxPeriod);
+             EXPECT_LE(g.Snapshot().rules.counters.CounterAddDropWaveNumber.Count,
+                       g.Snapshot().rules.counters.CounterAddDropWaveNumber.SignalVal);
+             EXPECT_EQ(g.Snapshot().rules.counters.CounterClickOnCloudWait.SignalVal, Counter::MaxPeriod);
          },
          ""},
         {"counters at the bottom",
@@ -685,28 +688,28 @@ TEST_F(SavedGameTest, SavedValuesBeyondPlayAreHeldOrTheFileIsDamaged)
           {"Game.CounterAddDropWaveNumber.Count", minInt}},
          Held,
          [](const Game &g) {
-             EXPECT_EQ(g.Snapshot().addDropWave.SignalVal, 0);
-             EXPECT_EQ(g.Snapshot().addDropWave.Count, 0);
-             EXPECT_TRUE(g.Snapshot().addDropWave.Stoped) << "a period of 0 is stopped";
-             EXPECT_EQ(g.Snapshot().addDropWaveNumber.Count, 0);
+             EXPECT_EQ(g.Snapshot().rules.counters.CounterAddDropWave.SignalVal, 0);
+             EXPECT_EQ(g.Snapshot().rules.counters.CounterAddDropWave.Count, 0);
+             EXPECT_TRUE(g.Snapshot().rules.counters.CounterAddDropWave.Stoped) << "a period of 0 is stopped";
+             EXPECT_EQ(g.Snapshot().rules.counters.CounterAddDropWaveNumber.Count, 0);
          },
          ""},
         {"score, percent and initial drops at the top",
          {{"Game.Score", maxInt}, {"Game.Percent", maxInt}, {"Game.BeginDrops", maxInt}},
          Held,
          [](const Game &g) {
-             EXPECT_EQ(g.Snapshot().score, GameRules::MaxScore);
-             EXPECT_EQ(g.Snapshot().percent, 100);
-             EXPECT_EQ(g.Snapshot().beginDrops, GameField::FieldRows * 11);
+             EXPECT_EQ(g.Snapshot().rules.score, GameRules::MaxScore);
+             EXPECT_EQ(g.Snapshot().rules.percent, 100);
+             EXPECT_EQ(g.Snapshot().rules.beginDrops, GameField::FieldRows * 11);
          },
          ""},
         {"score, percent and initial drops at the bottom",
          {{"Game.Score", minInt}, {"Game.Percent", minInt}, {"Game.BeginDrops", minInt}},
          Held,
          [](const Game &g) {
-             EXPECT_EQ(g.Snapshot().score, 0);
-             EXPECT_EQ(g.Snapshot().percent, 0);
-             EXPECT_EQ(g.Snapshot().beginDrops, 0);
+             EXPECT_EQ(g.Snapshot().rules.score, 0);
+             EXPECT_EQ(g.Snapshot().rules.percent, 0);
+             EXPECT_EQ(g.Snapshot().rules.beginDrops, 0);
          },
          ""},
         {"no field",

@@ -230,7 +230,7 @@ TEST_F(QuickTapTest, EveryQuickTapOnASendableDropSendsIt)
         int y = 0;
         ASSERT_TRUE(FindDrop(false, x, y)) << "tap " << sent;
         QuickTap(x, y);
-        EXPECT_EQ(TheGame().Snapshot().score, sent) << "tap " << sent << " at " << x << "," << y;
+        EXPECT_EQ(TheGame().Snapshot().rules.score, sent) << "tap " << sent << " at " << x << "," << y;
         EXPECT_EQ(TheGame().State(), DROP_TO_TREE) << "tap " << sent;
     }
 }
@@ -244,7 +244,7 @@ TEST_F(QuickTapTest, AQuickTapOnACoveredDropIsARefusedTap)
     ASSERT_TRUE(FindDrop(true, x, y));
     for (int taps = 1; taps <= 2; ++taps) {
         QuickTap(x, y);
-        EXPECT_EQ(TheGame().Snapshot().score, 0);
+        EXPECT_EQ(TheGame().Snapshot().rules.score, 0);
         EXPECT_EQ(TheGame().Snapshot().badTaps, taps) << "judged at the press, as after hovering";
         EXPECT_EQ(TheGame().State(), WAIT_PLAYER);
     }

@@ -96,7 +96,7 @@ protected:
     void StartLevel(int level)
     {
         ASSERT_TRUE(StepUntil([&] { return CurrentScene == window->mapWindow.get(); }, 10));
-        Stage(TheGame()).round = level;
+        Stage(TheGame()).rules.round = level;
         CurrentScene->OnKeyDown(keys::Enter, 0);
         ASSERT_TRUE(StepUntil([&] { return TheGame().State() == WAIT_PLAYER; }, 3000))
             << GameStateName(TheGame().State());
@@ -182,7 +182,7 @@ TEST_F(QuitResumeTest, QuitWhileWaitingResumesTheSameGameAfterTheMap)
     StartLevel(2);
     Game &g = TheGame();
     ASSERT_TRUE(PlayUntil(
-        [&] { return g.Snapshot().percent > 0 && Stage(g).ring.CountDrops() > 0 && g.State() == WAIT_PLAYER; },
+        [&] { return g.Snapshot().rules.percent > 0 && Stage(g).ring.CountDrops() > 0 && g.State() == WAIT_PLAYER; },
         LevelTicks));
     const Board before = BoardOf(g);
     Quit();
@@ -212,7 +212,7 @@ TEST_F(QuitResumeTest, HelpOverTheResumedMapKeepsItsCheckBoxAndTheGameGoesOn)
     OpenWindow();
     StartLevel(1);
     Game &g = TheGame();
-    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().percent > 0 && g.State() == WAIT_PLAYER; }, LevelTicks));
+    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().rules.percent > 0 && g.State() == WAIT_PLAYER; }, LevelTicks));
     const Board before = BoardOf(g);
     Quit();
 
@@ -241,8 +241,8 @@ TEST_F(QuitResumeTest, QuitWhileDropsAreAddedFinishesThemHiddenBeforeSaving)
     Step();
     Game &g = TheGame();
     ASSERT_EQ(g.State(), BEGIN_DROPS);
-    ASSERT_LT(Stage(g).field.CountDrops(), g.Snapshot().beginDrops);
-    const int beginDrops = g.Snapshot().beginDrops;
+    ASSERT_LT(Stage(g).field.CountDrops(), g.Snapshot().rules.beginDrops);
+    const int beginDrops = g.Snapshot().rules.beginDrops;
     Quit();
 
     const savefiles::Pairs pairs = SavedPairs();
@@ -272,12 +272,12 @@ TEST_F(QuitResumeTest, QuitWhileALevelIsLostStartsANewGameAtTheFirstLevel)
 
     // Only the cloud is tapped until the field overflows.
     Game &g = TheGame();
-    for (int i = 0; i < LevelTicks && !g.Snapshot().losingLevel; ++i) {
+    for (int i = 0; i < LevelTicks && !g.Snapshot().rules.losingLevel; ++i) {
         if (g.State() == WAIT_PLAYER || g.State() == WAIT_CLOUD)
             TapCloud();
         Step();
     }
-    ASSERT_TRUE(g.Snapshot().losingLevel) << "the level was lost";
+    ASSERT_TRUE(g.Snapshot().rules.losingLevel) << "the level was lost";
     // Lightning strikes the columns one after another.
     ASSERT_TRUE(StepUntil([&] { return g.State() == LIGHT; }, 10));
     Step();
@@ -286,10 +286,10 @@ TEST_F(QuitResumeTest, QuitWhileALevelIsLostStartsANewGameAtTheFirstLevel)
     EXPECT_EQ(savefiles::Value(pairs, "Game.NeedNewGame"), "1");
 
     OpenWindow();
-    EXPECT_EQ(TheGame().Snapshot().round, 0);
-    EXPECT_EQ(TheGame().Snapshot().score, 0);
+    EXPECT_EQ(TheGame().Snapshot().rules.round, 0);
+    EXPECT_EQ(TheGame().Snapshot().rules.score, 0);
     CloseMap(0);
-    EXPECT_EQ(TheGame().Snapshot().round, 0);
+    EXPECT_EQ(TheGame().Snapshot().rules.round, 0);
 }
 
 TEST_F(QuitResumeTest, QuitWhileAWonLevelIsClearedResumesAtTheNextLevel)
@@ -310,7 +310,7 @@ TEST_F(QuitResumeTest, QuitWhileAWonLevelIsClearedResumesAtTheNextLevel)
     OpenWindow();
     CloseMap(1);
     EXPECT_EQ(TheGame().State(), WAIT_PLAYER);
-    EXPECT_EQ(TheGame().Snapshot().round, 1);
+    EXPECT_EQ(TheGame().Snapshot().rules.round, 1);
     EXPECT_EQ(std::to_string(Stage(TheGame()).field.FieldW), savefiles::Value(pairs, "Game.GameField.FieldW"));
     EXPECT_GT(Stage(TheGame()).field.CountDrops(), 0);
 }
@@ -336,7 +336,7 @@ TEST_F(QuitResumeTest, TwoPlayerNamesKeepTwoGames)
         EXPECT_TRUE(savefiles::Exists(savefiles::PathOf(p.name))) << p.name;
         OpenWindow();
         CloseMap(p.level);
-        EXPECT_EQ(TheGame().Snapshot().round, p.level) << p.name;
+        EXPECT_EQ(TheGame().Snapshot().rules.round, p.level) << p.name;
         EXPECT_EQ(TheGame().State(), WAIT_PLAYER) << p.name;
     }
 }
@@ -346,7 +346,7 @@ TEST_F(QuitResumeTest, DemoSavesThePlayersGameAndATapBringsItBack)
     OpenWindow();
     StartLevel(2);
     Game &g = TheGame();
-    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().score >= 3 && g.State() == WAIT_PLAYER; }, LevelTicks));
+    ASSERT_TRUE(PlayUntil([&] { return g.Snapshot().rules.score >= 3 && g.State() == WAIT_PLAYER; }, LevelTicks));
     const Board before = BoardOf(g);
 
     Click(window->demoButton);
@@ -360,7 +360,7 @@ TEST_F(QuitResumeTest, DemoSavesThePlayersGameAndATapBringsItBack)
 
     // The stylus plays: drops reach the tree without the player.
     ASSERT_TRUE(StepUntil([&] { return g.State() == WAIT_PLAYER; }, 3000));
-    ASSERT_TRUE(StepUntil([&] { return g.Snapshot().score > 0; }, 1000)) << "the demonstration sent no drop";
+    ASSERT_TRUE(StepUntil([&] { return g.Snapshot().rules.score > 0; }, 1000)) << "the demonstration sent no drop";
     EXPECT_FALSE(Stage(g).savingText->visible);
 
     TapAt(100, 200);
@@ -404,7 +404,7 @@ TEST_F(QuitResumeTest, DamagedFileGivesANewGameAndIsKeptAside)
     Step();
     ASSERT_EQ(CurrentScene, window->mapWindow.get());
     EXPECT_EQ(TheGame().State(), SHOW_MAP);
-    EXPECT_EQ(TheGame().Snapshot().round, 0);
+    EXPECT_EQ(TheGame().Snapshot().rules.round, 0);
     EXPECT_EQ(savefiles::ReadBytes(path + ".damaged"), damaged);
     // The window goes while the new game's map is up: nothing worth saving.
     window.reset();

@@ -156,7 +156,7 @@ public:
             return;
         if (CurrentScene != w) {
             if (CurrentScene == w->mapWindow.get())
-                Stage(g).round = Levels.rowCount - 1;
+                Stage(g).rules.round = Levels.rowCount - 1;
             if (s.passes % 5 == 0)
                 s.Key(keys::Enter);
             return;

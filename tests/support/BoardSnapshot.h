@@ -38,9 +38,9 @@ inline Board BoardOf(const Game &g)
     for (int c = 0; c < GameTarget::SlotCount; ++c)
         b.tree.push_back(g.Parts().tree.Slot(c) != nullptr);
     b.ring = g.Parts().ring.HeldColours();
-    b.percent = g.Snapshot().percent;
-    b.score = g.Snapshot().score;
-    b.round = g.Snapshot().round;
+    b.percent = g.Snapshot().rules.percent;
+    b.score = g.Snapshot().rules.score;
+    b.round = g.Snapshot().rules.round;
     return b;
 }
 

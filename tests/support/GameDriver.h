@@ -296,7 +296,7 @@ public:
     {
         Start();
         RunUntil([this] { return host->AnyWindowOpen(); }, 50);
-        Stage(game).round = level;
+        Stage(game).rules.round = level;
         host->CloseTopWindow();
         return *game;
     }

@@ -353,8 +353,8 @@ inline std::vector<std::string> Check(const GMainWindow &window, const ClipSet &
         CheckPools(*g, broken);
         if (GameStateName(g->State())[0] == '?')
             broken.push_back("the game is in state " + std::to_string(g->State()) + ", which does not exist");
-        if (g->Snapshot().percent < 0 || g->Snapshot().percent > 100)
-            broken.push_back("Percent is " + std::to_string(g->Snapshot().percent));
+        if (g->Snapshot().rules.percent < 0 || g->Snapshot().rules.percent > 100)
+            broken.push_back("Percent is " + std::to_string(g->Snapshot().rules.percent));
     }
     CheckClips(window, windowOwn, broken);
     return broken;
@@ -376,9 +376,9 @@ inline std::string Describe(const GMainWindow &window)
         out << "no game\n";
         return out.str();
     }
-    out << "game: " << GameStateName(g->State()) << " (return " << GameStateName(g->Snapshot().returnState)
-        << ", previous " << GameStateName(g->Snapshot().previousState) << "), level " << g->Snapshot().round
-        << ", score " << g->Snapshot().score << ", percent " << g->Snapshot().percent
+    out << "game: " << GameStateName(g->State()) << " (return " << GameStateName(g->Snapshot().rules.returnState)
+        << ", previous " << GameStateName(g->Snapshot().rules.previousState) << "), level " << g->Snapshot().rules.round
+        << ", score " << g->Snapshot().rules.score << ", percent " << g->Snapshot().rules.percent
         << (g->Snapshot().shown ? "" : ", hidden") << (g->Snapshot().stopPending ? ", stopping" : "")
         << (g->Snapshot().demo ? ", demonstration" : "") << ", speed " << Globals.Speed << "\n";
     out << "field: " << g->Parts().field.FieldW << " columns from x " << g->Parts().field.Field_LeftX << "\n";

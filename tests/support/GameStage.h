@@ -5,7 +5,7 @@
 // a piece goes through a stage:
 //
 //     Stage(game).Put(WAIT_PLAYER);      // the state, without entry actions
-//     Stage(game).round = 3;             // a rule value
+//     Stage(game).rules.round = 3;       // a rule value
 //     Stage(game).field.Setup(...);      // a part of the game
 //
 // Put sets the state the way a loaded game has it: no entry action runs and
@@ -19,7 +19,7 @@ class GameStage {
 public:
     explicit GameStage(Game &g)
         : game(g),
-          rules(g.rules),
+          rules(g.rules.values),
           tree(g.tree),
           ring(g.ring),
           tips(g.tips),
@@ -30,24 +30,12 @@ public:
           host(g.host),
           rainCarrier(g.rainCarrier),
           flying(g.flying),
-          round(g.rules.round),
-          score(g.rules.score),
-          percent(g.rules.percent),
-          beginDrops(g.rules.beginDrops),
-          needNewGame(g.rules.needNewGame),
-          previousState(g.rules.previous),
-          returnState(g.rules.returnState),
           paused(g.paused),
           shown(g.shown),
           stopPending(g.stopPending),
-          skipBeginHelp(g.rules.skipBeginHelp),
           saveResumable(g.saveResumable),
-          columnRemovalLight(g.rules.columnRemovalLight),
-          losingLevel(g.rules.losingLevel),
           columnsToStrike(g.columnsToStrike),
           rainbowPending(g.rainbowPending),
-          ringNeedsRotation(g.ringNeedsRotation),
-          removeLeftColumn(g.rules.removeLeftColumn),
           struckColumn(g.struckColumn),
           missingColour(g.missingColour),
           badTaps(g.badTaps),
@@ -56,21 +44,7 @@ public:
           demoTapPending(g.demoTapPending),
           demoTapX(g.demoTapX),
           demoTapY(g.demoTapY),
-          addDropWave(g.rules.CounterAddDropWave),
-          addDropWaveNumber(g.rules.CounterAddDropWaveNumber),
-          addDrop(g.rules.CounterAddDrop),
-          rotateRing(g.rules.CounterRotateSkipDrops),
-          bonusLight(g.rules.CounterAddBonusLight()),
-          bonusLightGor(g.rules.CounterAddBonusLightGor()),
-          bonusDrops(g.rules.CounterAddBonusDrops()),
-          numberAddDrop(g.rules.CounterNumberAddDrop),
-          cloudBlink(g.rules.CounterClickOnCloudBlink),
-          cloudWait(g.rules.CounterClickOnCloudWait),
-          waitFirstOnTree(g.rules.CounterWaitFirstOnTree),
-          tipsTimer(g.rules.tipsTimer),
-          endWait(g.rules.endWait),
           demoStep(g.demoStep),
-          clearTimer(g.rules.clearTimer),
           ambientTimer(g.ambientTimer),
           hintTimer(g.hintTimer),
           continueBlink(g.continueBlink),
@@ -101,13 +75,13 @@ public:
     // Sets the state without entry actions; see above.
     GameStage &Put(int state)
     {
-        game.rules.state = state;
+        game.rules.values.state = state;
         return *this;
     }
 
     Game &game;
-    // The rules on their own (Level(), DropsPerCloudTap(), ...).
-    GameRules &rules;
+    // The rule values and counters, named as in GameSnapshot::rules.
+    RuleValues &rules;
     // The parts.
     GameTarget &tree;
     SkipColors &ring;
@@ -119,25 +93,13 @@ public:
     GameHost &host;
     Drop *&rainCarrier;
     std::vector<Drop *> &flying;
-    // The rule values, named as in GameSnapshot.
-    int32_t &round;
-    int32_t &score;
-    int32_t &percent;
-    int32_t &beginDrops;
-    bool &needNewGame;
-    int32_t &previousState;
-    int32_t &returnState;
+    // The game's own values, named as in GameSnapshot.
     bool &paused;
     bool &shown;
     bool &stopPending;
-    bool &skipBeginHelp;
     bool &saveResumable;
-    bool &columnRemovalLight;
-    bool &losingLevel;
     std::vector<int32_t> &columnsToStrike;
     bool &rainbowPending;
-    bool &ringNeedsRotation;
-    bool &removeLeftColumn;
     int32_t &struckColumn;
     int32_t &missingColour;
     int32_t &badTaps;
@@ -146,21 +108,7 @@ public:
     bool &demoTapPending;
     int32_t &demoTapX;
     int32_t &demoTapY;
-    Counter &addDropWave;
-    Counter &addDropWaveNumber;
-    Counter &addDrop;
-    Counter &rotateRing;
-    Counter &bonusLight;
-    Counter &bonusLightGor;
-    Counter &bonusDrops;
-    Counter &numberAddDrop;
-    Counter &cloudBlink;
-    Counter &cloudWait;
-    Counter &waitFirstOnTree;
-    Counter &tipsTimer;
-    Counter &endWait;
     Counter &demoStep;
-    Counter &clearTimer;
     Counter &ambientTimer;
     Counter &hintTimer;
     Counter &continueBlink;

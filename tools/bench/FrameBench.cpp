@@ -173,7 +173,7 @@ public:
             host->Tick(TickMs, TickMs);
             Draw();
         }
-        Stage(game).round = level;
+        Stage(game).rules.round = level;
         CloseWindows();
         Draw();
     }

@@ -69,8 +69,8 @@ inline gamedriver::GameDriver &Driver()
 [[noreturn]] inline void Fail(const Game &g, const std::string &what)
 {
     std::fprintf(stderr, "fuzz: %s\nstate %s, level %d, percent %d, score %d, field %d columns from x %d\n",
-                 what.c_str(), GameStateName(g.State()), g.Snapshot().round, g.Snapshot().percent, g.Snapshot().score,
-                 g.Parts().field.FieldW, g.Parts().field.Field_LeftX);
+                 what.c_str(), GameStateName(g.State()), g.Snapshot().rules.round, g.Snapshot().rules.percent,
+                 g.Snapshot().rules.score, g.Parts().field.FieldW, g.Parts().field.Field_LeftX);
     std::abort();
 }
 
@@ -86,8 +86,8 @@ inline void CheckRules(const Game &g, const char *when, bool pools = false)
         invariants::CheckPools(g, broken);
     if (GameStateName(g.State())[0] == '?')
         broken.push_back("the game is in a state that does not exist");
-    if (g.Snapshot().percent < 0 || g.Snapshot().percent > 100)
-        broken.push_back("Percent is " + std::to_string(g.Snapshot().percent));
+    if (g.Snapshot().rules.percent < 0 || g.Snapshot().rules.percent > 100)
+        broken.push_back("Percent is " + std::to_string(g.Snapshot().rules.percent));
     if (g.Parts().tips.Time < 0 || g.Parts().tips.Time > Tips::MaxTime)
         broken.push_back("the tips' time is " + std::to_string(g.Parts().tips.Time));
     if (!broken.empty())
@@ -116,7 +116,7 @@ inline void PlayStopAndSave(gamedriver::GameDriver &d)
     }
     CheckRules(g, "once stopped", true);
     g.Save();
-    const bool resumable = !g.Snapshot().needNewGame;
+    const bool resumable = !g.Snapshot().rules.needNewGame;
     Game &again = d.Create();
     again.Begin();
     if (resumable && !again.Snapshot().saveResumable)
@@ -149,9 +149,9 @@ inline std::vector<Pairs> PlayRealSaves()
         bool lose;
     } moments[] = {
         {0, [](Game &) { return true; }, false},
-        {3, [](Game &g) { return g.Snapshot().score >= 5; }, false},
+        {3, [](Game &g) { return g.Snapshot().rules.score >= 5; }, false},
         {1, [](Game &g) { return g.Parts().ring.CountDrops() >= 2; }, false},
-        {4, [](Game &g) { return g.Snapshot().score >= 2; }, true},
+        {4, [](Game &g) { return g.Snapshot().rules.score >= 2; }, true},
     };
     std::vector<Pairs> saves;
     for (const auto &m : moments) {

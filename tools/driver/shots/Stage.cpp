@@ -44,7 +44,7 @@ int Stage(const std::string &name, const std::string &dir)
             return 1;
         }
         if (name == "full") {
-            Stage(game).round = 2;
+            Stage(game).rules.round = 2;
             for (int c = 0; c < Stage(game).field.FieldW; ++c)
                 for (int row = c == 0 ? 1 : 0; row < playarea::FieldRows; ++row)
                     if (!Stage(game).field.At(c, row))

@@ -570,11 +570,11 @@ private:
             lastState = g->State();
             stateSince = s.passes;
         }
-        if (g->Snapshot().losingLevel && !losing && !g->Snapshot().demo)
+        if (g->Snapshot().rules.losingLevel && !losing && !g->Snapshot().demo)
             ++tally.levelsLost;
-        losing = g->Snapshot().losingLevel;
+        losing = g->Snapshot().rules.losingLevel;
         if (!g->Snapshot().demo)
-            tally.highestLevel = std::max(tally.highestLevel, g->Snapshot().round);
+            tally.highestLevel = std::max(tally.highestLevel, g->Snapshot().rules.round);
         GMainWindow *w = s.Window();
         const bool waiting = g->State() == WAIT_PLAYER || g->State() == WAIT_CLOUD || g->State() == SHOW_MAP
             || g->State() == SHOW_MAP_AFTER_LOAD || g->State() == BEGIN_HELP || g->State() == IDLE;
@@ -641,7 +641,7 @@ private:
     {
         const Game *g = s.CurrentGame();
         std::fprintf(report, "rdsoak: tick %ld, run %d, %s, level %d, %ld won, %ld lost\n", s.passes, s.runs + 1,
-                     g ? GameStateName(g->State()) : "no game", g ? g->Snapshot().round + 1 : 0, tally.levelsWon,
+                     g ? GameStateName(g->State()) : "no game", g ? g->Snapshot().rules.round + 1 : 0, tally.levelsWon,
                      tally.levelsLost);
         std::fflush(report);
     }
