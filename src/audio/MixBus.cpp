@@ -8,15 +8,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <memory>
 
 namespace mixbus {
 
 namespace {
 
 std::atomic<uint64_t> blocks{0};
-// Touched by the audio thread inside the mixer's lock only.
-std::unique_ptr<PeakLimiter> limiter;
+// Touched by the audio thread inside the mixer's lock only. Owned from
+// Attach to Detach; a plain pointer, so that no destructor at exit frees it
+// before the sound bank, which may detach later, does.
+PeakLimiter *limiter = nullptr;
 std::atomic<double> lowestGain{1.0};
 std::atomic<double> limitedShare{0.0};
 bool attached = false;
@@ -52,7 +53,8 @@ void Attach()
     if (attached) {
         busChannels = channels;
         const double ceiling = 32767.0 * std::pow(10.0, CeilingDb / 20);
-        limiter = std::make_unique<PeakLimiter>(channels, Headroom, ceiling, ReleaseMs * frequency / 1000);
+        delete limiter;
+        limiter = new PeakLimiter(channels, Headroom, ceiling, ReleaseMs * frequency / 1000);
     }
     Mix_Volume(-1, ChannelVolume(1));
     Mix_SetPostMix(PostMix, nullptr);
@@ -62,7 +64,8 @@ void Detach()
 {
     Mix_SetPostMix(nullptr, nullptr);
     attached = false;
-    limiter.reset();
+    delete limiter;
+    limiter = nullptr;
 }
 
 bool Attached()

@@ -26,6 +26,9 @@
 namespace platform {
 namespace {
 
+// The longest executable path looked for; the kernel reports at most a page.
+constexpr size_t MaxExePathBytes = 1 << 16;
+
 std::string overrideFolder;
 std::string installDataOverride;
 std::string userFolderOverride;
@@ -42,17 +45,23 @@ std::string ReadExeFolder()
     // names it.
     return RD_EXE_FOLDER;
 #else
-    char path[PathBufferSize];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0)
-        return std::string();
-    return FolderOfExePath(path, static_cast<size_t>(length));
+    // readlink fills the whole buffer when the path may be longer than it.
+    std::vector<char> path(PATH_MAX);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+        if (length <= 0)
+            return std::string();
+        if (static_cast<size_t>(length) < path.size())
+            return FolderOfExePath(path.data(), static_cast<size_t>(length));
+        if (path.size() >= MaxExePathBytes)
+            return std::string();
+        path.resize(path.size() * 2);
+    }
 #endif
 }
 
-// The redirected output file, for the check at exit. It may lie in the
-// player's folder, so it gets room for any path.
-char redirectPath[PATH_MAX];
+// The redirected output file, for the check at exit.
+std::string redirectPath;
 dev_t redirectDevice = 0;
 ino_t redirectInode = 0;
 
@@ -65,9 +74,9 @@ void RemoveEmptyOutput()
     if (fstat(STDOUT_FILENO, &open) != 0 || open.st_size != 0)
         return;
     // Only the file we created: the name may have been replaced meanwhile.
-    if (stat(redirectPath, &named) != 0 || named.st_dev != redirectDevice || named.st_ino != redirectInode)
+    if (stat(redirectPath.c_str(), &named) != 0 || named.st_dev != redirectDevice || named.st_ino != redirectInode)
         return;
-    unlink(redirectPath);
+    unlink(redirectPath.c_str());
 }
 
 std::string WithSlash(std::string folder)
@@ -252,9 +261,7 @@ bool WritesBesideExe()
 
 std::string FolderOfExePath(const char *path, size_t length)
 {
-    // readlink fills the whole buffer when the path is longer than it, so a
-    // full buffer means the path may have been cut.
-    if (length == 0 || length >= static_cast<size_t>(PathBufferSize))
+    if (!path || length == 0)
         return std::string();
     std::string text(path, length);
     size_t slash = text.rfind('/');
@@ -284,7 +291,7 @@ int CreateFreshFile(const char *path)
 
 bool RedirectStdStreams(const char *path)
 {
-    if (!path || !*path || std::strlen(path) >= sizeof redirectPath)
+    if (!path || !*path)
         return false;
     std::fflush(stdout);
     std::fflush(stderr);
@@ -300,7 +307,7 @@ bool RedirectStdStreams(const char *path)
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 
     static bool registered = false;
-    std::strcpy(redirectPath, path);
+    redirectPath = path;
     redirectDevice = info.st_dev;
     redirectInode = info.st_ino;
     if (!registered) {
@@ -351,18 +358,10 @@ std::FILE *OpenRegularFile(const char *path, long long *length)
 
 const char *ExePath(const char *name)
 {
-    static char buffer[platform::PathBufferSize];
+    static std::string path;
     const std::string &folder = platform::ExeFolder();
-    if (!name)
-        name = "";
-    size_t need = folder.size() + std::strlen(name);
-    if (folder.empty() || need >= sizeof buffer) {
-        buffer[0] = '\0';
-        return buffer;
-    }
-    std::memcpy(buffer, folder.data(), folder.size());
-    std::memcpy(buffer + folder.size(), name, std::strlen(name) + 1);
-    return buffer;
+    path = folder.empty() ? std::string() : folder + (name ? name : "");
+    return path.c_str();
 }
 
 const char *UserFilePath(const char *name)

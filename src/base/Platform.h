@@ -7,11 +7,8 @@
 // The few services the game needs from the operating system.
 namespace platform {
 
-// Size of the buffer ExePath fills, terminator included.
-constexpr int PathBufferSize = 300;
-
-// The executable's folder with a trailing '/', from /proc/self/exe.
-// Empty when it cannot be read or does not fit the path buffer.
+// The executable's folder with a trailing '/', from /proc/self/exe, however
+// long. Empty when it cannot be read.
 const std::string &ExeFolder();
 
 // Overrides the executable's folder (tests point it at a temporary folder).
@@ -19,8 +16,7 @@ const std::string &ExeFolder();
 void SetExeFolderForTests(const std::string &folder);
 
 // The folder part (with its trailing '/') of an executable path as the
-// kernel reports it; empty when the path has no '/' or does not fit
-// PathBufferSize bytes with its terminator.
+// kernel reports it; empty when the path has no '/'.
 std::string FolderOfExePath(const char *path, size_t length);
 
 // Sends standard output and standard error into one file: stderr shares
@@ -113,7 +109,7 @@ const char *UserFileReadPath(const char *name);
 // Static buffer, overwritten by the next call.
 const char *DataFilePath(const char *name);
 
-// The absolute path of name beside the executable, in a static buffer that
-// the next call overwrites. A path that does not fit the buffer is refused:
-// the result is then an empty text, which no file open accepts.
+// The absolute path of name beside the executable, of any length, in a
+// static buffer that the next call overwrites. An empty text, which no file
+// open accepts, when the executable's folder is unknown.
 const char *ExePath(const char *name);

@@ -2,10 +2,11 @@
 
 #include "base/Log.h"
 #include "clips/BitmapFont.h"
+#include "clips/PictureDecoder.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 ClipLib ClipLibrary;
 
@@ -120,16 +121,36 @@ LClip *ClipLib::Load(int row, bool deep)
     LClip *clip = new LClip();
     if (sameFile) {
         clip->Clone(*sameFile, deep);
-    } else if (IsEmptyText(desc.File)
-               || !clip->LoadFromFile(desc.File, desc.Mask ? desc.Mask : "", desc.Frames, desc.KeepsAlphaMask(),
-                                      desc.Columns, desc.Rows)
-               || !Fits(row, *clip)) {
+    } else if (!LoadPicture(row, *clip) || !Fits(row, *clip)) {
         delete clip;
         Fail(desc.File ? desc.File : "");
         return nullptr;
     }
     ApplyRow(*clip, desc);
     return clip;
+}
+
+bool ClipLib::LoadPicture(int row, LClip &clip) const
+{
+    const ClipDesc &desc = table[row];
+    if (IsEmptyText(desc.File))
+        return false;
+    // A picture larger than its row's frames is refused from its header,
+    // before its pixels take any memory.
+    int maxWidth = 0;
+    int maxHeight = 0;
+    for (int i = 0; i < fitCount; i++) {
+        const ClipFit &fit = fits[i];
+        if (row < fit.FirstRow || row > fit.LastRow)
+            continue;
+        if (fit.FrameWidth > 0 && desc.Frames > 0 && fit.FrameWidth <= MaxPictureSide / desc.Frames)
+            maxWidth = fit.FrameWidth * desc.Frames;
+        if (fit.FrameHeight > 0)
+            maxHeight = fit.FrameHeight;
+    }
+    PictureLimit limit(maxWidth, maxHeight);
+    return clip.LoadFromFile(desc.File, desc.Mask ? desc.Mask : "", desc.Frames, desc.KeepsAlphaMask(), desc.Columns,
+                             desc.Rows);
 }
 
 bool ClipLib::Fits(int row, const LClip &clip) const
@@ -210,7 +231,6 @@ void ClipLib::DefaultFailure(const char *message)
 
 void ClipLib::Fail(const char *file)
 {
-    char message[1024];
-    std::snprintf(message, sizeof message, "Error loading file %s. Please reinstall.", file);
-    failureHook(message);
+    const std::string message = std::string("Error loading file ") + file + ". Please reinstall.";
+    failureHook(message.c_str());
 }

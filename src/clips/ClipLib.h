@@ -60,6 +60,9 @@ public:
 
 private:
     void Fail(const char *file);
+    // Reads the row's picture (and mask) into clip; false (logged) when it
+    // cannot be read or is larger than the row's frames.
+    bool LoadPicture(int row, LClip &clip) const;
     void ApplyRow(LClip &clip, const ClipDesc &desc);
     // False (logged) when the picture just read for row does not fit it.
     bool Fits(int row, const LClip &clip) const;

@@ -25,8 +25,8 @@ const Option Options[] = {
     {"--fullscreen", OptionId::FullScreen, nullptr, "play full screen this time"},
     {"--window", OptionId::Window, nullptr, "play in a window this time"},
     {"--scale", OptionId::Scale, "N",
-     "enlarge the 320x240 picture N times (1 to 16) this time,\n"
-     "as RAINBOWDROPS_SCALE=N does"},
+     "enlarge the 320x240 picture N times (1 to 16, in digits\n"
+     "only) this time, as RAINBOWDROPS_SCALE=N does"},
     {"--help", OptionId::Help, nullptr, "show this help and exit"},
     {"--version", OptionId::Version, nullptr, "show the version and exit"},
 };
@@ -156,7 +156,8 @@ std::string HelpText(const std::string &filesFolder)
         + (filesFolder.empty() ? std::string("the executable's folder") : filesFolder)
         + "\nOnly one copy of the game runs with these files at a time.\n\n"
           "Exit status: 0 after a normal end, 1 when the game cannot start or is\n"
-          "already running, 2 for a mistaken command line.\n";
+          "already running, 2 for a mistaken command line, 255 when a picture of\n"
+          "the game cannot be loaded (reinstall the game).\n";
     return text;
 }
 

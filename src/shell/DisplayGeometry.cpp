@@ -3,7 +3,6 @@
 #include "shell/Video.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -60,16 +59,17 @@ DisplayGeometry ChooseDisplayGeometry(bool fullScreen, int deskW, int deskH, int
 
 int ParseScaleText(const char *text)
 {
-    if (!text || !*text)
+    if (!text || *text < '1' || *text > '9')
         return 0;
-    char *end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0')
-        return 0;
-    if (value < 1 || value > MaxDisplayScale)
-        return 0;
-    return static_cast<int>(value);
+    int value = 0;
+    for (const char *c = text; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return 0;
+        value = value * 10 + (*c - '0');
+        if (value > MaxDisplayScale)
+            return 0;
+    }
+    return value;
 }
 
 bool DisplayToScreen(const DisplayGeometry &geometry, int displayX, int displayY, int &x, int &y)

@@ -29,8 +29,10 @@ int WindowScale(int deskW, int deskH);
 // bare picture size.
 DisplayGeometry ChooseDisplayGeometry(bool fullScreen, int deskW, int deskH, int forcedScale);
 
-// The factor a player forces with text such as "3": 1..MaxDisplayScale, or
-// 0 for no text, no number, trailing garbage or a value out of range.
+// The factor a player forces with text such as "3" (the --scale option and
+// the scale variable alike): a whole number from 1 to MaxDisplayScale
+// written in decimal digits only, without sign, spaces or leading zeros.
+// 0 for anything else.
 int ParseScaleText(const char *text);
 
 // Maps a display position back to the game screen. False (and x, y

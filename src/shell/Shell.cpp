@@ -8,9 +8,11 @@
 #include "BuildConfig.h"
 #include "clips/BitmapFont.h"
 #include "clips/ClipLib.h"
+#include "clips/PictureDecoder.h"
 #include "shell/CommandLine.h"
 #include "shell/Diagnostics.h"
 #include "shell/EventPump.h"
+#include "shell/FatalExit.h"
 #include "shell/GlobalsFile.h"
 #include "shell/MainLoop.h"
 #include "shell/Video.h"
@@ -18,14 +20,16 @@
 #include "storage/LDataFile.h"
 
 #include <SDL/SDL.h>
-#include <SDL/SDL_image.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 constexpr int KeyRepeatDelayMs = 500;
+// The icon is 32x32; window systems take icons up to this size.
+constexpr int MaxIconSide = 256;
 constexpr int NoSoundNoticeY = 10;
 const char *const NoSoundCaption = " (no sound device)";
 const char *const NoSoundNotice = "No sound device: playing silently";
@@ -41,9 +45,9 @@ void SetWindowIcon()
         return;
     }
     SDL_Surface *icon = nullptr;
-    if (SDL_RWops *stream = SDL_RWFromMem(bytes, length)) {
-        icon = IMG_Load_RW(stream, 0);
-        SDL_RWclose(stream);
+    {
+        PictureLimit limit(MaxIconSide, MaxIconSide);
+        icon = DecodePicture(bytes, length);
     }
     LDataFile::FreeBuffer(bytes);
     if (icon) {
@@ -117,6 +121,7 @@ bool StartMedia()
     PrepareVideoStart();
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         logs::Outf("Unable to initialize SDL (windib): %s\n", SDL_GetError());
+        TellStartingStandardError(std::string("Unable to initialize SDL (windib): ") + SDL_GetError());
         return false;
     }
     CatchQuitSignals();
@@ -141,6 +146,7 @@ bool OpenDisplayAndClips(int scale, FullScreenForRun &fullScreen)
 {
     SetScaleForRun(scale);
     if (!InitVideoMode()) {
+        TellStartingStandardError(std::string("Unable to set video mode: ") + SDL_GetError());
         SDL_Quit();
         return false;
     }
@@ -148,6 +154,7 @@ bool OpenDisplayAndClips(int scale, FullScreenForRun &fullScreen)
 
     if (!ClipLibrary.Init()) {
         logs::Log("Error init ClipLib.\n");
+        TellStartingStandardError("Error init ClipLib.");
         SDL_Quit();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "base/Platform.h"
+#include "clips/ClipLib.h"
 #include "shell/CommandLine.h"
+#include "shell/FatalExit.h"
 #include "shell/Shell.h"
 #include "shell/SingleInstance.h"
 
@@ -17,8 +19,11 @@ int main(int argc, char **argv)
 
     // Everything the game writes goes to one file, beside it or in the
     // player's folder; a player who reports a problem sends that file.
-    platform::RedirectStdStreams(UserFilePath("stdout.txt"));
+    KeepStartingStandardError();
+    if (!platform::RedirectStdStreams(UserFilePath("stdout.txt")))
+        ForgetStartingStandardError();
     LogSingleInstanceProblem();
+    ClipLib::SetFailureHook(&EndRunOnDataFailure);
 
     ShellOptions options;
     options.fullScreen = line.fullScreen;

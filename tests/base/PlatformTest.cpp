@@ -47,15 +47,13 @@ TEST_F(ExePathTest, JoinsTheNameToTheFolderUnchanged)
     EXPECT_STREQ("/opt/game/RainbowDrops_globals.sav", ExePath("RainbowDrops_globals.sav"));
 }
 
-TEST_F(ExePathTest, RefusesAPathThatDoesNotFitTheBuffer)
+// Folders of any depth: a player may keep the game anywhere.
+TEST_F(ExePathTest, JoinsPathsOfAnyLength)
 {
-    std::string folder = "/" + std::string(200, 'f') + "/";
+    const std::string folder = "/" + std::string(200, 'f') + "/" + std::string(250, 'g') + "/";
     platform::SetExeFolderForTests(folder);
-    // 202 + 97 = 299 characters still fit with the terminator.
-    std::string fits(97, 'n');
-    EXPECT_EQ(folder + fits, ExePath(fits.c_str()));
-    std::string tooLong(98, 'n');
-    EXPECT_STREQ("", ExePath(tooLong.c_str()));
+    const std::string name = "../200/" + std::string(4000, 'n');
+    EXPECT_EQ(folder + name, ExePath(name.c_str()));
 }
 
 TEST_F(ExePathTest, RealFolderIsTheTestExecutablesOwn)
@@ -66,16 +64,13 @@ TEST_F(ExePathTest, RealFolderIsTheTestExecutablesOwn)
     EXPECT_TRUE(Exists(folder + "test_base"));
 }
 
-TEST(FolderOfExePath, CutsAfterTheLastSlashAndRefusesAFullBuffer)
+TEST(FolderOfExePath, CutsAfterTheLastSlash)
 {
     EXPECT_EQ("/usr/games/", platform::FolderOfExePath("/usr/games/rainbowdrops", 23));
     EXPECT_EQ("", platform::FolderOfExePath("rainbowdrops", 12));
     EXPECT_EQ("", platform::FolderOfExePath("", 0));
-    // readlink fills the whole buffer when the real path is longer.
-    std::string full = "/" + std::string(platform::PathBufferSize - 1, 'a');
-    EXPECT_EQ("", platform::FolderOfExePath(full.c_str(), platform::PathBufferSize));
-    std::string longest = "/d/" + std::string(platform::PathBufferSize - 4, 'a');
-    EXPECT_EQ("/d/", platform::FolderOfExePath(longest.c_str(), longest.size()));
+    const std::string deep = "/" + std::string(5000, 'd') + "/";
+    EXPECT_EQ(deep, platform::FolderOfExePath((deep + "rainbowdrops").c_str(), deep.size() + 12));
 }
 
 class RedirectTest : public ::testing::Test {

@@ -4,7 +4,9 @@
 
 #include "base/Platform.h"
 #include "BuildConfig.h"
+#include "clips/PictureDecoder.h"
 #include "storage/LDataFile.h"
+#include "support/HostilePictures.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +259,51 @@ TEST_F(ClipLibrary_, PicturesThatDoNotFitTheirRowAreRefused)
         else
             EXPECT_EQ(failures, std::vector<std::string>{"Error loading file " + file + ". Please reinstall."})
                 << c.what;
+    }
+}
+
+// A picture or mask larger than its row's frames, or than any picture of
+// the game where the row fixes no size (a font), is refused from its
+// header: the decoder never sees it.
+TEST_F(ClipLibrary_, OversizedPicturesAreRefusedBeforeDecoding)
+{
+    const ClipDesc rows[] = {
+        /* 0 */ {"../200/t/sky.tga", "", 1, P, 0, 0, 0, 0, 0, "", "", "", 1, 1, 200},
+        /* 1 */ {"../200/t/strip.gif", "", 3, 0, 0, 0, 0, 0, 0, "", "", "", 1, 1, 200},
+        /* 2 */ {"../200/t/font.tga", "", 1, P, 0, 0, 0, 0, 0, "", "", "", 1, 1, 200},
+        /* 3 */ {"../200/t/logo.bmp", "../200/t/huge.gif", 1, 0, 0, 0, 0, 0, 0, "", "", "", 1, 1, 200},
+    };
+    const ClipFit fits[] = {{0, 0, 8, 6, 0}, {1, 1, 4, 4, 0}, {2, 2, 0, 0, 2}, {3, 3, 30, 10, 0}};
+    ASSERT_TRUE(folder->Write("../200/t/huge.gif", hostile::GifHeader(23000, 23000)));
+    struct Case {
+        const char *what;
+        int row;
+        hostile::Bytes bytes; // the row's picture; none for row 3's own
+        long decoded;         // pictures the decoder saw
+    };
+    const Case cases[] = {
+        {"a sky one pixel too wide", 0, hostile::TgaHeader(9, 6), 0},
+        {"a sky of 16383x16383", 0, hostile::TgaHeader(16383, 16383), 0},
+        {"a strip of three frames and a column", 1, hostile::GifHeader(13, 4), 0},
+        {"a font of 16383x16383", 2, hostile::TgaHeader(16383, 16383), 0},
+        {"a font of 23000x23000", 2, hostile::GifHeader(23000, 23000), 0},
+        {"a mask of 23000x23000 for a picture that fits", 3, {}, 1},
+    };
+    for (const Case &c : cases) {
+        const std::string file = rows[c.row].File;
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE(folder->Write(file, c.bytes));
+        }
+        failures.clear();
+        ClipLib fitted(rows, 4, 0, fits, 4);
+        const long before = DecodedPictureCount();
+        testing::internal::CaptureStderr();
+        ClipPtr clip(fitted.Load(c.row, false));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(nullptr, clip) << c.what;
+        EXPECT_EQ(c.decoded, DecodedPictureCount() - before) << c.what;
+        EXPECT_EQ(failures, std::vector<std::string>{"Error loading file " + file + ". Please reinstall."}) << c.what;
+        EXPECT_NE(std::string::npos, log.find("Error(DecodePicture):  Picture of ")) << c.what << "\n" << log;
     }
 }
 

@@ -72,7 +72,7 @@ TEST(DisplayGeometry, AForcedScaleWinsAndGrowsAFullScreenThatCannotHoldIt)
                    ChooseDisplayGeometry(false, 0, 0, 99));
 }
 
-TEST(DisplayGeometry, ScaleTextIsAWholeNumberInRangeOrNothing)
+TEST(DisplayGeometry, ScaleTextIsAPlainWholeNumberInRangeOrNothing)
 {
     struct Case {
         const char *text;
@@ -82,7 +82,7 @@ TEST(DisplayGeometry, ScaleTextIsAWholeNumberInRangeOrNothing)
         {"3", 3},
         {"1", 1},
         {"16", 16},
-        {" 4", 4},
+        {"10", 10},
         {nullptr, 0},
         {"", 0},
         {"0", 0},
@@ -92,6 +92,15 @@ TEST(DisplayGeometry, ScaleTextIsAWholeNumberInRangeOrNothing)
         {"2.5", 0},
         {"four", 0},
         {"99999999999999999999999", 0},
+        // Digits only: no sign, no spaces, no leading zero.
+        {" 4", 0},
+        {"4 ", 0},
+        {"\t4", 0},
+        {"4\n", 0},
+        {"+2", 0},
+        {"02", 0},
+        {"00", 0},
+        {"1 6", 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.scale, ParseScaleText(c.text)) << (c.text ? c.text : "(null)");

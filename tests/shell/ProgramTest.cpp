@@ -5,6 +5,7 @@
 
 #include "BuildConfig.h"
 #include "storage/Blowfish.h"
+#include "support/HostilePictures.h"
 #include "support/SaveFiles.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +31,23 @@ namespace {
 
 const std::string Game = RD_TEST_GAME;
 const std::string BuiltArchive = fs::path(RD_TEST_GAME).parent_path() / "data.dat";
+const std::string BuiltLooseData = fs::path(RD_TEST_GAME).parent_path().parent_path() / "200";
 
 using shelltest::ReadFile;
 
 // A copy of the game in a scratch folder of its own: a portable copy, so it
-// keeps its files beside itself. Its home folder is empty.
+// keeps its files beside itself. Its home folder is empty. The copy's own
+// folder is the scratch folder's "bin", or "bin" under the folders nest
+// names there.
 class GameCopy {
 public:
-    GameCopy()
+    explicit GameCopy(const std::string &nest = "")
         : root(scratch.root),
-          folder(scratch.bin),
+          folder(nest.empty() ? scratch.bin : scratch.root + "/" + nest + "/bin/"),
           home(scratch.root + "/home")
     {
         fs::create_directories(home);
+        fs::create_directories(folder);
         exe = folder + "rainbowdrops";
         fs::copy_file(Game, exe);
     }
@@ -54,6 +59,28 @@ public:
     {
         std::error_code error;
         return fs::copy_file(BuiltArchive, folder + "data.dat", error);
+    }
+
+    // The build's loose data (links to its files) in the "200" folder beside
+    // the copy's folder, which the game reads without an archive, with the
+    // file name in it replaced by bytes.
+    bool AddLooseData(const std::string &name, const std::string &bytes)
+    {
+        const std::string data = fs::path(folder).parent_path().parent_path() / "200";
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(BuiltLooseData, error), end; !error && it != end;
+             it.increment(error)) {
+            const fs::path to = data / fs::relative(it->path(), BuiltLooseData);
+            if (it->is_directory())
+                fs::create_directories(to, error);
+            else
+                fs::create_symlink(it->path(), to, error);
+        }
+        if (error || !fs::is_symlink(data + "/" + name))
+            return false;
+        fs::remove(data + "/" + name);
+        shelltest::WriteFile(data + "/" + name, bytes);
+        return true;
     }
 
     // The player's saved game of a game in play: the one a recorded session
@@ -356,6 +383,64 @@ TEST(Program, ASecondCopyChangesNothingAndAKilledCopyBlocksNoStart)
     EXPECT_EQ(std::string::npos, text.find("Error open file RainbowDrops_globals.sav")) << text;
     EXPECT_EQ(std::string::npos, text.find("Error open file RainbowDrops_Manager.sav")) << text;
     EXPECT_NE(std::string::npos, text.find("Exit. Ok.")) << text;
+}
+
+std::string Bytes(const hostile::Bytes &bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A picture the game cannot use ends the run at once, whether it is needed
+// before the sound has started or after: the sound and the display close in
+// order, nothing is saved, the exit code is the data's own (255), and the
+// player who started the game from a terminal reads why there.
+TEST(Program, APictureItCannotUseEndsTheRunWithCode255AndSaysWhy)
+{
+    const std::string background = "Interface/Options/BG.jpg";
+    const std::string font = "Game/fontSmall.gif";
+    const struct {
+        const char *what;
+        std::string file;
+        std::string bytes;
+    } cases[] = {
+        // The options' background is read while the intro plays, after the
+        // sound has started; the first font before.
+        {"a cut picture", background, ReadFile(BuiltLooseData + "/" + background).substr(0, 100)},
+        {"a JPEG whose Huffman table overflows", background, Bytes(hostile::JpegWithHuffmanTables({300}))},
+        {"a TGA header of 16383x16383 for the first font", font, Bytes(hostile::TgaHeader(16383, 16383))},
+    };
+    for (const auto &c : cases) {
+        GameCopy game;
+        if (!game.AddLooseData(c.file, c.bytes))
+            GTEST_SKIP() << "no loose data beside the built game";
+        const Answer answer = Ask(game, {});
+        const std::string message = "Error loading file ../200/" + c.file + ". Please reinstall.";
+        const std::string log = ReadFile(game.folder + "stdout.txt");
+        EXPECT_EQ(255, answer.code) << c.what << "\n" << answer.err << log;
+        EXPECT_EQ("rainbowdrops: " + message + "\n", answer.err) << c.what;
+        EXPECT_NE(std::string::npos, log.find("\n" + message + "\n")) << c.what << "\n" << log;
+        EXPECT_NE(std::string::npos, log.find("\nDisplay ")) << c.what << ": the display never opened\n" << log;
+        EXPECT_EQ(std::string::npos, log.find("Exit. Ok.")) << c.what;
+        EXPECT_EQ(0u, game.Files().count("RainbowDrops_globals.sav")) << c.what;
+    }
+}
+
+// No path is too long for the game: a copy kept 400 bytes deep starts,
+// plays and ends normally, with its files beside it.
+TEST(Program, StartsAndEndsFromAFolderOfAnyDepth)
+{
+    const std::string deep = std::string(130, 'a') + "/" + std::string(130, 'b') + "/" + std::string(130, 'c');
+    GameCopy game(deep);
+    ASSERT_GE(game.folder.size(), 400u);
+    if (!game.AddData())
+        GTEST_SKIP() << "no data.dat beside the built game";
+    game.Launch({});
+    ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadFile(game.folder + "stdout.txt");
+    EXPECT_EQ(0, game.Quit());
+    const std::string log = ReadFile(game.folder + "stdout.txt");
+    EXPECT_EQ(std::string::npos, log.find("Please reinstall")) << log;
+    EXPECT_NE(std::string::npos, log.find("Exit. Ok.")) << log;
+    EXPECT_EQ(1u, game.Files().count("RainbowDrops_globals.sav"));
 }
 
 } // namespace

@@ -288,11 +288,12 @@ TEST_F(VideoTest, TheScaleVariableForcesAFactorAndANonsenseValueIsIgnored)
     ResetVideoModeForTests();
     SetDesktopSizeForTests(1366, 768);
     {
-        EnvironmentValue nonsense(ScaleVariable, "huge");
+        // The command line's rule: digits only, so a sign is nonsense too.
+        EnvironmentValue nonsense(ScaleVariable, "+2");
         ::testing::internal::CaptureStderr();
         ASSERT_TRUE(InitVideoMode());
         const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(std::string::npos, log.find("Ignoring RAINBOWDROPS_SCALE=huge")) << log;
+        EXPECT_NE(std::string::npos, log.find("Ignoring RAINBOWDROPS_SCALE=+2")) << log;
         EXPECT_EQ(3, CurrentDisplayGeometry().scale);
     }
 }
