@@ -71,12 +71,7 @@ GMainWindow::~GMainWindow()
         if (button)
             RemoveClip(button, true);
     }
-    // A dialog still up must not stay the current scene once it is gone.
-    for (LEngine *dialog : {static_cast<LEngine *>(mapWindow.get()), static_cast<LEngine *>(optionsWindow.get()),
-                            static_cast<LEngine *>(messageWindow.get()), static_cast<LEngine *>(helpWindow.get())}) {
-        if (dialog && dialog->holder && *dialog->holder == dialog)
-            *dialog->holder = nullptr;
-    }
+    // A dialog still up leaves no current scene as it goes.
     mapWindow.reset();
     optionsWindow.reset();
     messageWindow.reset();
@@ -120,14 +115,14 @@ void GMainWindow::PauseWithMusic()
 void GMainWindow::OpenMap(int level)
 {
     SetPaused(true);
-    mapWindow->ShowLevels(&CurrentScene, level);
+    mapWindow->ShowLevels(level);
 }
 
 void GMainWindow::OpenHelp()
 {
     SetPaused(true);
     helpWindow->SyncDontShow(Globals.DontShowBeginHelp, 1);
-    helpWindow->Show(&CurrentScene);
+    helpWindow->Show();
 }
 
 void GMainWindow::OpenOptions()
@@ -135,14 +130,13 @@ void GMainWindow::OpenOptions()
     SetPaused(true);
     optionsWindow->LoadSettings(Globals.SoundVolume, Globals.MusicVolume, Globals.FullScreen, Globals.ShowTips,
                                 Globals.Speed, Globals.SoundOn, Globals.MusicOn);
-    optionsWindow->Show(&CurrentScene);
+    optionsWindow->Show();
 }
 
 void GMainWindow::AskNewGame()
 {
     SetPaused(true);
-    messageWindow->Ask(&CurrentScene, ClipRow::NewGameYes, ClipRow::NewGameNo, ClipRow::NewGameHeader, NewGameQuestion,
-                       nullptr);
+    messageWindow->Ask(ClipRow::NewGameYes, ClipRow::NewGameNo, ClipRow::NewGameHeader, NewGameQuestion, nullptr);
 }
 
 void GMainWindow::StopGame()
@@ -232,9 +226,9 @@ void GMainWindow::NotePointer(int sx, int sy)
 // ---------------------------------------------------------------------------
 // Showing, ticking and closing
 
-void GMainWindow::Show(LEngine **newHolder)
+void GMainWindow::Show()
 {
-    LEngine::Show(newHolder);
+    LEngine::Show();
     if (game) {
         game->Save();
         game.reset();
@@ -252,7 +246,7 @@ void GMainWindow::Update(int elapsedMs, int frameMs)
     // in one frame, so that its turn ends (and the program with it) well
     // within a second even when a logout sends SIGKILL soon after.
     const int steps = quitRequested ? QuitStepsPerFrame : 1;
-    for (int i = 0; i < steps && (i == 0 || (game && holder)); ++i)
+    for (int i = 0; i < steps && (i == 0 || (game && shown)); ++i)
         Step(elapsedMs, frameMs);
 }
 

@@ -73,7 +73,7 @@ public:
     void OnActivate(bool gained) override;
     void OnControl(LClipControl *control) override;
     // Starts the game: a saved one is resumed, otherwise a new one begins.
-    void Show(LEngine **holder) override;
+    void Show() override;
     void OnChildClosed(LEngine *child, int result, int detail) override;
     void Close(int result, int detail) override;
 

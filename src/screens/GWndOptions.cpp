@@ -98,9 +98,9 @@ void GWndOptions::StoreSettings(int &soundVolume, int &musicVolume, bool &fullSc
     speed = speedFastBox && speedFastBox->checked ? 1 : 0;
 }
 
-void GWndOptions::Show(LEngine **newHolder)
+void GWndOptions::Show()
 {
-    LEngine::Show(newHolder);
+    LEngine::Show();
     StampClip(ClipLibrary.Load(ClipRow::OptionsBackground, false));
 }
 

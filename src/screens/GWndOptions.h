@@ -30,7 +30,7 @@ public:
     void StoreSettings(int &soundVolume, int &musicVolume, bool &fullScreen, bool &showTips, int &speed, bool &soundOn,
                        bool &musicOn);
 
-    void Show(LEngine **holder) override;
+    void Show() override;
     void Update(int elapsedMs, int frameMs) override;
     LClipControl *OnMouseMove(int x, int y) override;
     LClipControl *OnLeftDown(int x, int y) override;

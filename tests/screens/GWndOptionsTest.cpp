@@ -42,7 +42,7 @@ protected:
     {
         options->LoadSettings(Globals.SoundVolume, Globals.MusicVolume, Globals.FullScreen, Globals.ShowTips,
                               Globals.Speed, Globals.SoundOn, Globals.MusicOn);
-        options->Show(&CurrentScene);
+        options->Show();
     }
 
     void Store()
