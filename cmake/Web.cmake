@@ -5,6 +5,9 @@
 # desktop build's tools. The rules and saved-game tests run under node.
 set(RD_WEB_DATA "" CACHE FILEPATH "The archive the page loads (data.dat with OGG music)")
 set(RD_WEB_ICON "" CACHE FILEPATH "The PNG the page shows as its icon")
+set(RD_WEB_ICON_DIR "" CACHE PATH "The folder of the installed page's icons (the asset generator's web-icons)")
+find_program(RD_GZIP gzip)
+find_program(RD_BROTLI brotli)
 
 # Debian's SDL 1.2 headers give the types and values; the configuration is
 # the page's own. stb_image comes from Debian's headers too.
@@ -51,9 +54,10 @@ function(rd_web_layer_sources layer out)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# The page: rainbowdrops.js, .wasm and .data (the archive at the place an
-# installed copy keeps it), index.html, page.js and the icon, all in the
-# build folder itself.
+# The page: rainbowdrops.js and .wasm, rainbowdrops.data (the archive, which
+# the page downloads beside the module and places where an installed copy
+# keeps it), index.html, page.js, the manifest, the icons and the service
+# worker, all in the build folder itself, with compressed copies beside them.
 function(rd_web_page)
   if(NOT RD_WEB_DATA)
     message(FATAL_ERROR "RD_WEB_DATA must name the page's data.dat (scripts/web.sh makes it)")
@@ -61,22 +65,41 @@ function(rd_web_page)
   target_compile_definitions(rd_base PRIVATE RD_EXE_FOLDER="/game/bin/")
   set(page ${CMAKE_SOURCE_DIR}/src/web/page)
   set(library ${CMAKE_SOURCE_DIR}/src/web/media/library_page.js)
+  # The archive's length is written into its loader; a new archive
+  # configures the page again.
+  file(SIZE ${RD_WEB_DATA} RD_WEB_DATA_SIZE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${RD_WEB_DATA})
+  configure_file(${page}/archive.js ${CMAKE_BINARY_DIR}/page/archive.js @ONLY)
+  configure_file(${RD_WEB_DATA} ${CMAKE_BINARY_DIR}/rainbowdrops.data COPYONLY)
   add_executable(rainbowdrops ${CMAKE_SOURCE_DIR}/src/web/shell/WebMain.cpp)
   target_link_libraries(rainbowdrops PRIVATE rainbow)
   set_target_properties(rainbowdrops PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-    LINK_DEPENDS "${RD_WEB_DATA};${library};${page}/pre.js")
+    LINK_DEPENDS "${library};${page}/pre.js;${page}/archive.js;${page}/offline.js")
   target_link_options(rainbowdrops PRIVATE
     -sASYNCIFY -sASYNCIFY_IMPORTS=page_sleep
-    -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
-    -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_page_finish_game -sEXPORTED_RUNTIME_METHODS=FS
-    -lidbfs.js "--pre-js=${page}/pre.js"
-    "SHELL:--preload-file ${RD_WEB_DATA}@/game/share/games/rainbowdrops/data.dat")
-  foreach(file index.html page.js)
+    -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432 -sFORCE_FILESYSTEM
+    -sENVIRONMENT=web -sEXPORTED_FUNCTIONS=_main,_page_finish_game,_page_save_game -sEXPORTED_RUNTIME_METHODS=FS
+    -lidbfs.js "--pre-js=${page}/pre.js" "--pre-js=${CMAKE_BINARY_DIR}/page/archive.js"
+    "--pre-js=${page}/offline.js")
+  foreach(file index.html page.js screen.js life.js manifest.webmanifest)
     configure_file(${page}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
   endforeach()
   if(RD_WEB_ICON)
     configure_file(${RD_WEB_ICON} ${CMAKE_BINARY_DIR}/favicon.png COPYONLY)
   endif()
+  foreach(icon icon-192.png icon-512.png icon-maskable-512.png)
+    if(RD_WEB_ICON_DIR)
+      configure_file(${RD_WEB_ICON_DIR}/${icon} ${CMAKE_BINARY_DIR}/${icon} COPYONLY)
+    endif()
+  endforeach()
+  # Last, once every file of the page is there: the service worker with the
+  # list of the files and the build's cache name, and the compressed copies.
+  add_custom_target(rd_web_files ALL
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${CMAKE_BINARY_DIR} -DVERSION=${RD_VERSION} -DTEMPLATE=${page}/sw.js
+      -DGZIP=${RD_GZIP} -DBROTLI=${RD_BROTLI} -P ${CMAKE_SOURCE_DIR}/cmake/WebFiles.cmake
+    COMMENT "Writing the page's service worker and compressed copies"
+    VERBATIM)
+  add_dependencies(rd_web_files rainbowdrops)
 
   if(RD_TESTS)
     rd_web_tests()

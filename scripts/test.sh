@@ -28,8 +28,8 @@ bash scripts/web.sh
 ctest --test-dir build-web --output-on-failure
 python3 tests/web/browser_test.py --web build-web --native build
 
+# The sanitizer build carries its leak suppressions (tools/sanitizers/lsan.supp).
 BUILD_DIR=build-asan bash scripts/setup.sh -DCMAKE_BUILD_TYPE=Debug -DRD_SANITIZE=ON -DRD_BENCH=OFF
-export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 
 # A bounded soak (about five minutes) of the real main window and game under

@@ -33,6 +33,9 @@ bool LMusic::SetDirectory(const char *pattern)
 {
     tracks = DataFile.ListFiles(pattern ? pattern : "./*.mid");
     ready = true;
+    // A new list begins a new run: nothing holds the music yet.
+    focusLost = false;
+    held = false;
     return true;
 }
 
@@ -50,15 +53,15 @@ void LMusic::SetOn(bool newOn)
     if (newOn == on)
         return;
     on = newOn;
-    if (on)
+    if (music && (!on || Mix_PausedMusic()))
+        ApplyPause();
+    else if (on)
         PlayTrack(-1, 1);
-    else
-        Mix_HaltMusic();
 }
 
 void LMusic::Pump()
 {
-    if (on && !Mix_PlayingMusic() && !Mix_PausedMusic())
+    if (!Silenced() && !Mix_PlayingMusic() && !Mix_PausedMusic())
         PlayTrack(-1, 1);
 }
 
@@ -103,16 +106,36 @@ void LMusic::PlayTrack(int index, int mode)
     stream = rw;
     current = index;
     Mix_PlayMusic(music, 0);
+    if (Silenced())
+        Mix_PauseMusic();
 }
 
 void LMusic::Pause()
 {
-    Mix_PauseMusic();
+    focusLost = true;
+    ApplyPause();
 }
 
 void LMusic::Resume()
 {
-    Mix_ResumeMusic();
+    focusLost = false;
+    ApplyPause();
+}
+
+void LMusic::Hold(bool newHeld)
+{
+    held = newHeld;
+    ApplyPause();
+}
+
+void LMusic::ApplyPause()
+{
+    if (!music)
+        return;
+    if (Silenced())
+        Mix_PauseMusic();
+    else
+        Mix_ResumeMusic();
 }
 
 void LMusic::Stop()

@@ -24,10 +24,11 @@ public:
     bool SetDirectory(const char *pattern);
     // 0..128; only once the track list was built.
     void SetVolume(int volume);
-    // Switching on starts a random track, switching off halts the music.
+    // Switching off pauses the track; switching on resumes it where it
+    // stopped, or starts a random track when none is loaded.
     void SetOn(bool on);
-    // Called after every tick: starts a random track when music is on and
-    // nothing is playing or paused.
+    // Called after every tick: starts a random track when music is on, not
+    // held or paused, and nothing is playing or paused.
     void Pump();
     // index -1 picks a random track. Mode 1 leaves music that is playing or
     // paused alone; any other mode replaces it.
@@ -35,6 +36,9 @@ public:
     // For focus changes; they do not change the on switch.
     void Pause();
     void Resume();
+    // The game's pause: the track waits where it is until released (and
+    // the focus is back).
+    void Hold(bool held);
     // Halts and frees the current music.
     void Stop();
 
@@ -54,6 +58,13 @@ private:
     unsigned char *bytes = nullptr;
     SDL_RWops *stream = nullptr;
     int current = -1;
+    bool focusLost = false;
+    bool held = false;
+
+    bool Silenced() const { return !on || focusLost || held; }
+    // Pauses or resumes the loaded track as the switch, the focus and the
+    // hold say.
+    void ApplyPause();
 };
 
 extern LMusic Music;

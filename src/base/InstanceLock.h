@@ -11,7 +11,18 @@ namespace platform {
 // a regular file is refused.
 class InstanceLock {
 public:
-    enum class Result { Taken, HeldElsewhere, Failed };
+    enum class Result {
+        Taken,
+        HeldElsewhere,
+        // Nothing is at the name and the folder takes no new file (it is
+        // read-only or missing, or there is no path): nothing in it can be
+        // changed by anyone running as this user either.
+        NoPlace,
+        // Something is at the name that cannot be locked (a link, a FIFO, a
+        // folder, a file that cannot be opened), or the lock call failed:
+        // whether another copy holds the lock cannot be told.
+        Failed,
+    };
 
     InstanceLock() = default;
     ~InstanceLock();
@@ -24,10 +35,12 @@ public:
     void Release();
     bool Held() const { return fd >= 0; }
 
-    // Why the last Take gave Failed.
+    // Why the last Take gave NoPlace or Failed: the path and the reason.
     const std::string &Problem() const { return problem; }
 
 private:
+    Result Open(const char *path, int &opened);
+
     int fd = -1;
     std::string problem;
 };

@@ -3,8 +3,9 @@
 #include <cstdio>
 
 // Diagnostics go to two streams that the platform layer redirects into
-// "stdout.txt" beside the executable: the log (standard error, flushed after
-// every write) and standard output.
+// "stdout.txt" in the folder the game writes to, once the one-copy lock is
+// held: the log (standard error, flushed after every write) and standard
+// output.
 namespace logs {
 
 // Writes text to the log and flushes.

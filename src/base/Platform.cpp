@@ -33,10 +33,16 @@ std::string overrideFolder;
 std::string installDataOverride;
 std::string userFolderOverride;
 
+// Where the files go is chosen once per run (-1: not yet), so that a folder
+// that turns read-only during play cannot send some files elsewhere
+// unnoticed; a test that moves a folder chooses again.
+int writesBesideExe = -1;
+
 // The folder under the XDG data home that holds the player's files.
 const char *const UserFolderName = "rainbowdrops";
 
 void (*fileSavedHook)(const char *path) = nullptr;
+void (*archiveReadHook)(const char *name, long long end) = nullptr;
 
 std::string ReadExeFolder()
 {
@@ -152,6 +158,27 @@ std::string UserPath(const char *name, bool create)
     return folder + name;
 }
 
+// The other place that may hold a file of the game's: the user folder when
+// the files go beside the executable, the executable's folder otherwise;
+// empty when there is none.
+std::string OtherUserPath(const char *name)
+{
+    if (!IsPlainName(name))
+        return std::string();
+    if (!WritesBesideExe())
+        return ExePath(name);
+    const std::string folder = UserDataFolder();
+    return folder.empty() ? std::string() : folder + name;
+}
+
+// True when a was modified after b.
+bool ModifiedLater(const struct stat &a, const struct stat &b)
+{
+    if (a.st_mtim.tv_sec != b.st_mtim.tv_sec)
+        return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
+    return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
 } // namespace
 
 const std::string &ExeFolder()
@@ -162,6 +189,7 @@ const std::string &ExeFolder()
 
 void SetExeFolderForTests(const std::string &folder)
 {
+    writesBesideExe = -1;
     overrideFolder = folder;
     if (!overrideFolder.empty() && overrideFolder.back() != '/')
         overrideFolder += '/';
@@ -176,6 +204,17 @@ void FileSaved(const char *path)
 {
     if (fileSavedHook)
         fileSavedHook(path);
+}
+
+void SetArchiveReadHook(void (*hook)(const char *name, long long end))
+{
+    archiveReadHook = hook;
+}
+
+void ArchiveRead(const char *name, long long end)
+{
+    if (archiveReadHook)
+        archiveReadHook(name, end);
 }
 
 std::vector<std::string> DataFolders()
@@ -215,6 +254,7 @@ std::string FindDataFile(const char *name)
 
 void SetInstallDataFolderForTests(const std::string &folder)
 {
+    writesBesideExe = -1;
     installDataOverride = WithSlash(folder);
 }
 
@@ -249,14 +289,15 @@ std::string UserDataFolder()
 
 void SetUserDataFolderForTests(const std::string &folder)
 {
+    writesBesideExe = -1;
     userFolderOverride = WithSlash(folder);
 }
 
 bool WritesBesideExe()
 {
-    if (UserDataFolder().empty())
-        return true;
-    return IsWritableFolder(ExeFolder()) && !IsInstalledCopy();
+    if (writesBesideExe < 0)
+        writesBesideExe = UserDataFolder().empty() || (IsWritableFolder(ExeFolder()) && !IsInstalledCopy());
+    return writesBesideExe != 0;
 }
 
 std::string FolderOfExePath(const char *path, size_t length)
@@ -375,11 +416,26 @@ const char *UserFileReadPath(const char *name)
 {
     static std::string path;
     path = platform::UserPath(name, false);
-    if (!path.empty() && !platform::WritesBesideExe() && !platform::IsRegularFile(path)) {
-        std::string beside = ExePath(name);
-        if (platform::IsRegularFile(beside))
-            path = beside;
-    }
+    const std::string other = platform::OtherUserPath(name);
+    struct stat chosen;
+    struct stat elsewhere;
+    if (!path.empty() && !other.empty() && stat(other.c_str(), &elsewhere) == 0 && S_ISREG(elsewhere.st_mode)
+        && (stat(path.c_str(), &chosen) != 0 || !S_ISREG(chosen.st_mode) || platform::ModifiedLater(elsewhere, chosen)))
+        path = other;
+    return path.c_str();
+}
+
+const char *UserFileFallbackPath(const char *name)
+{
+    static std::string path;
+    path = platform::OtherUserPath(name);
+    if (path.empty())
+        return path.c_str();
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    if (platform::WritesBesideExe())
+        platform::MakeFolders(folder);
+    else if (!platform::IsWritableFolder(folder) || platform::IsInstalledCopy())
+        path.clear();
     return path.c_str();
 }
 

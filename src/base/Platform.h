@@ -41,6 +41,14 @@ std::FILE *OpenRegularFile(const char *path, long long *length = nullptr);
 void SetFileSavedHook(void (*hook)(const char *path));
 void FileSaved(const char *path);
 
+// Told before the game reads a file of the archive: its name and the offset
+// just after its bytes. Where the archive arrives piece by piece (the page
+// downloads it while the game starts), the hook waits until those bytes are
+// there; a tool may note the order in which the game reads its files. No
+// hook by default.
+void SetArchiveReadHook(void (*hook)(const char *name, long long end));
+void ArchiveRead(const char *name, long long end);
+
 // Where the game finds its read-only data. The folders are searched in this
 // order, each given with a trailing '/':
 // 1. the executable's folder (the build tree and portable copies);
@@ -83,13 +91,14 @@ void SetUserDataFolderForTests(const std::string &folder);
 // folder is writable and it is not an installed copy (one whose data folder
 // is reached from the executable's folder as in item 2 above). Also true
 // when no user folder is known, as the executable's folder is then the only
-// place left.
+// place left. Decided at the first call of the run and kept: a folder that
+// changes during play does not move the files.
 bool WritesBesideExe();
 
 } // namespace platform
 
 // The paths of the files the game writes: the settings, the saved games and
-// "stdout.txt". Both return a static buffer that the next call of the same
+// "stdout.txt". Each returns a static buffer that the next call of the same
 // function overwrites; an empty text (which no file open accepts) refuses a
 // name that holds a '/' or is empty, or a path too long to be made.
 //
@@ -98,11 +107,21 @@ bool WritesBesideExe();
 // (mode 0700, as are any missing parents) when it does not exist yet.
 const char *UserFilePath(const char *name);
 
-// UserFileReadPath is the place to read name from: where UserFilePath writes
-// it when the file is there, otherwise a file of that name left beside the
-// executable (a player's files are read where they are, never moved).
-// Creates nothing.
+// UserFileReadPath is the place to read name from: the newer of the file
+// where UserFilePath writes it and a file of that name in the other place
+// (the user folder when the files go beside the executable, the folder
+// beside the executable otherwise), by their modification times; the place
+// UserFilePath writes to wins a tie. A save that had to go to the other
+// place is so found by the next start, and a player's files are read where
+// they are, never moved. Creates nothing.
 const char *UserFileReadPath(const char *name);
+
+// UserFileFallbackPath is where to write name when the place UserFilePath
+// gives does not take it (its folder turned read-only during play): the
+// other place of UserFileReadPath, the user folder being made when missing;
+// the folder beside the executable only when it can be written and the
+// copy is not installed. Empty when there is no such place.
+const char *UserFileFallbackPath(const char *name);
 
 // The path to open the game's data file name (the archive "data.dat"): the
 // first data folder that holds it, or beside the executable when none does.

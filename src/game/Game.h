@@ -21,7 +21,6 @@
 #include <utility>
 #include <vector>
 
-struct BonusRow;
 class Drop;
 class LClip;
 class LEngine;
@@ -241,8 +240,6 @@ private:
     void StepAddNeeded(int ms);
     // Adds the wave's next drop; false when the field has no room.
     bool AddOneDrop();
-    // The saved counter of a bonus's period, found by its key.
-    Counter &BonusCounter(const BonusRow &bonus);
     void LowerPercentAfterAdding();
     void FinishCloudAdding();
     void FinishBeginDrops();

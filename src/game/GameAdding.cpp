@@ -12,8 +12,6 @@
 #include "pieces/BonusTable.h"
 #include "pieces/Drop.h"
 
-#include <cstring>
-
 namespace {
 
 // A needed colour to force: -1 (no slot on that side) takes the other one.
@@ -30,7 +28,7 @@ void Game::EnterBeginDrops()
 {
     const LevelRow &level = rules.Level();
     for (const BonusRow &bonus : BonusTable)
-        BonusCounter(bonus).Set(level.Column(bonus.levelColumn), true);
+        rules.BonusCounter(bonus).Set(level.Period(bonus.rate), true);
     const int drops = rules.TakeBeginDrops();
     PlaySound(SoundNull);
     PlaySound(SoundLight2);
@@ -105,7 +103,7 @@ bool Game::AddOneDrop()
         rules.State() == BEGIN_DROPS && rules.Counters().CounterNumberAddDrop.Count < rules.BeginDrops() - lastRows;
     if (bonusAllowed)
         for (const BonusRow &bonus : BonusTable)
-            if (BonusCounter(bonus).Advance(1))
+            if (rules.BonusCounter(bonus).Advance(1))
                 return field.AddDropOfColour(y0, 1, bonus.kind);
     int colour = -1;
     if (rules.Counters().CounterAddDrop.Count == 0) {
@@ -167,12 +165,4 @@ bool Game::AfterAdding()
         field.full = false;
     }
     return false;
-}
-
-Counter &Game::BonusCounter(const BonusRow &bonus)
-{
-    for (const GameRules::SavedCounter &saved : GameRules::SavedCounters)
-        if (std::strcmp(saved.key, bonus.counterKey) == 0)
-            return rules.Counters().*saved.counter;
-    return rules.Counters().CounterAddBonusLight;
 }

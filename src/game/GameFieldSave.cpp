@@ -3,6 +3,7 @@
 
 #include "game/GameField.h"
 
+#include "pieces/BonusTable.h"
 #include "pieces/Drop.h"
 #include "storage/LProperties.h"
 
@@ -16,8 +17,7 @@ constexpr int MaxSavedColumns = 64;
 
 bool IsSavedColour(int colour)
 {
-    return (colour >= 0 && colour <= LastDropColour) || colour == BonusLightKind || colour == BonusDropKind
-        || colour == BonusLightGorKind;
+    return (colour >= 0 && colour <= LastDropColour) || FindBonus(colour);
 }
 
 } // namespace

@@ -1,13 +1,25 @@
 #pragma once
 
 #include "game/GameState.h"
+#include "pieces/BonusTable.h"
 #include "pieces/Counter.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <utility>
 
 struct LevelRow;
+
+// Compares two saved keys, also while compiling.
+constexpr bool SameKey(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
 
 // The counters of play, stopped until set; each is set and advanced by the
 // states it paces. The saved ones are listed in GameRules::SavedCounters.
@@ -111,8 +123,27 @@ public:
     };
     // clang-format on
 
+    // The counter of each row of BonusTable, by place: the saved counter
+    // under the row's key. A row whose key is not saved does not compile.
+    static constexpr std::array<Counter PlayCounters::*, BonusCount> BonusCounters = [] {
+        std::array<Counter PlayCounters::*, BonusCount> counters{};
+        for (size_t row = 0; row < counters.size(); ++row) {
+            for (const SavedCounter &saved : SavedCounters)
+                if (SameKey(saved.key, BonusTable[row].counterKey))
+                    counters[row] = saved.counter;
+            if (!counters[row])
+                throw "a bonus row's counter key is not among the saved counters";
+        }
+        return counters;
+    }();
+
     const RuleValues &Values() const { return values; }
     PlayCounters &Counters() { return values.counters; }
+    // The counter of a bonus's period among the initial drops.
+    Counter &BonusCounter(const BonusRow &bonus)
+    {
+        return values.counters.*BonusCounters[static_cast<size_t>(BonusIndex(bonus))];
+    }
 
     // The state machine.
     int State() const { return values.state; }

@@ -286,6 +286,9 @@ void Game::Save()
     int32_t format = SaveFormat;
     Properties.ExchangeInt(SavePrefix, "Format", format, 1);
     RuleValues values = rules.Values();
+    // Waiting for a tap on the cloud resumes as waiting for the player.
+    if (values.state == WAIT_CLOUD)
+        values.state = WAIT_PLAYER;
     ExchangeRuleValues(SavePrefix, values, 1);
     for (const GameRules::SavedCounter &saved : GameRules::SavedCounters)
         (values.counters.*saved.counter).Save(prefix, saved.key);
@@ -315,8 +318,8 @@ bool Game::CanStopNow()
 bool Game::FinishTurn()
 {
     // A game that is not to be resumed is saved as it is; so is one that
-    // waits for the player.
-    if (rules.NeedNewGame() || rules.State() == WAIT_PLAYER || rules.State() == NEW_GAME)
+    // waits for the player, also for a tap on the cloud.
+    if (rules.NeedNewGame() || rules.State() == WAIT_PLAYER || rules.State() == WAIT_CLOUD || rules.State() == NEW_GAME)
         return true;
     // Otherwise the turn is finished hidden, as a quit does, so that the file
     // holds a state that a load takes: a won level gives the next one, and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pieces/BonusRate.h"
+
 #include <cstdint>
 
 // One level: seventeen numbers w0 .. w16. The game reads w0, w1 and
@@ -10,15 +12,18 @@ struct LevelRow {
 
     int FieldW() const { return w[0]; }            // columns of the field
     int InitialRows() const { return w[1]; }       // rows of initial drops
-    int BonusDropPeriod() const { return w[3]; }   // every n-th initial drop is a bonus drop
-    int LightGorPeriod() const { return w[4]; }    // ... a horizontal light
-    int LightPeriod() const { return w[5]; }       // ... a light
     int DropWave() const { return w[6]; }          // a cloud tap adds 1 .. n drops
     int BonusDropAdds() const { return w[7]; }     // drops added by a bonus drop in the sky
     int RainbowAdds() const { return w[8]; }       // drops added after a rainbow, before scaling
     int ColumnAdds() const { return w[9]; }        // drops added after a removed column, before scaling
     int BeginDrops() const { return w[0] * w[1]; } // initial drops; also the base of Percent
-    int Column(int k) const { return w[k]; }
+
+    // Every n-th initial drop is a bonus of the given column (w3 .. w5),
+    // which its row of BonusTable names.
+    int Period(BonusRate rate) const { return w[static_cast<int>(rate)]; }
+    int BonusDropPeriod() const { return Period(BonusRate::BonusDrop); }
+    int LightGorPeriod() const { return Period(BonusRate::LightGor); }
+    int LightPeriod() const { return Period(BonusRate::Light); }
 };
 
 // The levels compiled into the program, indexed by the level number.

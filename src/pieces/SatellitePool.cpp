@@ -1,16 +1,12 @@
 #include "pieces/SatellitePool.h"
 
-#include "clips/ClipLib.h"
+#include "pieces/BallPool.h"
 #include "scene/LEngine.h"
 
 #include <algorithm>
 
 SatellitePool SatellitesPool;
 int MaxSatellites = 3;
-
-namespace {
-
-}
 
 SatellitePool::~SatellitePool()
 {
@@ -26,20 +22,12 @@ SatellitePool::~SatellitePool()
 
 void SatellitePool::Init(LEngine *newScene, int n)
 {
-    scene = newScene;
-    if (n < Size())
-        ReleaseAll();
-    while (Size() < n) {
-        LClip *clip = ClipLibrary.Load(ClipRow::SmallBalls, false);
-        if (!clip)
-            break;
-        clip->SetVisible(false);
+    InitBallPool(*this, newScene, n, [this](LClip *clip) {
         clip->playState = 2;
         Satellite *record = new Satellite;
         record->clip = clip;
         records.push_back(record);
-    }
-    active = true;
+    });
 }
 
 void SatellitePool::ReleaseAll()

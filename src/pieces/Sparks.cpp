@@ -1,7 +1,7 @@
 #include "pieces/Sparks.h"
 
 #include "base/Random.h"
-#include "clips/ClipLib.h"
+#include "pieces/BallPool.h"
 #include "scene/LEngine.h"
 
 #include <algorithm>
@@ -22,19 +22,11 @@ Sparks::~Sparks()
 
 void Sparks::Init(LEngine *newScene, int n)
 {
-    scene = newScene;
-    if (n < Size())
-        ReleaseAll();
-    while (Size() < n) {
-        LClip *clip = ClipLibrary.Load(ClipRow::SmallBalls, false);
-        if (!clip)
-            break;
-        clip->SetVisible(false);
+    InitBallPool(*this, newScene, n, [this](LClip *clip) {
         Spark spark;
         spark.clip = clip;
         list.push_back(spark);
-    }
-    active = true;
+    });
     needsSort = true;
 }
 
@@ -46,6 +38,7 @@ void Sparks::ReleaseAll()
         delete spark.clip;
     }
     list.clear();
+    shown = 0;
     active = false;
 }
 
@@ -59,6 +52,7 @@ void Sparks::HideAll()
         spark.clip->SetVisible(false);
         spark.time = 0;
     }
+    shown = 0;
     needsSort = true;
 }
 
@@ -76,6 +70,7 @@ Spark *Sparks::Acquire(uint32_t parentTime)
     }
     if (taken) {
         taken->clip->SetVisible(true);
+        ++shown;
         if (scene)
             scene->AddClip(taken->clip);
     } else {
@@ -97,6 +92,8 @@ void Sparks::Release(Spark &spark)
     needsSort = true;
     if (scene)
         scene->RemoveClip(spark.clip, false);
+    if (spark.clip->visible)
+        --shown;
     spark.clip->SetVisible(false);
     spark.time = 0;
 }
@@ -132,6 +129,8 @@ void Sparks::Spawn(int shade, int x, int y, uint32_t parentTime, bool chained, i
 
 void Sparks::Tick()
 {
+    if (shown == 0 && !needsSort)
+        return;
     // Indexes stay valid: throwing groups only reuses records.
     for (size_t i = 0; i < list.size(); ++i) {
         if (!list[i].clip->visible)

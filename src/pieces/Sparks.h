@@ -44,6 +44,7 @@ public:
     void Tick();
 
     int Size() const { return static_cast<int>(list.size()); }
+    // The sparks on the screen, counted from their clips.
     int LiveCount() const;
 
     LEngine *scene = nullptr;
@@ -53,6 +54,9 @@ public:
 
 private:
     uint32_t clock = 0; // stamps of first-generation sparks, counting up
+    // The sparks shown, kept by Acquire and Release, so that a tick without
+    // any looks at no clip.
+    int shown = 0;
 };
 
 // Pool sizes for the two speed settings.

@@ -16,14 +16,22 @@
 
 std::vector<DirtyRect> FrameDirtyList;
 bool HoverClaimed = false;
-LEngine *CurrentScene = nullptr;
 
 namespace {
 
 // Depth of the proxy clips of dialogs over a root scene, plus one.
 constexpr int32_t ProxyBaseDepth = -1000000;
 
+LEngine *currentScene = nullptr;
+
 } // namespace
+
+LEngine *const &CurrentScene = currentScene;
+
+void SetCurrentScene(LEngine *scene)
+{
+    currentScene = scene;
+}
 
 LEngine::LEngine(SDL_Surface *target, int x, int y, int w, int h, bool keepSurface)
     : keepSurface(keepSurface)
@@ -35,6 +43,8 @@ LEngine::LEngine(SDL_Surface *target, int x, int y, int w, int h, bool keepSurfa
 
 LEngine::~LEngine()
 {
+    if (CurrentScene == this)
+        SetCurrentScene(nullptr);
     if (goneFlag)
         *goneFlag = true;
     goneFlag = nullptr;
@@ -62,7 +72,7 @@ void LEngine::Reset()
     InvalidateAll();
     proxy = nullptr;
     parent = nullptr;
-    holder = nullptr;
+    shown = false;
     target = nullptr;
     surface = nullptr;
     FrameDirtyList.clear();
@@ -397,17 +407,17 @@ void LEngine::StampClip(LClip *clip)
 // ---------------------------------------------------------------------------
 // Showing and closing
 
-void LEngine::Show(LEngine **newHolder)
+void LEngine::Show()
 {
-    if (!newHolder || *newHolder == this)
+    if (CurrentScene == this)
         return;
     if (proxy) {
         // Shown again without a Close: the old proxy must not stay behind.
         Root()->RemoveClip(proxy, true);
         proxy = nullptr;
     }
-    holder = newHolder;
-    parent = *newHolder;
+    shown = true;
+    parent = CurrentScene;
     if (parent) {
         int32_t depth = ProxyBaseDepth;
         LEngine *grand = parent->parent;
@@ -424,7 +434,7 @@ void LEngine::Show(LEngine **newHolder)
         root->needsSort = true;
         target = nullptr;
     }
-    *holder = this;
+    SetCurrentScene(this);
     InvalidateAll();
     if (parent)
         parent->InvalidateAll();
@@ -434,10 +444,10 @@ void LEngine::Show(LEngine **newHolder)
 
 void LEngine::Close(int result, int detail)
 {
-    if (holder) {
+    if (shown) {
         LEngine *below = parent;
-        *holder = below;
-        holder = nullptr;
+        SetCurrentScene(below);
+        shown = false;
         if (below) {
             if (proxy) {
                 Root()->RemoveClip(proxy, true);

@@ -80,7 +80,8 @@ public:
     virtual void ForwardToKeyControls(uint8_t byteValue, int intValue);
     virtual void OnClipWaypoint(LClip *clip, const Waypoint &waypoint);
     virtual void OnClipPathDone(LClip *clip, const Waypoint &waypoint);
-    virtual void Show(LEngine **holder);
+    // Becomes the current scene, over the one that was current.
+    virtual void Show();
     virtual void OnChildClosed(LEngine *child, int result, int detail);
     virtual void Close(int result, int detail);
 
@@ -100,7 +101,7 @@ public:
 
     bool leftDown = false;
     int32_t timeUnit = 30; // ms per unit of clip speed
-    LEngine **holder = nullptr;
+    bool shown = false;    // made current by Show, not closed since
     SDL_Surface *target = nullptr;
     std::vector<DirtyRect> pending;
     std::list<LClip *> clips;
@@ -196,6 +197,11 @@ private:
     bool *goneFlag = nullptr;
 };
 
-// The scene that receives input and ticks; scenes set it through Show and
-// Close.
-extern LEngine *CurrentScene;
+// The scene that receives input and ticks: the top of the scenes shown over
+// one another. It names a scene and owns none: the shell owns the root
+// scenes (the intro, the main window), the main window its dialogs, a test
+// or a tool the scenes it makes. SetCurrentScene is its only setter: Show
+// and Close of a scene, the destructor of the current scene (which leaves
+// none), and hosts that start over without one.
+extern LEngine *const &CurrentScene;
+void SetCurrentScene(LEngine *scene);

@@ -71,12 +71,7 @@ GMainWindow::~GMainWindow()
         if (button)
             RemoveClip(button, true);
     }
-    // A dialog still up must not stay the current scene once it is gone.
-    for (LEngine *dialog : {static_cast<LEngine *>(mapWindow.get()), static_cast<LEngine *>(optionsWindow.get()),
-                            static_cast<LEngine *>(messageWindow.get()), static_cast<LEngine *>(helpWindow.get())}) {
-        if (dialog && dialog->holder && *dialog->holder == dialog)
-            *dialog->holder = nullptr;
-    }
+    // A dialog still up leaves no current scene as it goes.
     mapWindow.reset();
     optionsWindow.reset();
     messageWindow.reset();
@@ -102,37 +97,45 @@ void GMainWindow::SetPaused(bool on)
     paused = value;
     if (pauseText)
         pauseText->SetVisible(on);
-    if (on)
+    if (on) {
         game->Pause();
-    else
+    } else {
         game->Resume();
+        Music.Hold(false);
+    }
+}
+
+void GMainWindow::PauseWithMusic()
+{
+    SetPaused(true);
+    if (paused)
+        Music.Hold(true);
 }
 
 void GMainWindow::OpenMap(int level)
 {
     SetPaused(true);
-    mapWindow->ShowLevels(&CurrentScene, level);
+    mapWindow->ShowLevels(level);
 }
 
 void GMainWindow::OpenHelp()
 {
     SetPaused(true);
     helpWindow->SyncDontShow(Globals.DontShowBeginHelp, 1);
-    helpWindow->Show(&CurrentScene);
+    helpWindow->Show();
 }
 
 void GMainWindow::OpenOptions()
 {
     SetPaused(true);
     optionsWindow->LoadSettings(Globals);
-    optionsWindow->Show(&CurrentScene);
+    optionsWindow->Show();
 }
 
 void GMainWindow::AskNewGame()
 {
     SetPaused(true);
-    messageWindow->Ask(&CurrentScene, ClipRow::NewGameYes, ClipRow::NewGameNo, ClipRow::NewGameHeader, NewGameQuestion,
-                       nullptr);
+    messageWindow->Ask(ClipRow::NewGameYes, ClipRow::NewGameNo, ClipRow::NewGameHeader, NewGameQuestion, nullptr);
 }
 
 void GMainWindow::StopGame()
@@ -173,6 +176,20 @@ void GMainWindow::Close(int result, int detail)
     LEngine::Close(result, detail);
 }
 
+bool GMainWindow::SaveAsItStands()
+{
+    if (!game || game->StopPending())
+        return false;
+    // The player's own game was saved when the demonstration began.
+    if (game->InDemonstration())
+        return true;
+    const int state = game->State();
+    if (state != WAIT_PLAYER && state != WAIT_CLOUD && state != NEW_GAME && !game->Snapshot().rules.needNewGame)
+        return false;
+    game->Save();
+    return true;
+}
+
 GameHost::Window GMainWindow::KindOf(const LEngine *window) const
 {
     if (window && window == mapWindow.get())
@@ -208,9 +225,9 @@ void GMainWindow::NotePointer(int sx, int sy)
 // ---------------------------------------------------------------------------
 // Showing, ticking and closing
 
-void GMainWindow::Show(LEngine **newHolder)
+void GMainWindow::Show()
 {
-    LEngine::Show(newHolder);
+    LEngine::Show();
     if (game) {
         game->Save();
         game.reset();
@@ -228,7 +245,7 @@ void GMainWindow::Update(int elapsedMs, int frameMs)
     // in one frame, so that its turn ends (and the program with it) well
     // within a second even when a logout sends SIGKILL soon after.
     const int steps = quitRequested ? QuitStepsPerFrame : 1;
-    for (int i = 0; i < steps && (i == 0 || (game && holder)); ++i)
+    for (int i = 0; i < steps && (i == 0 || (game && shown)); ++i)
         Step(elapsedMs, frameMs);
 }
 
@@ -327,7 +344,7 @@ int GMainWindow::OnKeyDown(int keySymbol, int modifiers)
     }
     LEngine::OnKeyDown(keySymbol, modifiers);
     if (keySymbol == keys::Space)
-        SetPaused(true);
+        PauseWithMusic();
     if (keySymbol == keys::M)
         ToggleMusic();
     if (!game)
@@ -376,7 +393,7 @@ int GMainWindow::OnRightDown(int, int)
 void GMainWindow::OnActivate(bool gained)
 {
     if (!gained)
-        SetPaused(true);
+        PauseWithMusic();
 }
 
 void GMainWindow::OnControl(LClipControl *control)

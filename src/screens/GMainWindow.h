@@ -53,6 +53,10 @@ public:
     // As RequestDemo, but the window closes with result once the game is
     // saved; without a game it closes at once.
     virtual void QuitRequest(int result);
+    // Saves the game as the player sees it, without playing any of it on:
+    // only while it waits for the player (or is not to be resumed). False
+    // when it is in the middle of a turn, and then nothing is saved.
+    bool SaveAsItStands();
 
     // GameHost
     LEngine &PlayScene() override { return *this; }
@@ -69,7 +73,7 @@ public:
     void OnActivate(bool gained) override;
     void OnControl(LClipControl *control) override;
     // Starts the game: a saved one is resumed, otherwise a new one begins.
-    void Show(LEngine **holder) override;
+    void Show() override;
     void OnChildClosed(LEngine *child, int result, int detail) override;
     void Close(int result, int detail) override;
 
@@ -103,6 +107,9 @@ private:
     void ToggleMusic();
     // Shows the saving text and lets the game finish its turn hidden.
     void StopGame();
+    // The player's pause (the pause key, the focus lost): the music waits
+    // with the game.
+    void PauseWithMusic();
     // One tick of the window: its clips, then the game, which it saves and
     // closes with once a requested stop can happen.
     void Step(int elapsedMs, int frameMs);

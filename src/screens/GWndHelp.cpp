@@ -36,9 +36,9 @@ void GWndHelp::SyncDontShow(bool &value, int direction)
         value = dontShowBox->checked != 0;
 }
 
-void GWndHelp::Show(LEngine **newHolder)
+void GWndHelp::Show()
 {
-    LEngine::Show(newHolder);
+    LEngine::Show();
     StampClip(ClipLibrary.Load(ClipRow::HelpBackground, false));
 
     const LClip *smallFont = ClipLibrary.Get(ClipRow::SmallFont);

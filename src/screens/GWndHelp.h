@@ -15,7 +15,7 @@ public:
     // check box's state.
     void SyncDontShow(bool &value, int direction);
 
-    void Show(LEngine **holder) override;
+    void Show() override;
     void OnControl(LClipControl *control) override;
     int OnKeyDown(int keySymbol, int modifiers) override;
 

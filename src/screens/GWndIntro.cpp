@@ -40,9 +40,9 @@ GWndIntro::GWndIntro(SDL_Surface *screen, int x, int y, int w, int h)
     lastPercent = 0;
 }
 
-void GWndIntro::Show(LEngine **newHolder)
+void GWndIntro::Show()
 {
-    LEngine::Show(newHolder);
+    LEngine::Show();
     StampClip(ClipLibrary.Load(ClipRow::IntroBackground, false));
     elapsed = 0;
 }

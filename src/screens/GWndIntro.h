@@ -14,7 +14,7 @@ public:
 
     GWndIntro(SDL_Surface *screen, int x, int y, int w, int h);
 
-    void Show(LEngine **holder) override;
+    void Show() override;
     void Update(int elapsedMs, int frameMs) override;
 
     // Speed of the drop's fall, in scene heights per time unit, for the

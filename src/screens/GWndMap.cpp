@@ -64,9 +64,9 @@ ClipRow GWndMap::MarkerRow(int i, int level)
     return ClipRow::MapRainFirst + i / LevelsPerRainStage;
 }
 
-void GWndMap::ShowLevels(LEngine **newHolder, int level)
+void GWndMap::ShowLevels(int level)
 {
-    Show(newHolder);
+    Show();
     StampClip(ClipLibrary.Load(ClipRow::MapBackground, false));
     WriteTitle(level);
     // The markers and the button of an earlier showing go.

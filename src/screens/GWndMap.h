@@ -18,9 +18,9 @@ public:
 
     GWndMap(SDL_Surface *screen, int x, int y, int w, int h);
 
-    // Shows the map over the scene named by holder with the markers of the
+    // Shows the map over the current scene with the markers of the
     // given level (0-based).
-    virtual void ShowLevels(LEngine **holder, int level);
+    virtual void ShowLevels(int level);
 
     void Update(int elapsedMs, int frameMs) override;
     void OnControl(LClipControl *control) override;

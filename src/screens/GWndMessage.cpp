@@ -24,10 +24,10 @@ GWndMessage::GWndMessage(SDL_Surface *screen, BitmapFont *font, int w, int h)
 {
 }
 
-void GWndMessage::Ask(LEngine **newHolder, ClipRow yesRow, std::optional<ClipRow> noRow, ClipRow headerRow,
-                      const char *firstLine, const char *secondLine)
+void GWndMessage::Ask(ClipRow yesRow, std::optional<ClipRow> noRow, ClipRow headerRow, const char *firstLine,
+                      const char *secondLine)
 {
-    Show(newHolder);
+    Show();
     question = firstLine;
 
     StampClip(ClipLibrary.Load(ClipRow::MessageBackground, false));

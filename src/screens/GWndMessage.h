@@ -16,11 +16,11 @@ public:
     // The font stays its lender's.
     GWndMessage(SDL_Surface *screen, BitmapFont *font, int w, int h);
 
-    // Shows the question over the scene named by holder. no noRow: a yes
+    // Shows the question over the current scene. no noRow: a yes
     // button only. secondLine may be null. firstLine must outlive the
     // dialog's showing: it is the question's identity.
-    virtual void Ask(LEngine **holder, ClipRow yesRow, std::optional<ClipRow> noRow, ClipRow headerRow,
-                     const char *firstLine, const char *secondLine);
+    virtual void Ask(ClipRow yesRow, std::optional<ClipRow> noRow, ClipRow headerRow, const char *firstLine,
+                     const char *secondLine);
 
     void OnControl(LClipControl *control) override;
     int OnKeyDown(int keySymbol, int modifiers) override;

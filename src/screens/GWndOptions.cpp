@@ -134,9 +134,9 @@ void GWndOptions::StoreSettings(GlobalSettings &settings) const
     }
 }
 
-void GWndOptions::Show(LEngine **newHolder)
+void GWndOptions::Show()
 {
-    LEngine::Show(newHolder);
+    LEngine::Show();
     StampClip(ClipLibrary.Load(ClipRow::OptionsBackground, false));
 }
 

@@ -30,7 +30,7 @@ public:
     // Writes the controls' values into the settings they show.
     void StoreSettings(GlobalSettings &settings) const;
 
-    void Show(LEngine **holder) override;
+    void Show() override;
     void Update(int elapsedMs, int frameMs) override;
     LClipControl *OnMouseMove(int x, int y) override;
     LClipControl *OnLeftDown(int x, int y) override;

@@ -98,7 +98,7 @@ bool AdvanceStage(ShellState &state, const StageFactories &stages)
         state.mainWindow =
             stages.createMainWindow ? stages.createMainWindow(Program.screenSurface, Program.appInactive) : nullptr;
         if (state.mainWindow)
-            state.mainWindow->Show(&CurrentScene);
+            state.mainWindow->Show();
         state.stage = ShellStage::MainWindow;
         return true;
     case ShellStage::MainWindow:

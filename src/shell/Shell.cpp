@@ -169,7 +169,7 @@ void ShowIntro(ShellState &state, const StageFactories &stages)
     if (stages.createIntro)
         state.intro = stages.createIntro(Program.screenSurface);
     if (state.intro)
-        state.intro->Show(&CurrentScene);
+        state.intro->Show();
     if (state.intro)
         PresentFrame(*state.intro, Program.screenSurface);
     else

@@ -37,14 +37,19 @@ bool TakeSingleInstanceLock()
         logs::Logf("%s: the game is already running with the files in %s\n", ProgramName, FolderOf(path).c_str());
         return false;
     case platform::InstanceLock::Result::Failed:
-        problem = gameLock.Problem();
+        logs::Logf("%s: cannot take the lock %s: %s; another copy of the game may be running with the files in %s, "
+                   "so this one does not start\n",
+                   ProgramName, path.c_str(), gameLock.Problem().c_str(), FolderOf(path).c_str());
+        return false;
+    case platform::InstanceLock::Result::NoPlace:
+        problem = (path.empty() ? LockFileName() : path) + ": " + gameLock.Problem();
         return true;
     }
-    return true;
+    return false;
 }
 
 void LogSingleInstanceProblem()
 {
     if (!problem.empty())
-        logs::Logf("Warning: unable to lock %s; a second copy of the game will not be stopped\n", problem.c_str());
+        logs::Logf("Warning: no lock at %s; the game writes nothing in that folder either\n", problem.c_str());
 }

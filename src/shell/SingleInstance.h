@@ -10,11 +10,13 @@
 std::string LockFileName();
 
 // Takes the lock before the game writes anything and keeps it until the
-// process ends. False when another copy holds it: the message is then on
-// standard error (the log, not yet redirected into the running game's
-// "stdout.txt", which must stay as it is), and the caller ends with exit
-// code 1. A lock that cannot be made for another reason (a folder that
-// cannot be written) does not stop the game.
+// process ends. False when another copy holds it, and when whatever sits at
+// the lock's name cannot be locked (a link, a FIFO, a folder, a file that
+// cannot be opened), as another copy may then be running unseen: the
+// message is on standard error (the log, not yet redirected into a running
+// game's "stdout.txt", which must stay as it is), and the caller ends with
+// exit code 1. Only a folder that takes no new file at all lets the game
+// run without the lock: nothing in it can be changed by any copy.
 bool TakeSingleInstanceLock();
 
 // Once the log goes to the output file: notes a lock that could not be made.

@@ -1,8 +1,10 @@
 #include "storage/ArchiveFormat.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -62,39 +64,83 @@ void DecodeRecord(const unsigned char *in, TYPE_FILE_INFO &record)
 }
 
 ArchiveTableResult ReadArchiveTable(std::FILE *file, const BlowfishContext &ctx, std::vector<TYPE_FILE_INFO> &records,
-                                    int &fileNumbers, int &damaged)
+                                    int &fileNumbers, int &damaged, std::string *problem)
 {
     records.clear();
     fileNumbers = 0;
     damaged = 0;
+    std::string ignored;
+    std::string &why = problem != nullptr ? *problem : ignored;
+    why.clear();
     const long long archiveLength = LengthOf(file);
     unsigned char header[ArchiveHeaderSize];
-    if (archiveLength < 0 || std::fread(header, 1, sizeof header, file) != sizeof header)
+    if (archiveLength < 0) {
+        why = "cannot be measured";
         return ArchiveTableResult::Short;
+    }
+    if (archiveLength < ArchiveHeaderSize) {
+        why = archiveLength == 0 ? "is empty"
+                                 : "is " + std::to_string(archiveLength) + " bytes long, shorter than its "
+                + std::to_string(ArchiveHeaderSize) + "-byte header";
+        return ArchiveTableResult::Short;
+    }
+    if (std::fread(header, 1, sizeof header, file) != sizeof header) {
+        why = "cannot be read: " + std::string(std::strerror(errno));
+        return ArchiveTableResult::Short;
+    }
     const long long framedLength = static_cast<int32_t>(LoadLittle(header));
     const long long count = static_cast<int32_t>(LoadLittle(header + 4));
     const long long stored = static_cast<int32_t>(LoadLittle(header + 8));
-    if (stored < 0 || stored > archiveLength - ArchiveHeaderSize)
+    if (stored < 0 || stored > archiveLength - ArchiveHeaderSize) {
+        why = "gives a table of " + std::to_string(stored) + " bytes where "
+            + std::to_string(archiveLength - ArchiveHeaderSize) + " follow its header (cut short or damaged)";
         return ArchiveTableResult::Short;
+    }
 
     std::vector<unsigned char> framed(static_cast<size_t>(stored));
-    if (stored > 0 && std::fread(framed.data(), 1, framed.size(), file) != framed.size())
+    if (stored > 0 && std::fread(framed.data(), 1, framed.size(), file) != framed.size()) {
+        why = "cannot be read: " + std::string(std::strerror(errno));
         return ArchiveTableResult::Short;
+    }
 
     // The frame must lie within the bytes read, and hold the records plus at
     // least one padding byte; the output may use the 1024 spare bytes.
     const long long plain = count * ArchiveRecordSize;
     const long long room = plain + 1024;
-    if (count < 0 || framedLength < FrameMinSize || framedLength > stored || plain + 1 + FrameTrailerSize > framedLength
-        || framedLength - FrameTrailerSize > room)
+    if (count < 0) {
+        why = "gives a negative number of files (" + std::to_string(count) + ")";
         return ArchiveTableResult::Undecodable;
+    }
+    if (framedLength < FrameMinSize || framedLength > stored) {
+        why = "gives a table frame of " + std::to_string(framedLength) + " bytes, outside its " + std::to_string(stored)
+            + " table bytes";
+        return ArchiveTableResult::Undecodable;
+    }
+    if (plain + 1 + FrameTrailerSize > framedLength || framedLength - FrameTrailerSize > room) {
+        why = "gives " + std::to_string(count) + " files, which do not fit its table frame of "
+            + std::to_string(framedLength) + " bytes";
+        return ArchiveTableResult::Undecodable;
+    }
 
     std::unique_ptr<unsigned char[]> table(new (std::nothrow) unsigned char[static_cast<size_t>(room)]);
-    if (!table)
+    if (!table) {
+        why = "gives a table of " + std::to_string(count) + " files, too many to hold in memory";
         return ArchiveTableResult::Undecodable;
+    }
     int got = DecipherBuffer(framed.data(), static_cast<int>(framedLength), table.get(), static_cast<int>(plain), ctx);
-    if (static_cast<unsigned>(got) / ArchiveRecordSize != static_cast<unsigned long long>(count))
+    if (got == -1) {
+        why = "has a table of more than the " + std::to_string(count) + " files its header gives";
         return ArchiveTableResult::Undecodable;
+    }
+    if (got < 0) {
+        why = "has a table that does not decipher (a wrong key or damaged bytes)";
+        return ArchiveTableResult::Undecodable;
+    }
+    if (static_cast<unsigned>(got) / ArchiveRecordSize != static_cast<unsigned long long>(count)) {
+        why = "has a table of " + std::to_string(got / ArchiveRecordSize) + " files where its header gives "
+            + std::to_string(count);
+        return ArchiveTableResult::Undecodable;
+    }
 
     fileNumbers = static_cast<int>(count);
     records.reserve(static_cast<size_t>(count));

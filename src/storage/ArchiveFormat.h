@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // Layout of "data.dat" (integers little-endian):
@@ -46,9 +47,11 @@ enum class ArchiveTableResult {
 // Reads and deciphers the table of an archive open for binary reading.
 // Records that cannot be trusted (name not terminated, data outside the
 // file, End before Start, a size the framed data cannot hold) are left out
-// and counted in damaged.
+// and counted in damaged. Unless the result is Ok, problem (when given)
+// receives what is wrong with the archive, as words that follow its name
+// in a log line ("is empty").
 ArchiveTableResult ReadArchiveTable(std::FILE *file, const BlowfishContext &ctx, std::vector<TYPE_FILE_INFO> &records,
-                                    int &fileNumbers, int &damaged);
+                                    int &fileNumbers, int &damaged, std::string *problem = nullptr);
 
 // Reads one file of the archive into buffer. Returns the plain size, or -1
 // when its framed data does not fit capacity, cannot be read, does not

@@ -62,10 +62,31 @@ bool SafeRelativeName(const std::string &name, std::string &relative)
     return true;
 }
 
+// The indices of entries in the order their bytes are laid out: those named
+// in first, in its order, then the rest in table order.
+std::vector<size_t> DataOrder(const std::vector<ArchiveEntry> &entries, const std::vector<std::string> &first)
+{
+    std::vector<size_t> order;
+    std::vector<bool> placed(entries.size(), false);
+    for (const std::string &name : first) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!placed[i] && entries[i].name == name) {
+                placed[i] = true;
+                order.push_back(i);
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!placed[i])
+            order.push_back(i);
+    return order;
+}
+
 } // namespace
 
 bool BuildArchive(const std::vector<ArchiveEntry> &entries, const BlowfishContext &ctx,
-                  std::vector<unsigned char> &image, std::string &error)
+                  std::vector<unsigned char> &image, std::string &error, const std::vector<std::string> &first)
 {
     const long long count = static_cast<long long>(entries.size());
     const long long tableFramed = FramedSize(count * ArchiveRecordSize);
@@ -83,9 +104,10 @@ bool BuildArchive(const std::vector<ArchiveEntry> &entries, const BlowfishContex
         return false;
     }
 
+    const std::vector<size_t> order = DataOrder(entries, first);
     std::vector<unsigned char> table(static_cast<size_t>(count * ArchiveRecordSize));
     long long start = ArchiveHeaderSize + tableFramed;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i : order) {
         TYPE_FILE_INFO record{};
         std::memcpy(record.Name, entries[i].name.data(), entries[i].name.size());
         const long long size = static_cast<long long>(entries[i].data.size());
@@ -103,8 +125,8 @@ bool BuildArchive(const std::vector<ArchiveEntry> &entries, const BlowfishContex
     StoreLittle(image.data() + 4, static_cast<uint32_t>(count));
     StoreLittle(image.data() + 8, static_cast<uint32_t>(tableFramed));
     AppendFramed(table.data(), static_cast<int>(table.size()), ctx, image);
-    for (const ArchiveEntry &entry : entries)
-        AppendFramed(entry.data.data(), static_cast<int>(entry.data.size()), ctx, image);
+    for (size_t i : order)
+        AppendFramed(entries[i].data.data(), static_cast<int>(entries[i].data.size()), ctx, image);
     return true;
 }
 
@@ -138,11 +160,12 @@ bool CollectFolder(const std::string &folder, std::vector<ArchiveEntry> &entries
     return true;
 }
 
-bool PackFolder(const std::string &folder, const std::string &outPath, const std::string &key, std::string &error)
+bool PackFolder(const std::string &folder, const std::string &outPath, const std::string &key, std::string &error,
+                const std::vector<std::string> &first)
 {
     std::vector<ArchiveEntry> entries;
     std::vector<unsigned char> image;
-    if (!CollectFolder(folder, entries, error) || !BuildArchive(entries, KeyedContext(key), image, error))
+    if (!CollectFolder(folder, entries, error) || !BuildArchive(entries, KeyedContext(key), image, error, first))
         return false;
     if (!WriteFileAtomically(outPath.c_str(), image.data(), image.size())) {
         error = "cannot write " + outPath;

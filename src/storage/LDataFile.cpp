@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <string>
 
 LDataFile DataFile;
 
@@ -39,16 +40,21 @@ bool LDataFile::Open(const char *name, const char *key)
 {
     Close();
     SetKey(cipher, key);
-    archive = platform::OpenRegularFile(DataFilePath(name));
+    const std::string path = DataFilePath(name);
+    archive = platform::OpenRegularFile(path.c_str());
     if (archive == nullptr) {
         logs::Outf("Error open file %s\n", name);
         return false;
     }
     int damaged = 0;
-    ArchiveTableResult result = ReadArchiveTable(archive, cipher, table, fileNumbers, damaged);
+    std::string problem;
+    ArchiveTableResult result = ReadArchiveTable(archive, cipher, table, fileNumbers, damaged, &problem);
     if (result != ArchiveTableResult::Ok) {
         if (result == ArchiveTableResult::Undecodable)
             logs::Out("Error decode. ReadLen/sizeof(TYPE_FILE_INFO) != FileNumbers\n");
+        // A damaged archive must not pass for a missing one: the loose files
+        // beside it may be old.
+        logs::Logf("Error(LDataFile::Open): %s %s; the loose files are read instead\n", path.c_str(), problem.c_str());
         Close();
         return false;
     }
@@ -85,6 +91,7 @@ int LDataFile::ReadFile(const char *name, void *buffer, int capacity)
         for (const TYPE_FILE_INFO &record : table) {
             if (std::strcmp(record.Name, name) != 0)
                 continue;
+            platform::ArchiveRead(record.Name, record.End);
             int got = ReadArchiveFile(archive, record, cipher, buffer, capacity);
             if (got >= 0)
                 return got;

@@ -4,6 +4,7 @@
 #include "base/Platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -67,13 +68,24 @@ bool LProperties::Create(const char *name)
         Close();
     pairs.clear();
     problem.clear();
-    if (!output.Begin(UserFilePath(name))) {
+    if (!output.Begin(UserFilePath(name)) && !BeginElsewhere(name)) {
         logs::Outf("Error open file %s\n", name);
         ok = 0;
         return false;
     }
     ok = 1;
     mode = Mode::Saving;
+    return true;
+}
+
+bool LProperties::BeginElsewhere(const char *name)
+{
+    const std::string path = UserFileFallbackPath(name);
+    if (path.empty() || !output.Begin(path.c_str()))
+        return false;
+    logs::Logf("Warning(LProperties::Create): %s cannot be written where this run keeps its files; it is saved as %s "
+               "instead\n",
+               name, path.c_str());
     return true;
 }
 
@@ -110,7 +122,7 @@ bool LProperties::Load(const char *name)
     long long size = 0;
     std::FILE *file = platform::OpenRegularFile(loadedPath.c_str(), &size);
     if (file == nullptr) {
-        logs::Outf("Error open file %s\n", name);
+        logs::Outf(errno == ENOENT ? "No file %s yet: nothing saved to read\n" : "Error open file %s\n", name);
         return false;
     }
     if (size > INT_MAX - 100) {

@@ -22,8 +22,9 @@ public:
     LProperties(const LProperties &) = delete;
     LProperties &operator=(const LProperties &) = delete;
 
-    // Begins saving to ExePath(name). The old file stays untouched until
-    // Close replaces it in one step.
+    // Begins saving to UserFilePath(name), or to UserFileFallbackPath(name),
+    // logged, when that folder no longer takes it. The old file stays
+    // untouched until Close replaces it in one step.
     bool Create(const char *name);
     // Reads ExePath(name) and replaces the pairs with its contents.
     bool Load(const char *name);
@@ -64,6 +65,7 @@ private:
     const std::string *Find(const std::string &key) const;
     // Stores or fetches text under prefix + name; the common part of every
     // accessor, including the update of ok.
+    bool BeginElsewhere(const char *name);
     bool Exchange(const char *prefix, const char *name, std::string &text, int direction, bool keepOk);
     std::string BuildImage() const;
     void ParseImage(const unsigned char *image, size_t length);

@@ -77,11 +77,71 @@ TEST_F(MusicPlayer, PlaysRandomTracksOfTheMusicFolderOneAfterAnother)
     }
     EXPECT_EQ(rnd::Next(), gameDraw) << "a track change drew from the game's sequence";
 
+    // Switched off, the track waits; the pump starts nothing.
     music.SetOn(false);
-    EXPECT_FALSE(Mix_PlayingMusic());
+    EXPECT_TRUE(Mix_PausedMusic());
+    music.Pump();
+    EXPECT_TRUE(Mix_PausedMusic());
+    EXPECT_EQ(music.failures, 0);
+}
+
+TEST_F(MusicPlayer, SwitchedOnAgainTheTrackGoesOnWhereItStopped)
+{
+    Bytes wav = audiotest::MakeWav(3000);
+    OpenArchive({{"../200/midi/a.wav", wav}, {"../200/midi/b.wav", wav}, {"../200/midi/c.wav", wav}});
+    music.SetDirectory("../200/midi/*");
+    music.SetOn(true);
+    const int track = music.CurrentTrack();
+    ASSERT_GE(track, 0);
+    rnd::Reset(5);
+
+    music.SetOn(false);
+    EXPECT_TRUE(Mix_PausedMusic());
+    music.SetOn(true);
+    EXPECT_FALSE(Mix_PausedMusic());
+    EXPECT_TRUE(Mix_PlayingMusic());
+    EXPECT_EQ(music.CurrentTrack(), track);
+    const int next = rnd::NextAside();
+    rnd::Reset(5);
+    EXPECT_EQ(rnd::NextAside(), next) << "switching on again drew a new track";
+}
+
+// The game's pause and the focus each hold the music; it plays again only
+// when neither does and it is switched on.
+TEST_F(MusicPlayer, TheGamePauseAndTheFocusHoldTheTrack)
+{
+    Bytes wav = audiotest::MakeWav(3000);
+    OpenArchive({{"../200/midi/a.wav", wav}, {"../200/midi/b.wav", wav}});
+    music.SetDirectory("../200/midi/*");
+    music.SetOn(true);
+    const int track = music.CurrentTrack();
+
+    music.Hold(true);
+    EXPECT_TRUE(Mix_PausedMusic());
+    music.Pause();
+    music.Resume();
+    EXPECT_TRUE(Mix_PausedMusic()) << "the focus came back while the game is paused";
+    music.Pump();
+    EXPECT_EQ(music.CurrentTrack(), track);
+
+    music.Pause();
+    music.Hold(false);
+    EXPECT_TRUE(Mix_PausedMusic()) << "the game went on without the focus";
+    music.SetOn(false);
+    music.Resume();
+    EXPECT_TRUE(Mix_PausedMusic()) << "switched off";
+    music.SetOn(true);
+    EXPECT_FALSE(Mix_PausedMusic());
+    EXPECT_EQ(music.CurrentTrack(), track);
+
+    // Held with the track ended, the pump waits too.
+    music.Hold(true);
+    Mix_HaltMusic();
     music.Pump();
     EXPECT_FALSE(Mix_PlayingMusic());
-    EXPECT_EQ(music.failures, 0);
+    music.Hold(false);
+    music.Pump();
+    EXPECT_TRUE(Mix_PlayingMusic());
 }
 
 TEST_F(MusicPlayer, LosingFocusPausesAndThePumpWaits)

@@ -70,26 +70,62 @@ TEST_F(InstanceLockTest, ALockOfAKilledProcessIsReleasedWithIt)
     EXPECT_EQ(Result::Taken, lock.Take(path.c_str())) << lock.Problem();
 }
 
+// Whatever sits at the name other than a regular file is never taken, and
+// says so: whether another copy holds the lock cannot be told then. Only a
+// place where no file can be made at all is told apart, as nothing can be
+// written there by any copy.
 TEST_F(InstanceLockTest, OnlyARegularFileIsTaken)
 {
     const std::string target = folder + "/elsewhere";
     std::ofstream(target) << "keep";
-    const std::string link = folder + "/link.lock";
-    const std::string fifo = folder + "/fifo.lock";
-    const std::string dir = folder + "/dir.lock";
-    ASSERT_EQ(0, symlink(target.c_str(), link.c_str()));
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    ASSERT_EQ(0, mkdir(dir.c_str(), 0700));
-    for (const std::string &bad : {link, fifo, dir, folder + "/missing/game.lock", std::string()}) {
+    struct Case {
+        std::string path;
+        Result result;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {folder + "/link.lock", Result::Failed, "it is a symbolic link"},
+        {folder + "/dangling.lock", Result::Failed, "it is a symbolic link"},
+        {folder + "/fifo.lock", Result::Failed, "it is a FIFO"},
+        {folder + "/dir.lock", Result::Failed, "it is a folder"},
+        {folder + "/missing/game.lock", Result::NoPlace, "it cannot be made (No such file or directory)"},
+        {"", Result::NoPlace, "there is no place for it"},
+    };
+    ASSERT_EQ(0, symlink(target.c_str(), cases[0].path.c_str()));
+    ASSERT_EQ(0, symlink((folder + "/nothing").c_str(), cases[1].path.c_str()));
+    ASSERT_EQ(0, mkfifo(cases[2].path.c_str(), 0600));
+    ASSERT_EQ(0, mkdir(cases[3].path.c_str(), 0700));
+    for (const Case &c : cases) {
         platform::InstanceLock lock;
-        EXPECT_EQ(Result::Failed, lock.Take(bad.c_str())) << bad;
+        EXPECT_EQ(c.result, lock.Take(c.path.c_str())) << c.path;
         EXPECT_FALSE(lock.Held());
-        EXPECT_FALSE(lock.Problem().empty()) << bad;
+        EXPECT_EQ(c.problem, lock.Problem()) << c.path;
     }
     std::ifstream in(target);
     std::string text;
     in >> text;
     EXPECT_EQ("keep", text);
+    EXPECT_FALSE(fs::exists(folder + "/nothing"));
+}
+
+// A lock file that may only be read still locks; one that cannot be opened
+// at all is refused (root opens any file).
+TEST_F(InstanceLockTest, AFileThatMayOnlyBeReadStillLocks)
+{
+    std::ofstream(path).close();
+    ASSERT_EQ(0, chmod(path.c_str(), 0400));
+    platform::InstanceLock first;
+    EXPECT_EQ(Result::Taken, first.Take(path.c_str())) << first.Problem();
+    platform::InstanceLock second;
+    EXPECT_EQ(Result::HeldElsewhere, second.Take(path.c_str())) << second.Problem();
+    first.Release();
+
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root opens a file of any mode";
+    ASSERT_EQ(0, chmod(path.c_str(), 0));
+    platform::InstanceLock refused;
+    EXPECT_EQ(Result::Failed, refused.Take(path.c_str()));
+    EXPECT_EQ("it cannot be opened (Permission denied)", refused.Problem());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,14 +121,74 @@ TEST_F(UserPathsTest, FilesLeftBesideAnInstalledExecutableAreReadUntilTheUserFol
     EXPECT_TRUE(Exists(games + "RainbowDrops_Manager.sav"));
 }
 
-TEST_F(UserPathsTest, WhenBothPlacesHoldAFileTheWritableOneBesideTheExecutableWins)
+// Both places may hold a saved game (one that had to go elsewhere): the
+// newer one is read, whichever place this run writes to; a tie goes to the
+// place it writes to.
+TEST_F(UserPathsTest, WhenBothPlacesHoldAFileTheNewerOneIsRead)
+{
+    const std::string name = "RainbowDrops_Manager.sav";
+    enum Age { None, Older, Newer, Same };
+    struct Case {
+        bool installed;
+        Age beside;
+        Age inUser;
+        bool readsBeside;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // installed  beside  in user  reads beside
+        {false,       Same,   None,    true},
+        {false,       None,   Same,    false},
+        {false,       Older,  Newer,   false},
+        {false,       Newer,  Older,   true},
+        {false,       Same,   Same,    true},
+        {true,        Same,   None,    true},
+        {true,        None,   Same,    false},
+        {true,        Older,  Newer,   false},
+        {true,        Newer,  Older,   true},
+        {true,        Same,   Same,    false},
+    };
+    // clang-format on
+    const auto now = fs::file_time_type::clock::now();
+    const auto place = [&](const std::string &path, Age age) {
+        fs::remove(path);
+        if (age == None)
+            return;
+        fs::create_directories(fs::path(path).parent_path());
+        Touch(path);
+        // Nanoseconds apart, as two saves of one second may be.
+        fs::last_write_time(path, now + std::chrono::nanoseconds(age == Older ? -1 : age == Newer ? 1 : 0));
+    };
+    for (const Case &c : cases) {
+        const std::string exe = c.installed ? games : portable;
+        platform::SetExeFolderForTests(exe);
+        place(exe + name, c.beside);
+        place(user + name, c.inUser);
+        EXPECT_EQ((c.readsBeside ? exe : user) + name, std::string(UserFileReadPath(name.c_str())))
+            << c.installed << " " << c.beside << " " << c.inUser;
+    }
+}
+
+// Chosen at the first use in a run: a folder that stops taking files
+// during play does not move the others; the save that finds it so is sent
+// to the other place (root writes anywhere: the folder is moved away).
+TEST_F(UserPathsTest, WhereTheFilesGoIsChosenOncePerRun)
 {
     platform::SetExeFolderForTests(portable);
-    fs::create_directories(user);
-    Touch(user + "RainbowDrops_globals.sav");
-    Touch(portable + "RainbowDrops_globals.sav");
-    EXPECT_EQ(portable + "RainbowDrops_globals.sav", std::string(UserFileReadPath("RainbowDrops_globals.sav")));
-    EXPECT_EQ(portable + "RainbowDrops_globals.sav", std::string(UserFilePath("RainbowDrops_globals.sav")));
+    EXPECT_EQ(portable + "stdout.txt", std::string(UserFilePath("stdout.txt")));
+    const std::string away = root + "/away";
+    ASSERT_EQ(0, geteuid() == 0 ? rename(portable.c_str(), away.c_str()) : chmod(portable.c_str(), 0555));
+    EXPECT_TRUE(platform::WritesBesideExe());
+    EXPECT_EQ(portable + "RainbowDrops_Manager.sav", std::string(UserFilePath("RainbowDrops_Manager.sav")));
+    EXPECT_EQ(user + "RainbowDrops_Manager.sav", std::string(UserFileFallbackPath("RainbowDrops_Manager.sav")));
+    EXPECT_EQ(0700, ModeOf(user));
+
+    // A run writing in the user folder falls back beside the executable
+    // only where it could write there; never beside an installed one.
+    platform::SetExeFolderForTests(games);
+    EXPECT_FALSE(platform::WritesBesideExe());
+    EXPECT_EQ("", std::string(UserFileFallbackPath("RainbowDrops_Manager.sav")));
+    EXPECT_EQ("", std::string(UserFileFallbackPath("../RainbowDrops_Manager.sav")));
 }
 
 TEST_F(UserPathsTest, AFolderThatCannotBeWrittenSendsTheFilesToTheUserFolder)

@@ -8,6 +8,7 @@
 #include "support/SaveFiles.h"
 
 #include "base/Globals.h"
+#include "pieces/BonusTable.h"
 #include "pieces/Counter.h"
 #include "pieces/Tips.h"
 #include "storage/LProperties.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -548,6 +550,65 @@ TEST_F(SavedGameTest, TwoPlayersKeepTwoGames)
         Game &g = Restart();
         EXPECT_EQ(g.State(), SHOW_MAP_AFTER_LOAD) << p.name;
         EXPECT_EQ(d().host->mapRequests, std::vector<int>{p.level}) << p.name;
+    }
+}
+
+// Every row of the bonus table through a saved game: a drop of its kind in
+// the field and its period counter are loaded, then saved again, as they
+// were written.
+TEST_F(SavedGameTest, EveryBonusOfTheTableIsLoadedAndSavedWithItsCounter)
+{
+    Waiting(2).Save();
+    savefiles::Pairs pairs = SavedPairs();
+    std::vector<int> cells;
+    for (int i = 0; cells.size() < std::size(BonusTable); ++i) {
+        const std::string value = savefiles::Value(pairs, "Game.GameField.DropNumber" + std::to_string(i));
+        ASSERT_NE(value, "<missing>") << "too few drops for every bonus";
+        if (value.rfind("1 ", 0) == 0)
+            cells.push_back(i);
+    }
+    auto counterValues = [](int row) {
+        const int period = 30 + row;
+        return std::vector<std::string>{std::to_string(period), std::to_string(row + 1), "0", "1"};
+    };
+    const char *const parts[] = {"SignalVal", "Count", "Stoped", "loop"};
+    for (int row = 0; row < BonusCount; ++row) {
+        const BonusRow &bonus = BonusTable[row];
+        savefiles::Set(pairs, "Game.GameField.DropNumber" + std::to_string(cells[row]),
+                       "1 " + std::to_string(bonus.kind));
+        for (int part = 0; part < 4; ++part)
+            savefiles::Set(pairs, std::string("Game.") + bonus.counterKey + "." + parts[part],
+                           counterValues(row)[part]);
+    }
+    ASSERT_TRUE(savefiles::WritePairs(savefiles::PathOf(Player), pairs));
+
+    std::string log;
+    Game &r = RestartLogged(log);
+    ASSERT_EQ(r.State(), SHOW_MAP_AFTER_LOAD) << log;
+    const GameField &field = r.Parts().field;
+    for (int row = 0; row < BonusCount; ++row) {
+        const BonusRow &bonus = BonusTable[row];
+        SCOPED_TRACE(bonus.counterKey);
+        const Drop *drop = field.At(cells[row] % field.FieldW, cells[row] / field.FieldW);
+        ASSERT_NE(drop, nullptr);
+        EXPECT_EQ(drop->colour, bonus.kind);
+        const Counter &counter = Stage(r).rules.counters.*GameRules::BonusCounters[static_cast<size_t>(row)];
+        EXPECT_EQ(counter.SignalVal, 30 + row);
+        EXPECT_EQ(counter.Count, row + 1);
+        EXPECT_FALSE(counter.Stoped);
+        EXPECT_TRUE(counter.loop);
+    }
+
+    r.Save();
+    const savefiles::Pairs again = SavedPairs();
+    for (int row = 0; row < BonusCount; ++row) {
+        const BonusRow &bonus = BonusTable[row];
+        SCOPED_TRACE(bonus.counterKey);
+        EXPECT_EQ(savefiles::Value(again, "Game.GameField.DropNumber" + std::to_string(cells[row])),
+                  "1 " + std::to_string(bonus.kind));
+        for (int part = 0; part < 4; ++part)
+            EXPECT_EQ(savefiles::Value(again, std::string("Game.") + bonus.counterKey + "." + parts[part]),
+                      counterValues(row)[part]);
     }
 }
 

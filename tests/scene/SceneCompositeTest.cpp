@@ -183,7 +183,7 @@ TEST_F(SceneTest, EveryFrameEqualsAPictureComposedFromScratchAndItsRectanglesCov
     rnd::Reset(77);
     LEngine root(screen, 0, 0, 320, 240, true);
     PaintBackground(root, 0);
-    root.Show(&CurrentScene);
+    root.Show();
     Crowd crowd;
     crowd.Fill(root, 220);
 
@@ -200,7 +200,7 @@ TEST_F(SceneTest, EveryFrameEqualsAPictureComposedFromScratchAndItsRectanglesCov
             dialog = std::make_unique<LEngine>(screen, 0, 0, 140, 100, true);
             dialog->CentreOn(nullptr);
             PaintBackground(*dialog, 40);
-            dialog->Show(&CurrentScene);
+            dialog->Show();
             dialogCrowd.Fill(*dialog, 60);
         }
         if (frame == 120) {
@@ -255,7 +255,7 @@ TEST_F(SceneTest, BlitsKeepToTheTargetClipRectangleAndTheImageEdges)
     SDL_SetClipRect(target, &clipArea);
     LEngine scene(target, 0, 0, 320, 240, true);
     PaintBackground(scene, 5);
-    scene.Show(&CurrentScene);
+    scene.Show();
     Crowd crowd;
     crowd.Fill(scene, 120);
     // A clip whose frame reaches past its image: only the image is drawn.
@@ -286,7 +286,7 @@ TEST_F(SceneTest, RepaintingTheWholeSceneHandsOnOneRectangleAndThoseReachingOuts
     rnd::Reset(3);
     LEngine scene(screen, 0, 0, 320, 240, true);
     PaintBackground(scene, 1);
-    scene.Show(&CurrentScene);
+    scene.Show();
     Crowd crowd;
     crowd.Fill(scene, 250, 0);
     LClip *edge = MixedClip(1, 20, 10);

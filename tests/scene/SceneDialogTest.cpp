@@ -1,6 +1,7 @@
 #include "SceneFixture.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace scenetest;
 
@@ -35,7 +36,7 @@ TEST_F(SceneTest, DialogsDrawThroughProxiesAtTheSameDepthLaterOnTop)
 {
     ParentScene main(screen, 0, 0, 320, 240, true);
     SDL_FillRect(main.surface, nullptr, 0);
-    main.Show(&CurrentScene);
+    main.Show();
     EXPECT_EQ(CurrentScene, &main);
     EXPECT_EQ(main.proxy, nullptr);
     EXPECT_EQ(main.target, screen);
@@ -43,7 +44,7 @@ TEST_F(SceneTest, DialogsDrawThroughProxiesAtTheSameDepthLaterOnTop)
     ParentScene first(screen, 0, 0, 100, 80, true);
     first.SetPosition(40, 30);
     Paint(first.surface, [](int, int) { return Yellow; });
-    first.Show(&CurrentScene);
+    first.Show();
     EXPECT_EQ(CurrentScene, &first);
     EXPECT_EQ(first.parent, &main);
     EXPECT_EQ(first.target, nullptr);
@@ -54,7 +55,7 @@ TEST_F(SceneTest, DialogsDrawThroughProxiesAtTheSameDepthLaterOnTop)
     LEngine second(screen, 0, 0, 60, 50, true);
     second.SetPosition(100, 80);
     Paint(second.surface, [](int, int) { return Cyan; });
-    second.Show(&CurrentScene);
+    second.Show();
     ASSERT_NE(second.proxy, nullptr);
     EXPECT_EQ(second.proxy->z, -1000001);
     EXPECT_TRUE(InList(main, second.proxy));
@@ -103,28 +104,40 @@ TEST_F(SceneTest, DialogsDrawThroughProxiesAtTheSameDepthLaterOnTop)
     EXPECT_TRUE(main.closed.size() == 1u);
 }
 
-TEST_F(SceneTest, ShowIgnoresNoHolderAndTheSceneAlreadyShown)
+TEST_F(SceneTest, ShowIgnoresTheSceneAlreadyShown)
 {
     LEngine main(screen, 0, 0, 320, 240, true);
-    main.Show(nullptr);
-    EXPECT_EQ(main.holder, nullptr);
-    main.Show(&CurrentScene);
-    main.Show(&CurrentScene);
+    main.Show();
+    main.Show();
+    EXPECT_EQ(CurrentScene, &main);
     EXPECT_EQ(main.parent, nullptr);
     EXPECT_EQ(main.flipState, 1);
+}
+
+// Deleting the current scene without closing it leaves no current scene
+// rather than a dangling one.
+TEST_F(SceneTest, DeletingTheCurrentSceneLeavesNone)
+{
+    LEngine main(screen, 0, 0, 320, 240, true);
+    main.Show();
+    auto dialog = std::make_unique<LEngine>(screen, 0, 0, 50, 40, false);
+    dialog->Show();
+    ASSERT_EQ(CurrentScene, dialog.get());
+    dialog.reset();
+    EXPECT_EQ(CurrentScene, nullptr);
 }
 
 TEST_F(SceneTest, CloseFreesTheSurfaceUnlessKeptAndShowMakesANewOne)
 {
     LEngine main(screen, 0, 0, 320, 240, true);
-    main.Show(&CurrentScene);
+    main.Show();
     LEngine dialog(screen, 0, 0, 50, 40, false);
-    dialog.Show(&CurrentScene);
+    dialog.Show();
     ASSERT_NE(dialog.surface, nullptr);
     dialog.Close(-1, 0);
     EXPECT_EQ(dialog.surface, nullptr);
     EXPECT_NE(main.surface, nullptr);
-    dialog.Show(&CurrentScene);
+    dialog.Show();
     ASSERT_NE(dialog.surface, nullptr);
     EXPECT_EQ(dialog.surface->w, 50);
     dialog.Close(-1, 0);

@@ -71,7 +71,7 @@ TEST_F(SceneTest, LaterAppendedClipOfEqualDepthCoversAndDepthChangeRepaints)
 {
     LEngine scene(screen, 0, 0, 320, 240, true);
     SDL_FillRect(scene.surface, nullptr, 0);
-    scene.Show(&CurrentScene);
+    scene.Show();
     LClip *first = Placed(MakeBox(20, 20, Green), 100, 100, 2);
     LClip *second = Placed(MakeBox(20, 20, Red), 110, 110, 2);
     scene.AddClip(first);
@@ -97,7 +97,7 @@ TEST_F(SceneTest, LaterAppendedClipOfEqualDepthCoversAndDepthChangeRepaints)
 TEST_F(SceneTest, OnePixelMoveGivesOneMergedRectangle)
 {
     LEngine scene(screen, 0, 0, 320, 240, true);
-    scene.Show(&CurrentScene);
+    scene.Show();
     LClip *clip = Placed(MakeBox(10, 10, Red), 50, 50, 0);
     scene.AddClip(clip);
     Draw(&scene);
@@ -207,7 +207,7 @@ TEST_F(SceneTest, StampedClipBecomesBackgroundAndLeavesTheLists)
 {
     LEngine scene(screen, 0, 0, 320, 240, true);
     SDL_FillRect(scene.surface, nullptr, 0);
-    scene.Show(&CurrentScene);
+    scene.Show();
     LClip *clip = Placed(MakeBox(6, 6, Blue), 30, 40, 0);
     clip->SetAnchor(3, 3); // the stamp ignores the anchor
     scene.AddClip(clip);
@@ -376,7 +376,7 @@ TEST_F(SceneTest, DirtyRepaintMatchesFullRedrawPixelForPixel)
     RecordingScene root(screen, 0, 0, 320, 240, true);
     PaintBackground(root, 0);
     root.people = &rootPeople;
-    root.Show(&CurrentScene);
+    root.Show();
     for (int i = 0; i < 40; ++i)
         RandomChange(root, rootPeople, 40);
 
@@ -391,7 +391,7 @@ TEST_F(SceneTest, DirtyRepaintMatchesFullRedrawPixelForPixel)
             dialog->people = dialogPeople.get();
             dialog->CentreOn(nullptr);
             PaintBackground(*dialog, 90);
-            dialog->Show(&CurrentScene);
+            dialog->Show();
             for (int i = 0; i < 15; ++i)
                 RandomChange(*dialog, *dialogPeople, 12);
         }

@@ -115,14 +115,14 @@ protected:
         ASSERT_NE(screen, nullptr);
         SDL_FillRect(screen, nullptr, 0);
         FrameDirtyList.clear();
-        CurrentScene = nullptr;
+        SetCurrentScene(nullptr);
         HoverClaimed = false;
     }
 
     void TearDown() override
     {
         FrameDirtyList.clear();
-        CurrentScene = nullptr;
+        SetCurrentScene(nullptr);
     }
 
     // One frame of the main loop: tick, draw, hand the rectangles over.

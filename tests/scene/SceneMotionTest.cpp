@@ -282,12 +282,12 @@ TEST_F(SceneTest, ClipThatRemovesItselfOnArrivalSurvivesUntilItsCallReturns)
 TEST_F(SceneTest, TickMovesThisSceneAndEveryOneBelow)
 {
     LEngine root(screen, 0, 0, 320, 240, true);
-    root.Show(&CurrentScene);
+    root.Show();
     LClip *below = Placed(MakeBox(4, 4, Grey), 0, 0, 0);
     below->QueueWaypoint(Pause(40), false, KeepDepth);
     root.AddClip(below);
     LEngine dialog(screen, 0, 0, 100, 100, true);
-    dialog.Show(&CurrentScene);
+    dialog.Show();
     LClip *above = Placed(MakeBox(4, 4, Grey), 0, 0, 0);
     above->QueueWaypoint(Pause(40), false, KeepDepth);
     dialog.AddClip(above);
@@ -300,9 +300,9 @@ TEST_F(SceneTest, TickMovesThisSceneAndEveryOneBelow)
 TEST_F(SceneTest, SceneDeletedByItsOwnCallbackEndsTheTickSafely)
 {
     LEngine root(screen, 0, 0, 320, 240, true);
-    root.Show(&CurrentScene);
+    root.Show();
     auto *dialog = new WatchingScene(screen, 0, 0, 100, 100, true);
-    dialog->Show(&CurrentScene);
+    dialog->Show();
     bool destroyed = false;
     TrackedClip *clip = MakeTracked(&destroyed, 0, 0);
     clip->QueueWaypoint(Pause(20), false, KeepDepth);

@@ -16,7 +16,7 @@ protected:
         ClipLibrary.Init();
         ASSERT_FALSE(ClipLibrary.IsDone());
         intro = std::make_unique<GWndIntro>(screen, 0, 0, 320, 240);
-        intro->Show(&CurrentScene);
+        intro->Show();
     }
     void TearDown() override
     {

@@ -61,7 +61,7 @@ TEST_F(MapTest, MarkerRowsFollowTheLevelReached)
 
 TEST_F(MapTest, ShowsFiftyOneCentredMarkersAndAnimatesOnlyTheCurrentAndTheFirst)
 {
-    map->ShowLevels(&CurrentScene, 3);
+    map->ShowLevels(3);
     ASSERT_EQ(CurrentScene, map.get());
     ASSERT_EQ(map->markers.size(), 51u);
     ASSERT_NE(map->okButton, nullptr);
@@ -97,9 +97,9 @@ TEST_F(MapTest, ShowsFiftyOneCentredMarkersAndAnimatesOnlyTheCurrentAndTheFirst)
 
 TEST_F(MapTest, ShowingAgainRebuildsTheMarkersForTheNewLevel)
 {
-    map->ShowLevels(&CurrentScene, 0);
+    map->ShowLevels(0);
     Key(keys::Enter);
-    map->ShowLevels(&CurrentScene, 1);
+    map->ShowLevels(1);
     ASSERT_EQ(map->markers.size(), 51u);
     EXPECT_EQ(map->clips.size(), 52u) << "the old markers and button are gone";
     EXPECT_EQ(RowOfClip(map->markers[0]), Index(ClipRow::MapSunPlayed));
@@ -108,7 +108,7 @@ TEST_F(MapTest, ShowingAgainRebuildsTheMarkersForTheNewLevel)
 
 TEST_F(MapTest, AtMostAboutThreeMarkersTwinkleEachForTwoSeconds)
 {
-    map->ShowLevels(&CurrentScene, 10);
+    map->ShowLevels(10);
     int mostAtOnce = 0;
     int started = 0;
     std::vector<int> previous(51, 0);
@@ -142,7 +142,7 @@ TEST_F(MapTest, AtMostAboutThreeMarkersTwinkleEachForTwoSeconds)
 
 TEST_F(MapTest, AFinishedTwinkleStopsOnTheFirstFrame)
 {
-    map->ShowLevels(&CurrentScene, 0);
+    map->ShowLevels(0);
     LClip *marker = map->markers[5];
     marker->userValue = 1990;
     marker->playState = 0;
@@ -169,7 +169,7 @@ TEST_F(MapTest, OkEnterAndEscapeCloseTheMap)
     };
     for (const Case &c : cases) {
         root->closed.clear();
-        map->ShowLevels(&CurrentScene, 2);
+        map->ShowLevels(2);
         if (c.key)
             Key(c.key);
         else
@@ -183,7 +183,7 @@ TEST_F(MapTest, OkEnterAndEscapeCloseTheMap)
 
 TEST_F(MapTest, OtherKeysAndClicksBesideTheButtonKeepTheMapOpen)
 {
-    map->ShowLevels(&CurrentScene, 2);
+    map->ShowLevels(2);
     Key(keys::Space);
     ClickAt(100, 100);
     EXPECT_EQ(CurrentScene, map.get());
@@ -210,7 +210,7 @@ TEST_F(MapTest, TheTitlePlaqueNamesTheLevelToPlay)
             }
         SDL_UnlockSurface(s);
     };
-    map->ShowLevels(&CurrentScene, 2);
+    map->ShowLevels(2);
     int left = 0;
     int right = 0;
     whiteSpan(left, right);

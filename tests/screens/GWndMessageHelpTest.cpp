@@ -26,7 +26,7 @@ protected:
 
     void AskNewGame(const char *second = nullptr, std::optional<ClipRow> noRow = ClipRow::NewGameNo)
     {
-        message->Ask(&CurrentScene, ClipRow::NewGameYes, noRow, ClipRow::NewGameHeader, NewGameQuestion, second);
+        message->Ask(ClipRow::NewGameYes, noRow, ClipRow::NewGameHeader, NewGameQuestion, second);
     }
 
     // Rows of the dialog's background that hold drawn text.
@@ -143,7 +143,7 @@ protected:
     {
         Globals.DontShowBeginHelp = dontShow;
         help->SyncDontShow(Globals.DontShowBeginHelp, 1);
-        help->Show(&CurrentScene);
+        help->Show();
     }
 
     std::unique_ptr<GWndHelp> help;

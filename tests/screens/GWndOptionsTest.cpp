@@ -41,7 +41,7 @@ protected:
     void Open()
     {
         options->LoadSettings(Globals);
-        options->Show(&CurrentScene);
+        options->Show();
     }
 
     void Store() { options->StoreSettings(Globals); }

@@ -73,7 +73,7 @@ protected:
         FillStartupTables();
         FrameDirtyList.clear();
         HoverClaimed = false;
-        CurrentScene = nullptr;
+        SetCurrentScene(nullptr);
         ready = true;
     }
 
@@ -82,7 +82,7 @@ protected:
         if (!ready)
             return;
         EXPECT_TRUE(fixtures::ClipFailures().empty()) << fixtures::ClipFailures().front();
-        CurrentScene = nullptr;
+        SetCurrentScene(nullptr);
         window.reset();
         SatellitesPool.ReleaseAll();
         ClipLibrary.Clear();
@@ -101,11 +101,11 @@ protected:
     // a new one.
     void OpenWindow()
     {
-        CurrentScene = nullptr;
+        SetCurrentScene(nullptr);
         window.reset();
         window = std::make_unique<GMainWindow>(SDL_GetVideoSurface(), 0, 0, 320, 240);
         window->SetPaused(false);
-        window->Show(&CurrentScene);
+        window->Show();
         ASSERT_NE(window->CurrentGame(), nullptr);
     }
 

@@ -261,6 +261,46 @@ TEST_F(QuitResumeTest, QuitWhileDropsAreAddedFinishesThemHiddenBeforeSaving)
     EXPECT_GT(saved, beginDrops / 2);
 }
 
+// A page that is hidden or left has the game saved as the player sees it:
+// the running game goes on untouched, and a run that ends without a quit
+// (the browser dropped the page) resumes the same board, also when the game
+// waited for a tap on the cloud. In the middle of a turn nothing is saved.
+TEST_F(QuitResumeTest, SavedAsItStandsTheGameGoesOnAndALostRunResumesTheSameBoard)
+{
+    OpenWindow();
+    StartLevel(1);
+    Game &g = TheGame();
+    ASSERT_TRUE(PlayUntil([&] { return g.State() == WAIT_CLOUD; }, LevelTicks)) << GameStateName(g.State());
+    const Board waiting = BoardOf(g);
+    ASSERT_TRUE(window->SaveAsItStands());
+    EXPECT_EQ(g.State(), WAIT_CLOUD);
+    EXPECT_TRUE(g.Snapshot().shown);
+    EXPECT_FALSE(g.Snapshot().stopPending);
+    EXPECT_EQ(BoardOf(g), waiting) << "saving played the game on";
+    EXPECT_EQ(savefiles::Value(SavedPairs(), "Game.iGameState"), "18");
+    const std::string path = savefiles::PathOf(Globals.PlayerName);
+    const std::string kept = path + ".kept";
+    std::filesystem::copy_file(path, kept);
+
+    // A drop on its way to the tree: nothing is saved, nothing changes.
+    TapCloud();
+    ASSERT_TRUE(PlayUntil([&] { return g.State() == DROP_TO_TREE; }, LevelTicks)) << GameStateName(g.State());
+    EXPECT_FALSE(window->SaveAsItStands());
+    EXPECT_TRUE(g.Snapshot().shown);
+    EXPECT_FALSE(g.Snapshot().stopPending);
+    savefiles::Pairs before;
+    ASSERT_TRUE(savefiles::ReadPairs(kept, before));
+    EXPECT_EQ(SavedPairs(), before) << "a save in the middle of a turn";
+
+    // The run is lost: the window's own save as it goes never happens.
+    window.reset();
+    std::filesystem::rename(kept, path);
+    OpenWindow();
+    CloseMap(1);
+    EXPECT_EQ(TheGame().State(), WAIT_PLAYER);
+    EXPECT_EQ(BoardOf(TheGame()), waiting);
+}
+
 TEST_F(QuitResumeTest, QuitWhileALevelIsLostStartsANewGameAtTheFirstLevel)
 {
     // A resumable game at level 4 first.

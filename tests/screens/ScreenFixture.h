@@ -194,16 +194,16 @@ protected:
         rnd::Reset();
         FrameDirtyList.clear();
         HoverClaimed = false;
-        CurrentScene = nullptr;
+        SetCurrentScene(nullptr);
         root = std::make_unique<RecordingRoot>(screen);
-        root->Show(&CurrentScene);
+        root->Show();
         ASSERT_TRUE(windowFont.FromSurface(ClipLibrary.Get(ClipRow::WindowFont)->Surface(), GlyphOrderAscii));
     }
 
     void TearDown() override
     {
         EXPECT_TRUE(fixtures::ClipFailures().empty()) << fixtures::ClipFailures().front();
-        CurrentScene = nullptr;
+        SetCurrentScene(nullptr);
         root.reset();
         ClipLibrary.Clear();
         ClipLib::SetFailureHook(previousHook);

@@ -23,12 +23,12 @@ protected:
         Program.appInactive = false;
         Program.windowDrag = false;
         scene = new RecordingScene(journal, "scene", video.screen);
-        scene->Show(&CurrentScene);
+        scene->Show();
         journal.clear();
     }
     void TearDown() override
     {
-        CurrentScene = nullptr;
+        SetCurrentScene(nullptr);
         delete scene;
         Program.windowDrag = false;
         Program.appInactive = false;
@@ -172,7 +172,7 @@ public:
 RecordingScene *OpenDialog(std::vector<std::string> &journal, const char *name)
 {
     auto *dialog = new RecordingScene(journal, name);
-    dialog->Show(&CurrentScene);
+    dialog->Show();
     return dialog;
 }
 
@@ -180,9 +180,9 @@ RecordingScene *OpenDialog(std::vector<std::string> &journal, const char *name)
 
 TEST_F(EventPumpTest, TheSystemsQuitRequestClosesEveryDialogAndThenTheRootOnce)
 {
-    CurrentScene = nullptr;
+    SetCurrentScene(nullptr);
     StoppingScene root(journal, "root", video.screen);
-    root.Show(&CurrentScene);
+    root.Show();
     std::unique_ptr<RecordingScene> options(OpenDialog(journal, "options"));
     std::unique_ptr<RecordingScene> help(OpenDialog(journal, "help"));
     journal.clear();
@@ -209,7 +209,7 @@ TEST_F(EventPumpTest, TheSystemsQuitRequestClosesEveryDialogAndThenTheRootOnce)
     const std::vector<std::string> later = {"map key down 97 0", "map close 0 0", "root child closed 0 0"};
     EXPECT_EQ(later, journal);
     EXPECT_EQ(&root, CurrentScene);
-    CurrentScene = nullptr;
+    SetCurrentScene(nullptr);
 }
 
 TEST_F(EventPumpTest, TermIntAndHangUpSignalsEndTheProgramLikeItsQuitRequest)
@@ -220,7 +220,7 @@ TEST_F(EventPumpTest, TermIntAndHangUpSignalsEndTheProgramLikeItsQuitRequest)
         CatchQuitSignals();
         journal.clear();
         ForgetQuitAll();
-        scene->Show(&CurrentScene);
+        scene->Show();
         std::unique_ptr<RecordingScene> dialog(OpenDialog(journal, "dialog"));
 
         ASSERT_EQ(0, raise(signal)) << signal;
@@ -233,7 +233,7 @@ TEST_F(EventPumpTest, TermIntAndHangUpSignalsEndTheProgramLikeItsQuitRequest)
 
 TEST_F(EventPumpTest, EventsWithoutAScenePassHarmlessly)
 {
-    CurrentScene = nullptr;
+    SetCurrentScene(nullptr);
     PushKey(SDL_KEYDOWN, SDLK_F4, KMOD_NONE);
     PushButton(SDL_MOUSEBUTTONDOWN, 1, 5, 5);
     PushActive(SDL_APPINPUTFOCUS, 0);
@@ -308,11 +308,11 @@ protected:
         button->SetPosition(100, 50);
         button->SetLook(0);
         scene->AddControl(button);
-        scene->Show(&CurrentScene);
+        scene->Show();
     }
     void TearDown() override
     {
-        CurrentScene = nullptr;
+        SetCurrentScene(nullptr);
         delete scene;
         Program.windowDrag = false;
         ResetVideoModeForTests();

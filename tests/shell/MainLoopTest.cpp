@@ -133,7 +133,7 @@ protected:
     }
     void TearDown() override
     {
-        CurrentScene = nullptr;
+        SetCurrentScene(nullptr);
         Program.screenSurface = nullptr;
         Program.windowDrag = false;
         Program.appInactive = false;
@@ -143,7 +143,7 @@ protected:
     RecordingScene *StartIntro()
     {
         auto *intro = new RecordingScene(journal, "intro", video.screen);
-        intro->Show(&CurrentScene);
+        intro->Show();
         state.intro = intro;
         return intro;
     }
@@ -251,7 +251,7 @@ TEST_F(LoopTest, AltF4OverADialogClosesOnlyTheDialog)
     onMainTick = [&dialog](RecordingScene &scene) {
         if (scene.ticks == 1) {
             dialog = new LEngine(nullptr, 100, 80, 120, 80, false);
-            dialog->Show(&CurrentScene);
+            dialog->Show();
             shelltest::PushAltF4();
         }
         if (scene.ticks == 2) {

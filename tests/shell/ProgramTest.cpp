@@ -16,10 +16,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -350,6 +352,10 @@ TEST(Program, ASecondCopyChangesNothingAndAKilledCopyBlocksNoStart)
     game.Launch({});
     ASSERT_TRUE(game.WaitForOutput("\nDisplay ")) << ReadFile(output);
     ASSERT_EQ(0, game.Quit()) << ReadFile(output);
+    // Nothing saved yet is said plainly, as no error.
+    const std::string first = ReadFile(output);
+    EXPECT_NE(std::string::npos, first.find("No file RainbowDrops_globals.sav yet")) << first;
+    EXPECT_EQ(std::string::npos, first.find("Error")) << first;
     ASSERT_TRUE(game.AddSavedGame());
     auto saved = game.Files();
     saved.erase("stdout.txt");
@@ -383,6 +389,104 @@ TEST(Program, ASecondCopyChangesNothingAndAKilledCopyBlocksNoStart)
     EXPECT_EQ(std::string::npos, text.find("Error open file RainbowDrops_globals.sav")) << text;
     EXPECT_EQ(std::string::npos, text.find("Error open file RainbowDrops_Manager.sav")) << text;
     EXPECT_NE(std::string::npos, text.find("Exit. Ok.")) << text;
+}
+
+// Whatever sits at the lock's name, a copy that cannot take the lock for
+// certain does not start and changes nothing: another copy may be running
+// unseen with these files, its output file among them.
+TEST(Program, ACopyThatCannotTakeTheLockChangesNothingWhateverSitsAtItsName)
+{
+    GameCopy game;
+    const std::string lock = game.folder + build::AppTitle + ".lock";
+    shelltest::WriteFile(game.folder + "stdout.txt", "the output of a copy in play\n");
+    shelltest::WriteFile(game.folder + "RainbowDrops_globals.sav", "settings");
+    const std::string target = game.root + "/elsewhere";
+    shelltest::WriteFile(target, "kept");
+    // The regular files of the folder with their bytes (a FIFO is not read).
+    const auto files = [&game] {
+        std::map<std::string, std::string> bytes;
+        for (const auto &entry : fs::directory_iterator(game.folder))
+            if (entry.is_regular_file() && !entry.is_symlink())
+                bytes[entry.path().filename()] = ReadFile(entry.path());
+        return bytes;
+    };
+    const struct {
+        const char *what;
+        std::function<int()> make;
+        fs::file_type type;
+        const char *problem;
+    } cases[] = {
+        {"a symbolic link to a file", [&] { return symlink(target.c_str(), lock.c_str()); }, fs::file_type::symlink,
+         "a symbolic link"},
+        {"a symbolic link to the output file",
+         [&] { return symlink((game.folder + "stdout.txt").c_str(), lock.c_str()); }, fs::file_type::symlink,
+         "a symbolic link"},
+        {"a dangling symbolic link", [&] { return symlink((game.root + "/none").c_str(), lock.c_str()); },
+         fs::file_type::symlink, "a symbolic link"},
+        {"a FIFO", [&] { return mkfifo(lock.c_str(), 0600); }, fs::file_type::fifo, "a FIFO"},
+        {"a folder", [&] { return mkdir(lock.c_str(), 0700); }, fs::file_type::directory, "a folder"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, c.make());
+        const auto before = files();
+        const Answer answer = Ask(game, {});
+        EXPECT_EQ(1, answer.code);
+        EXPECT_EQ("rainbowdrops: cannot take the lock " + lock + ": it is " + c.problem
+                      + "; another copy of the game may be running with the files in " + game.folder
+                      + ", so this one does not start\n",
+                  answer.err);
+        EXPECT_EQ("", answer.out);
+        EXPECT_EQ(before, files());
+        EXPECT_EQ(c.type, fs::symlink_status(lock).type());
+        EXPECT_EQ("kept", ReadFile(target));
+        EXPECT_FALSE(fs::exists(game.root + "/none"));
+        fs::remove(lock);
+    }
+}
+
+// The folder the game writes to stops taking files during play (made
+// read-only; root writes anywhere, so for root it is moved away): the save
+// at quit goes to the player's folder and the log says so; the next start,
+// with the folder back, resumes that game, not the older one beside the
+// executable.
+TEST(Program, ASaveItsFolderNoLongerTakesGoesToThePlayersFolderAndIsResumedNext)
+{
+    GameCopy game;
+    if (!game.AddData())
+        GTEST_SKIP() << "no data.dat beside the built game";
+    const std::string name = savefiles::FileName("Manager");
+    const std::string bin = game.folder;
+    const std::string user = game.home + "/.local/share/rainbowdrops/";
+    ASSERT_TRUE(game.AddSavedGame());
+    const std::string resumed = "Resumed the saved game " + name + "\n";
+    game.Launch({});
+    ASSERT_TRUE(game.WaitForOutput(resumed)) << ReadFile(bin + "stdout.txt");
+
+    const bool moved = geteuid() == 0;
+    const std::string away = game.root + "/away/";
+    ASSERT_EQ(0, moved ? rename(bin.c_str(), away.c_str()) : chmod(bin.c_str(), 0555));
+    game.folder = moved ? away : bin;
+    const int code = game.Quit();
+    const std::string log = ReadFile(game.folder + "stdout.txt");
+    game.folder = bin;
+    ASSERT_EQ(0, moved ? rename(away.c_str(), bin.c_str()) : chmod(bin.c_str(), 0755));
+    EXPECT_EQ(0, code) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("Warning(LProperties::Create): " + name
+                       + " cannot be written where this run keeps its files; it is saved as " + user + name
+                       + " instead\n"))
+        << log;
+    ASSERT_TRUE(fs::is_regular_file(user + name));
+
+    // An older game beside the executable, one the game would refuse if
+    // it read it.
+    shelltest::WriteFile(bin + name, "an older game");
+    fs::last_write_time(bin + name, fs::last_write_time(user + name) - std::chrono::hours(1));
+    game.Launch({});
+    EXPECT_TRUE(game.WaitForOutput(resumed)) << ReadFile(bin + "stdout.txt");
+    EXPECT_EQ(0, game.Quit()) << ReadFile(bin + "stdout.txt");
+    EXPECT_FALSE(fs::exists(bin + name + ".damaged"));
 }
 
 std::string Bytes(const hostile::Bytes &bytes)

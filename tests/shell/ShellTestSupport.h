@@ -167,7 +167,7 @@ protected:
         Globals = GlobalSettings();
         ResetVideoModeForTests();
         ClipLibrary.UseTable(ClipTable, ClipRowCount, 0);
-        CurrentScene = nullptr;
+        SetCurrentScene(nullptr);
         clock.onSleep = [this](uint32_t now) {
             if (now >= quitAt && (now - quitAt) % 1000 == 0)
                 PushAltF4();

@@ -76,7 +76,7 @@ TEST(StartupFrame, TheIntroIsDrawnBeforeTheMainLoopStarts)
     // No music: its synthesizer takes long to start and plays no part here.
     ASSERT_TRUE(shellrun::WriteSettings([] { Globals.MusicOn = false; }));
     ResetVideoModeForTests();
-    CurrentScene = nullptr;
+    SetCurrentScene(nullptr);
 
     SamplingClock clock;
     ShellOptions options;

@@ -1,9 +1,12 @@
+#include "base/Platform.h"
+#include "base/Random.h"
 #include "storage/ArchiveFormat.h"
 #include "storage/ArchiveWriter.h"
 #include "storage/LDataFile.h"
 
 #include "storage/StorageTestFolder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -145,6 +148,64 @@ TEST_F(ArchiveTest, PackingIsSortedAndRepeatable)
     EXPECT_EQ(data.ListFiles("*"), expected);
 }
 
+namespace {
+
+std::vector<std::pair<std::string, long long>> reportedReads;
+
+void NoteRead(const char *name, long long end)
+{
+    reportedReads.emplace_back(name, end);
+}
+
+} // namespace
+
+// The page reads its archive while it downloads: the files named first are
+// laid out first, in that order (unknown and repeated names change
+// nothing), while the table keeps its order and every file reads back; each
+// read tells the hook where the file's bytes end.
+TEST_F(ArchiveTest, FilesNamedFirstAreLaidOutFirstAndEachReadIsReported)
+{
+    WriteFixture("src");
+    const std::vector<std::string> first = {"../200/midi/two.mid", "../200/unknown.txt", "../200/icon.bmp",
+                                            "../200/midi/two.mid"};
+    std::string error;
+    ASSERT_TRUE(PackFolder((root / "src").string(), Bin("data.dat"), Key, error, first)) << error;
+
+    std::vector<TYPE_FILE_INFO> table = TableOf(ReadBytes(Bin("data.dat")));
+    std::vector<std::string> names;
+    for (const TYPE_FILE_INFO &record : table)
+        names.emplace_back(record.Name);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    std::sort(table.begin(), table.end(),
+              [](const TYPE_FILE_INFO &a, const TYPE_FILE_INFO &b) { return a.Start < b.Start; });
+    std::vector<std::string> laidOut;
+    for (const TYPE_FILE_INFO &record : table)
+        laidOut.emplace_back(record.Name);
+    std::vector<std::string> rest(names);
+    rest.erase(
+        std::remove_if(rest.begin(), rest.end(),
+                       [](const std::string &n) { return n == "../200/midi/two.mid" || n == "../200/icon.bmp"; }),
+        rest.end());
+    std::vector<std::string> expected = {"../200/midi/two.mid", "../200/icon.bmp"};
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(laidOut, expected);
+
+    LDataFile data;
+    OpenCapturing(data, true);
+    EXPECT_EQ(data.ListFiles("*"), names);
+    reportedReads.clear();
+    platform::SetArchiveReadHook(NoteRead);
+    ExpectEveryFile(data);
+    platform::SetArchiveReadHook(nullptr);
+    ASSERT_EQ(reportedReads.size(), files.size());
+    for (const TYPE_FILE_INFO &record : table) {
+        auto read = std::find_if(reportedReads.begin(), reportedReads.end(),
+                                 [&record](const auto &r) { return r.first == record.Name; });
+        ASSERT_NE(read, reportedReads.end()) << record.Name;
+        EXPECT_EQ(read->second, record.End) << record.Name;
+    }
+}
+
 TEST_F(ArchiveTest, PackerListsAndExtractsWhatItPacked)
 {
     Pack();
@@ -245,29 +306,59 @@ TEST_F(ArchiveTest, WrongKeyFallsBackToLooseFiles)
     ExpectEveryFile(data);
 }
 
-TEST_F(ArchiveTest, DamagedHeadersFallBackWithoutCrashing)
+// Every kind of damage to the header or the table sends the reader to the
+// loose files, and the log names the archive and what is wrong with it.
+TEST_F(ArchiveTest, ADamagedArchiveIsNamedInTheLogBeforeTheLooseFilesAreRead)
 {
     Pack();
+    WriteBytes((root / "200" / "ver.txt").string(), Bytes("loose"));
     const std::vector<unsigned char> good = ReadBytes(Bin("data.dat"));
+    const long long count = LoadLittle(&good[4]);
+    const long long tableBytes = LoadLittle(&good[8]);
     const std::string decodeError = "Error decode. ReadLen/sizeof(TYPE_FILE_INFO) != FileNumbers\n";
     struct Case {
         const char *what;
         std::function<void(std::vector<unsigned char> &)> damage;
         std::string output;
+        std::string problem;
     };
     const Case cases[] = {
-        {"header cut short", [](auto &image) { image.resize(10); }, ""},
-        {"table cut short", [](auto &image) { image.resize(ArchiveHeaderSize + 40); }, ""},
-        {"table bytes beyond the file", [](auto &image) { StoreLittle(&image[8], 0x7FFFFFF0); }, ""},
-        {"negative table bytes", [](auto &image) { StoreLittle(&image[8], 0xFFFFFFF0); }, ""},
-        {"one record more", [](auto &image) { StoreLittle(&image[4], LoadLittle(&image[4]) + 1); }, decodeError},
-        {"one record less", [](auto &image) { StoreLittle(&image[4], LoadLittle(&image[4]) - 1); }, decodeError},
-        {"record count overflows", [](auto &image) { StoreLittle(&image[4], 0x7FFFFFFF); }, decodeError},
-        {"negative record count", [](auto &image) { StoreLittle(&image[4], 0xFFFFFFFF); }, decodeError},
-        {"frame longer than the bytes read", [](auto &image) { StoreLittle(&image[0], LoadLittle(&image[8]) + 8); },
-         decodeError},
-        {"frame shorter than a block", [](auto &image) { StoreLittle(&image[0], 9); }, decodeError},
-        {"table block damaged", [](auto &image) { image[ArchiveHeaderSize + 5] ^= 0x40; }, decodeError},
+        {"no bytes", [](auto &image) { image.clear(); }, "", "is empty"},
+        {"cut to 6 bytes", [](auto &image) { image.resize(6); }, "",
+         "is 6 bytes long, shorter than its 12-byte header"},
+        {"cut after the header", [](auto &image) { image.resize(ArchiveHeaderSize); }, "",
+         "gives a table of " + std::to_string(tableBytes) + " bytes where 0 follow its header"},
+        {"cut inside the table", [](auto &image) { image.resize(ArchiveHeaderSize + 40); }, "",
+         "gives a table of " + std::to_string(tableBytes) + " bytes where 40 follow its header"},
+        {"negative table bytes", [](auto &image) { StoreLittle(&image[8], 0xFFFFFFF0); }, "",
+         "gives a table of -16 bytes"},
+        {"huge table bytes", [](auto &image) { StoreLittle(&image[8], 0x7FFFFFF0); }, "",
+         "gives a table of 2147483632 bytes"},
+        {"negative file count", [](auto &image) { StoreLittle(&image[4], 0xFFFFFFFF); }, decodeError,
+         "gives a negative number of files (-1)"},
+        {"huge file count", [](auto &image) { StoreLittle(&image[4], 0x7FFFFFFF); }, decodeError,
+         "gives 2147483647 files, which do not fit its table frame"},
+        {"one file more", [](auto &image) { StoreLittle(&image[4], LoadLittle(&image[4]) + 1); }, decodeError,
+         "gives " + std::to_string(count + 1) + " files, which do not fit its table frame"},
+        {"one file less", [](auto &image) { StoreLittle(&image[4], LoadLittle(&image[4]) - 1); }, decodeError,
+         "has a table of more than the " + std::to_string(count - 1) + " files its header gives"},
+        {"negative frame length", [](auto &image) { StoreLittle(&image[0], 0x80000000); }, decodeError,
+         "gives a table frame of -2147483648 bytes"},
+        {"frame longer than the table", [](auto &image) { StoreLittle(&image[0], LoadLittle(&image[8]) + 8); },
+         decodeError,
+         "gives a table frame of " + std::to_string(tableBytes + 8) + " bytes, outside its "
+             + std::to_string(tableBytes) + " table bytes"},
+        {"frame shorter than a block", [](auto &image) { StoreLittle(&image[0], 9); }, decodeError,
+         "gives a table frame of 9 bytes"},
+        {"table block damaged", [](auto &image) { image[ArchiveHeaderSize + 5] ^= 0x40; }, decodeError,
+         "has a table that does not decipher"},
+        {"random bytes",
+         [](auto &image) {
+             rnd::Reset(7);
+             for (unsigned char &byte : image)
+                 byte = static_cast<unsigned char>(rnd::Next());
+         },
+         "", "gives a table of "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,11 +366,16 @@ TEST_F(ArchiveTest, DamagedHeadersFallBackWithoutCrashing)
         c.damage(image);
         WriteBytes(Bin("data.dat"), image);
         LDataFile data;
+        testing::internal::CaptureStderr();
         EXPECT_EQ(OpenCapturing(data, false), c.output);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(0u, log.find("Error(LDataFile::Open): " + Bin("data.dat") + " " + c.problem)) << log;
+        EXPECT_NE(std::string::npos, log.find("; the loose files are read instead\n")) << log;
         EXPECT_FALSE(data.ArchiveMode());
-        EXPECT_EQ(data.FileSize("../200/ver.txt"), -1);
+        EXPECT_EQ(data.FileSize("../200/ver.txt"), 5);
         EXPECT_TRUE(data.ListFiles("*").empty());
     }
+    rnd::Reset();
 }
 
 TEST_F(ArchiveTest, DamagedRecordsAreSkipped)

@@ -1,11 +1,15 @@
 #include "storage/LProperties.h"
 
+#include "base/Platform.h"
 #include "storage/StorageTestFolder.h"
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -209,7 +213,7 @@ TEST_F(PropertiesTest, LoadOfAMissingFileFails)
 {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(file.Load("nothing.sav"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error open file nothing.sav\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "No file nothing.sav yet: nothing saved to read\n");
     EXPECT_EQ(file.ok, 0);
     EXPECT_EQ(file.problem, "") << "no file is no damaged file";
     EXPECT_EQ(file.LoadedPath(), Bin("nothing.sav"));
@@ -357,6 +361,45 @@ TEST_F(PropertiesTest, FailedRenameRemovesTheTemporary)
     file.Close();
     EXPECT_TRUE(std::filesystem::is_directory(Bin("game.sav")));
     EXPECT_FALSE(std::filesystem::exists(Bin("game.sav.tmp")));
+}
+
+// Where the files go is chosen once per run. When that folder stops taking
+// files during play (made read-only; root writes anywhere, so for root it
+// is moved away instead), the save goes to the user folder and says so, and
+// the next start, with the folder back, reads the newer of the two.
+TEST_F(PropertiesTest, ASaveTheFolderNoLongerTakesGoesToTheUserFolderAndIsReadNext)
+{
+    const std::string user = (root / "home").string() + "/";
+    platform::SetUserDataFolderForTests(user);
+    Save("game.sav", {{"Game.Level", "1"}});
+    ASSERT_TRUE(std::filesystem::exists(Bin("game.sav")));
+    const auto earlier = std::filesystem::last_write_time(Bin("game.sav")) - std::chrono::seconds(60);
+    std::filesystem::last_write_time(Bin("game.sav"), earlier);
+
+    const std::string bin = (root / "bin").string();
+    const std::string away = bin + ".away";
+    const bool moved = geteuid() == 0;
+    ASSERT_EQ(0, moved ? rename(bin.c_str(), away.c_str()) : chmod(bin.c_str(), 0555));
+    testing::internal::CaptureStderr();
+    Save("game.sav", {{"Game.Level", "2"}});
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(0, moved ? rename(away.c_str(), bin.c_str()) : chmod(bin.c_str(), 0755));
+    EXPECT_NE(std::string::npos,
+              log.find("Warning(LProperties::Create): game.sav cannot be written where this run keeps its files; it is "
+                       "saved as "
+                       + user + "game.sav instead\n"))
+        << log;
+
+    // The next start writes beside the executable again.
+    platform::SetExeFolderForTests(bin);
+    ASSERT_TRUE(platform::WritesBesideExe());
+    ASSERT_TRUE(file.Load("game.sav"));
+    EXPECT_EQ(user + "game.sav", file.LoadedPath());
+    std::string level;
+    file.ExchangeString("Game.", "Level", level, 0);
+    EXPECT_EQ("2", level);
+    file.Close();
+    platform::SetUserDataFolderForTests("");
 }
 
 TEST_F(PropertiesTest, GlobalInstanceUsesTheGlobalCipher)

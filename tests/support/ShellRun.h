@@ -392,7 +392,7 @@ public:
 
     ~Environment()
     {
-        CurrentScene = nullptr;
+        SetCurrentScene(nullptr);
         Music.Stop();
         Sound.Close();
         ClipLibrary.Clear();
@@ -471,7 +471,7 @@ public:
             state.stage = ShellStage::Intro;
             if (first && withIntro) {
                 state.intro = CreateIntroScene(Program.screenSurface);
-                state.intro->Show(&CurrentScene);
+                state.intro->Show();
             }
             first = false;
             state.lastFrameTick = clock.now;

@@ -9,11 +9,15 @@ import os
 import shutil
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import urllib.error
 import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from webserve import PageHandler  # noqa: E402
 
 CHROMIUM_FLAGS = [
     "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -28,30 +32,34 @@ def free_port():
         return s.getsockname()[1]
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
-                          **{".wasm": "application/wasm", ".js": "text/javascript"})
-
-    def log_message(self, *args):
-        pass
-
-
 class PageServer:
-    """Serves a folder on 127.0.0.1 from a thread; records every path asked for."""
+    """Serves a folder on 127.0.0.1 from a thread as scripts/webserve.py does
+    (compressed copies, cache headers); records every path asked for and the
+    coding each was sent with. A port given again serves the same origin."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         self.requests = []
+        self.codings = {}
         server = self
 
-        class Handler(QuietHandler):
+        class Handler(PageHandler):
             def do_GET(self):
                 server.requests.append(self.path)
                 super().do_GET()
 
+            def send_header(self, key, value):
+                if key == "Content-Encoding":
+                    server.codings[self.path.split("?")[0]] = value
+                super().send_header(key, value)
+
         self.httpd = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", free_port()), functools.partial(Handler, directory=folder))
+            ("127.0.0.1", port or free_port()), functools.partial(Handler, directory=folder))
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
+
+    @property
+    def port(self):
+        return self.httpd.server_address[1]
 
     @property
     def url(self):
@@ -140,6 +148,29 @@ class Browser:
         for value in values:
             actions += [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}]
         self.cmd("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+
+    def cdp(self, command, params=None):
+        """A DevTools protocol command on the current tab."""
+        return self.cmd("POST", "/goog/cdp/execute", {"cmd": command, "params": params or {}})
+
+    def run_async(self, script, *args):
+        """Runs script with a callback as its last argument; returns what it is given."""
+        return self.cmd("POST", "/execute/async", {"script": script, "args": list(args)})
+
+    def current_tab(self):
+        return self.cmd("GET", "/window")
+
+    def new_tab(self):
+        """Opens a blank tab and makes it the current one; returns its handle."""
+        handle = self.cmd("POST", "/window/new", {"type": "tab"})["handle"]
+        self.switch_to(handle)
+        return handle
+
+    def switch_to(self, handle):
+        self.cmd("POST", "/window", {"handle": handle})
+
+    def close_tab(self):
+        self.cmd("DELETE", "/window")
 
     def screenshot(self, path):
         with open(path, "wb") as out:

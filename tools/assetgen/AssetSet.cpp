@@ -59,15 +59,15 @@ void AssetSet::File(const std::string &archiveName, const Bytes &bytes)
     ++fileCount;
 }
 
-void AssetSet::Row(int row, const Image &image)
+void AssetSet::Row(ClipRow row, const Image &image)
 {
-    const ClipDesc &desc = ClipTable[row];
+    const ClipDesc &desc = ClipTable[Index(row)];
     if (desc.IsEmpty()) {
-        throw std::runtime_error("empty row " + std::to_string(row));
+        throw std::runtime_error("empty row " + std::to_string(Index(row)));
     }
     if (desc.Frames <= 0 || image.w % desc.Frames != 0) {
-        throw std::runtime_error("row " + std::to_string(row) + ": width " + std::to_string(image.w) + " does not hold "
-                                 + std::to_string(desc.Frames) + " frames");
+        throw std::runtime_error("row " + std::to_string(Index(row)) + ": width " + std::to_string(image.w)
+                                 + " does not hold " + std::to_string(desc.Frames) + " frames");
     }
     WritePicture(desc.File, desc.Mask, image);
 }
@@ -101,11 +101,11 @@ const Image *AssetSet::Find(const std::string &archiveName) const
     return found == pictures.end() ? nullptr : &found->second;
 }
 
-const Image &AssetSet::RowImage(int row) const
+const Image &AssetSet::RowImage(ClipRow row) const
 {
-    const Image *image = Find(ClipTable[row].File);
+    const Image *image = Find(ClipTable[Index(row)].File);
     if (!image) {
-        throw std::runtime_error("row " + std::to_string(row) + " not generated");
+        throw std::runtime_error("row " + std::to_string(Index(row)) + " not generated");
     }
     return *image;
 }

@@ -3,6 +3,8 @@
 #include "Image.h"
 #include "Writers.h"
 
+#include "clips/ClipRows.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -16,13 +18,13 @@ public:
     // Writes the picture of a clip-table row, and its grey mask from the
     // picture's alpha when the row names one; the width must hold the row's
     // frames exactly.
-    void Row(int row, const Image &image);
+    void Row(ClipRow row, const Image &image);
     // Writes any other file under its archive name ("../200/...").
     void File(const std::string &archiveName, const Bytes &bytes);
 
     // The picture written under an archive name, or null.
     const Image *Find(const std::string &archiveName) const;
-    const Image &RowImage(int row) const;
+    const Image &RowImage(ClipRow row) const;
     // Table rows whose picture or mask was not written, as readable lines.
     std::vector<std::string> Missing() const;
     int FileCount() const { return fileCount; }

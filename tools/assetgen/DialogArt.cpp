@@ -441,27 +441,27 @@ Image Crop160(const Image &bg, int y, int h)
 void MakeDialogs(AssetSet &assets)
 {
     const Col blue = Rgb(80, 140, 215);
-    assets.Row(76, DialogButton(32, 16, "OK", blue));
-    assets.Row(96, DialogButton(52, 16, "Cancel", Rgb(150, 150, 175)));
-    assets.Row(108, DialogButton(40, 18, "Yes", Rgb(70, 170, 100)));
-    assets.Row(109, DialogButton(40, 18, "No", Rgb(210, 110, 90)));
-    assets.Row(114, DialogButton(88, 18, "Play level", Rgb(70, 170, 100)));
-    assets.Row(80, CheckBox());
-    assets.Row(101, SliderTrack(false));
-    assets.Row(102, SliderHandle());
-    assets.Row(103, SliderTrack(true));
+    assets.Row(ClipRow::SpareOk1, DialogButton(32, 16, "OK", blue));
+    assets.Row(ClipRow::OptionsCancel, DialogButton(52, 16, "Cancel", Rgb(150, 150, 175)));
+    assets.Row(ClipRow::QuitYes, DialogButton(40, 18, "Yes", Rgb(70, 170, 100)));
+    assets.Row(ClipRow::QuitNo, DialogButton(40, 18, "No", Rgb(210, 110, 90)));
+    assets.Row(ClipRow::PlayLevelHeader, DialogButton(88, 18, "Play level", Rgb(70, 170, 100)));
+    assets.Row(ClipRow::SpareCheckBox, CheckBox());
+    assets.Row(ClipRow::MusicTrack, SliderTrack(false));
+    assets.Row(ClipRow::MusicHandle, SliderHandle());
+    assets.Row(ClipRow::MusicFill, SliderTrack(true));
 
     const Image options = OptionsBackground();
-    assets.Row(92, options);
+    assets.Row(ClipRow::OptionsBackground, options);
     // Patches of the same background for the rows that stamp parts of it.
-    assets.Row(93, Crop160(options, 49, 34));
-    assets.Row(94, Crop160(options, 83, 34));
-    assets.Row(127, MessageBackground());
-    assets.Row(110, Header("New game"));
-    assets.Row(107, Header("Quit game"));
-    assets.Row(116, HelpBackground());
-    assets.Row(219, TipsBox());
+    assets.Row(ClipRow::OptionsBackgroundTop, Crop160(options, 49, 34));
+    assets.Row(ClipRow::OptionsBackgroundBottom, Crop160(options, 83, 34));
+    assets.Row(ClipRow::MessageBackground, MessageBackground());
+    assets.Row(ClipRow::NewGameHeader, Header("New game"));
+    assets.Row(ClipRow::QuitHeader, Header("Quit game"));
+    assets.Row(ClipRow::HelpBackground, HelpBackground());
+    assets.Row(ClipRow::TipBackground, TipsBox());
     for (int dir = 0; dir < 4; ++dir) {
-        assets.Row(214 + dir, TipArrow(dir));
+        assets.Row(ClipRow::TipArrowLeft + dir, TipArrow(dir));
     }
 }

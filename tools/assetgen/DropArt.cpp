@@ -542,25 +542,25 @@ Image MarkerFrames(int colour)
 void MakeDrops(AssetSet &assets)
 {
     for (int c = 0; c < 7; ++c) {
-        assets.Row(158 + c, BornFrames(c));
-        assets.Row(165 + c, LandingFrames(c));
-        assets.Row(172 + c, GroundFrames(c));
-        assets.Row(179 + c, DropFrame(c, DropLook{}));
+        assets.Row(ClipRow::DropBornFirst + c, BornFrames(c));
+        assets.Row(ClipRow::DropLandingFirst + c, LandingFrames(c));
+        assets.Row(ClipRow::DropGroundFirst + c, GroundFrames(c));
+        assets.Row(ClipRow::DropNoneFirst + c, DropFrame(c, DropLook{}));
         DropLook under;
         under.brightness = 0.84;
         under.desaturate = 0.22;
         under.symbolAlpha = 0.75;
-        assets.Row(186 + c, DropFrame(c, under));
-        assets.Row(193 + c, ActiveOkFrames(c));
-        assets.Row(200 + c, ActiveBadFrames(c));
-        assets.Row(207 + c, MarkerFrames(c));
-        assets.Row(225 + c, RingDropFrame(c));
+        assets.Row(ClipRow::DropUnderFirst + c, DropFrame(c, under));
+        assets.Row(ClipRow::DropActiveOkFirst + c, ActiveOkFrames(c));
+        assets.Row(ClipRow::DropActiveBadFirst + c, ActiveBadFrames(c));
+        assets.Row(ClipRow::MarkerBornFirst + c, MarkerFrames(c));
+        assets.Row(ClipRow::RingDropFirst + c, RingDropFrame(c));
     }
-    assets.Row(143, SmallBalls());
-    assets.Row(144, BonusLightFrames(false));
-    assets.Row(145, BonusLightFrames(true));
-    assets.Row(146, BonusDropFrames());
-    assets.Row(130, MistFrames(false));
-    assets.Row(131, MistFrames(true));
-    assets.Row(147, MoveToRainFrames());
+    assets.Row(ClipRow::SmallBalls, SmallBalls());
+    assets.Row(ClipRow::BonusLight, BonusLightFrames(false));
+    assets.Row(ClipRow::BonusLightGor, BonusLightFrames(true));
+    assets.Row(ClipRow::BonusDrop, BonusDropFrames());
+    assets.Row(ClipRow::Mist, MistFrames(false));
+    assets.Row(ClipRow::MistAppear, MistFrames(true));
+    assets.Row(ClipRow::RainCarrier, MoveToRainFrames());
 }

@@ -202,10 +202,10 @@ Image HorizontalLightning()
 
 void MakeEffects(AssetSet &assets)
 {
-    assets.Row(148, Rainbow());
+    assets.Row(ClipRow::Rainbow, Rainbow());
     for (int i = 0; i < 9; ++i) {
-        assets.Row(149 + i, CloudPicture(i));
+        assets.Row(ClipRow::CloudFirst + i, CloudPicture(i));
     }
-    assets.Row(133, VerticalLightning());
-    assets.Row(134, HorizontalLightning());
+    assets.Row(ClipRow::Light, VerticalLightning());
+    assets.Row(ClipRow::LightGor, HorizontalLightning());
 }

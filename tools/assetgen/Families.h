@@ -21,3 +21,6 @@ void MakeSmallFiles(AssetSet &assets, const std::string &versionText);
 // Review pictures (not packed): every row's frames at 2x, and a composed play screen.
 void WriteContactSheet(const AssetSet &assets, const std::string &path);
 void WriteMockScreen(const AssetSet &assets, const std::string &path);
+// The web page's icons (not packed): 192 and 512 pixels, and a maskable 512,
+// as PNG files in folder.
+void WriteWebIcons(const std::string &folder);

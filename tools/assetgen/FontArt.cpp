@@ -115,16 +115,17 @@ void MakeFonts(AssetSet &assets)
 {
     const std::string ascii = PrintableAscii();
     // Small font (help window): a GIF whose grey mask carries the coverage.
-    assets.Row(0, RenderStrip(ascii, StripStyle{Font{Face::Sans, 8.5}, 12, 8.0, 0, Ink, 0, Ink}));
+    assets.Row(ClipRow::SmallFont, RenderStrip(ascii, StripStyle{Font{Face::Sans, 8.5}, 12, 8.0, 0, Ink, 0, Ink}));
     // Window font (message and options windows, drawn with spacing -1).
-    assets.Row(126, RenderStrip(ascii, StripStyle{Font{Face::SansBold, 11}, 15, 11.0, 1, Ink, 0, Ink}));
+    assets.Row(ClipRow::WindowFont, RenderStrip(ascii, StripStyle{Font{Face::SansBold, 11}, 15, 11.0, 1, Ink, 0, Ink}));
     // Tips font: lines are drawn 10 pixels apart (height 13, gap -3).
-    assets.Row(218, RenderStrip(ascii, StripStyle{Font{Face::Sans, 9}, 13, 9.0, 0, Ink, 0, Ink}));
+    assets.Row(ClipRow::TipFont, RenderStrip(ascii, StripStyle{Font{Face::Sans, 9}, 13, 9.0, 0, Ink, 0, Ink}));
     // Score digits, light on the dark number boxes of the bar below the field.
-    assets.Row(137,
+    assets.Row(ClipRow::ScoreFont,
                RenderStrip("0123456789",
                            StripStyle{Font{Face::SansBold, 11}, 12, 9.0, 0, Rgb(255, 246, 210), 1.1, Rgb(40, 30, 70)}));
     // Label font: light text on the game's dark panels (the ring's count,
     // the lost level's plaque).
-    assets.Row(221, RenderStrip(ascii, StripStyle{Font{Face::SansBold, 9}, 12, 9.0, 0, Rgb(255, 246, 210), 0, Ink}));
+    assets.Row(ClipRow::LabelFont,
+               RenderStrip(ascii, StripStyle{Font{Face::SansBold, 9}, 12, 9.0, 0, Rgb(255, 246, 210), 0, Ink}));
 }

@@ -417,21 +417,21 @@ Image RingCountBox()
 void MakeFrame(AssetSet &assets)
 {
     const Image layer = FrameLayer();
-    assets.Row(61, Crop(layer, 0, 0, 69, 127));
-    assets.Row(62, Crop(layer, 0, 127, 14, 83));
-    assets.Row(64, Crop(layer, 69, 0, 145, 12));
-    assets.Row(65, Crop(layer, 214, 0, 106, 127));
-    assets.Row(66, Crop(layer, 239, 127, 81, 83));
-    assets.Row(63, GroundStrip());
+    assets.Row(ClipRow::FrameTopLeft, Crop(layer, 0, 0, 69, 127));
+    assets.Row(ClipRow::FrameLeft, Crop(layer, 0, 127, 14, 83));
+    assets.Row(ClipRow::FrameTop, Crop(layer, 69, 0, 145, 12));
+    assets.Row(ClipRow::FrameCrown, Crop(layer, 214, 0, 106, 127));
+    assets.Row(ClipRow::FrameBottomRight, Crop(layer, 239, 127, 81, 83));
+    assets.Row(ClipRow::FrameGround, GroundStrip());
 
     const Col green = Rgb(70, 160, 110);
-    assets.Row(67, ButtonFrames(34, 14, "New", green));
-    assets.Row(71, ButtonFrames(42, 14, "Options", green));
-    assets.Row(69, ButtonFrames(34, 14, "Demo", green));
-    assets.Row(73, ButtonFrames(36, 14, "Help", green));
-    assets.Row(72, ButtonFrames(30, 14, "Quit", Rgb(200, 110, 80)));
+    assets.Row(ClipRow::NewGameButton, ButtonFrames(34, 14, "New", green));
+    assets.Row(ClipRow::OptionsButton, ButtonFrames(42, 14, "Options", green));
+    assets.Row(ClipRow::DemoButton, ButtonFrames(34, 14, "Demo", green));
+    assets.Row(ClipRow::HelpButton, ButtonFrames(36, 14, "Help", green));
+    assets.Row(ClipRow::QuitButton, ButtonFrames(30, 14, "Quit", Rgb(200, 110, 80)));
 
-    assets.Row(74, StackFrames({LogoFrame(0), LogoFrame(1), LogoFrame(2)}));
-    assets.Row(138, ScoreBoxes());
-    assets.Row(232, RingCountBox());
+    assets.Row(ClipRow::LogoButton, StackFrames({LogoFrame(0), LogoFrame(1), LogoFrame(2)}));
+    assets.Row(ClipRow::ScoreFrames, ScoreBoxes());
+    assets.Row(ClipRow::RingCount, RingCountBox());
 }

@@ -269,14 +269,14 @@ Image StudioSmall()
 
 void MakeIntro(AssetSet &assets)
 {
-    assets.Row(1, IntroBackground());
-    assets.Row(2, StudioSplash());
-    assets.Row(60, StudioSmall());
-    assets.Row(4, TitleBand());
-    assets.Row(6, Tagline());
+    assets.Row(ClipRow::IntroBackground, IntroBackground());
+    assets.Row(ClipRow::IntroBrandLogo, StudioSplash());
+    assets.Row(ClipRow::SmallLogo, StudioSmall());
+    assets.Row(ClipRow::IntroBrandText, TitleBand());
+    assets.Row(ClipRow::IntroText, Tagline());
     std::vector<Image> frames;
     for (int f = 0; f < 24; ++f) {
         frames.push_back(IntroDropFrame(f));
     }
-    assets.Row(7, StackFrames(frames));
+    assets.Row(ClipRow::IntroDrop, StackFrames(frames));
 }

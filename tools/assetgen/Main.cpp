@@ -2,6 +2,7 @@
 // of the game into a loose data folder, ready for the packer.
 //
 //   rdassetgen OUT_DIR [--version=TEXT] [--sheet=contact.png] [--mock=screen.png]
+//              [--web-icons=FOLDER]
 
 #include "Families.h"
 
@@ -29,20 +30,23 @@ int main(int argc, char **argv)
     std::string version = "1.0";
     std::string sheet;
     std::string mock;
+    std::string webIcons;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (TakeOption(arg, "--version", version) || TakeOption(arg, "--sheet", sheet)
-            || TakeOption(arg, "--mock", mock)) {
+            || TakeOption(arg, "--mock", mock) || TakeOption(arg, "--web-icons", webIcons)) {
             continue;
         }
         if (arg.compare(0, 2, "--") == 0 || !outDir.empty()) {
-            std::fprintf(stderr, "usage: rdassetgen OUT_DIR [--version=TEXT] [--sheet=PNG] [--mock=PNG]\n");
+            std::fprintf(stderr,
+                         "usage: rdassetgen OUT_DIR [--version=TEXT] [--sheet=PNG] [--mock=PNG] [--web-icons=DIR]\n");
             return 2;
         }
         outDir = arg;
     }
     if (outDir.empty()) {
-        std::fprintf(stderr, "usage: rdassetgen OUT_DIR [--version=TEXT] [--sheet=PNG] [--mock=PNG]\n");
+        std::fprintf(stderr,
+                     "usage: rdassetgen OUT_DIR [--version=TEXT] [--sheet=PNG] [--mock=PNG] [--web-icons=DIR]\n");
         return 2;
     }
     try {
@@ -69,6 +73,9 @@ int main(int argc, char **argv)
         }
         if (!mock.empty()) {
             WriteMockScreen(assets, mock);
+        }
+        if (!webIcons.empty()) {
+            WriteWebIcons(webIcons);
         }
         if (!missing.empty()) {
             return 1;

@@ -276,12 +276,12 @@ Image MapButton()
 
 void MakeMap(AssetSet &assets)
 {
-    assets.Row(118, MapBackground());
-    assets.Row(119, SmallSun());
-    assets.Row(120, ActiveSun());
-    assets.Row(121, RainCloud(14, 12, 2, 0.0, false));
-    assets.Row(122, RainCloud(14, 12, 2, 0.3, false));
-    assets.Row(123, RainCloud(14, 12, 2, 0.55, false));
-    assets.Row(124, RainCloud(20, 18, 4, 0.75, true));
-    assets.Row(125, MapButton());
+    assets.Row(ClipRow::MapBackground, MapBackground());
+    assets.Row(ClipRow::MapSunPlayed, SmallSun());
+    assets.Row(ClipRow::MapSunCurrent, ActiveSun());
+    assets.Row(ClipRow::MapRainFirst, RainCloud(14, 12, 2, 0.0, false));
+    assets.Row(ClipRow::MapRainFirst + 1, RainCloud(14, 12, 2, 0.3, false));
+    assets.Row(ClipRow::MapRainFirst + 2, RainCloud(14, 12, 2, 0.55, false));
+    assets.Row(ClipRow::MapStorm, RainCloud(20, 18, 4, 0.75, true));
+    assets.Row(ClipRow::MapOk, MapButton());
 }

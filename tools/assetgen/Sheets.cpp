@@ -64,7 +64,7 @@ struct Item {
 Item Measure(const AssetSet &assets, int row)
 {
     const ClipDesc &d = ClipTable[row];
-    const Image &img = assets.RowImage(row);
+    const Image &img = assets.RowImage(static_cast<ClipRow>(row));
     Item it{row, d.Frames, img.w / d.Frames, img.h, 0, 0, 0};
     const int cellW = it.frameW * Zoom + 2;
     it.perLine = std::max(1, std::min(it.frames, (SheetWidth - 2 * Gap) / cellW));
@@ -119,7 +119,7 @@ void WriteContactSheet(const AssetSet &assets, const std::string &path)
         std::string name = d.File + 7;
         std::string text = std::to_string(it.row) + "  " + name + "  (" + std::to_string(it.frames) + ")";
         DrawText(cr, label, p.x, p.y + 12, text, Ink);
-        const Image &img = assets.RowImage(it.row);
+        const Image &img = assets.RowImage(static_cast<ClipRow>(it.row));
         for (int f = 0; f < it.frames; ++f) {
             int fx = p.x + (f % it.perLine) * (it.frameW * Zoom + 2);
             int fy = p.y + LabelHeight + (f / it.perLine) * (it.frameH * Zoom + 2);
@@ -136,19 +136,21 @@ void WriteContactSheet(const AssetSet &assets, const std::string &path)
 namespace {
 
 // Draws frame f of a row with its top-left at (x, y) on the 1x screen.
-void Place(cairo_t *cr, const AssetSet &assets, int row, double x, double y, int frame = 0)
+void Place(cairo_t *cr, const AssetSet &assets, ClipRow row, double x, double y, int frame = 0)
 {
-    if (!assets.Find(ClipTable[row].File)) {
+    const ClipDesc &desc = ClipTable[Index(row)];
+    if (!assets.Find(desc.File)) {
         return;
     }
     const Image &img = assets.RowImage(row);
-    const int fw = img.w / ClipTable[row].Frames;
+    const int fw = img.w / desc.Frames;
     PaintImage(cr, img, x, y, 1, frame * fw, fw);
 }
 
-void PlaceAtRow(cairo_t *cr, const AssetSet &assets, int row, int frame = 0)
+void PlaceAtRow(cairo_t *cr, const AssetSet &assets, ClipRow row, int frame = 0)
 {
-    Place(cr, assets, row, ClipTable[row].X, ClipTable[row].Y, frame);
+    const ClipDesc &desc = ClipTable[Index(row)];
+    Place(cr, assets, row, desc.X, desc.Y, frame);
 }
 
 } // namespace
@@ -157,14 +159,14 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
 {
     Canvas screen(320, 240);
     cairo_t *cr = screen.Cr();
-    Place(cr, assets, 8, 0, 0);
+    Place(cr, assets, ClipRow::SkyFirst, 0, 0);
     // The white veil of a level a third done (alpha 100 of 255).
     cairo_rectangle(cr, 0, 0, 280, 240);
     cairo_set_source_rgba(cr, 1, 1, 1, 100.0 / 255);
     cairo_fill(cr);
     // The rainbow revealed over its right 40 percent, with the soft edge.
     {
-        const Image &rain = assets.RowImage(148);
+        const Image &rain = assets.RowImage(ClipRow::Rainbow);
         Image part = rain;
         int edge = int(rain.w * 0.6);
         for (int yy = 0; yy < part.h; ++yy) {
@@ -177,21 +179,22 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
         cairo_set_source_surface(cr, c.Surface(), -2, -1);
         cairo_paint(cr);
     }
-    for (int row : {61, 62, 64, 65, 66}) {
+    for (ClipRow row : {ClipRow::FrameTopLeft, ClipRow::FrameLeft, ClipRow::FrameTop, ClipRow::FrameCrown,
+                        ClipRow::FrameBottomRight}) {
         PlaceAtRow(cr, assets, row);
     }
     // Tree slot markers (anchor 5, 0) and a few drops in the tree.
     const int slots[7][2] = {{223, 72}, {232, 90}, {240, 108}, {244, 124}, {248, 142}, {250, 160}, {254, 178}};
     for (int c = 0; c < 7; ++c) {
-        Place(cr, assets, 207 + c, slots[c][0] - 5, slots[c][1], c < 3 ? 3 : 7);
+        Place(cr, assets, ClipRow::MarkerBornFirst + c, slots[c][0] - 5, slots[c][1], c < 3 ? 3 : 7);
     }
     for (int c = 0; c < 3; ++c) {
-        Place(cr, assets, 186 + c, slots[c][0], slots[c][1]);
+        Place(cr, assets, ClipRow::DropUnderFirst + c, slots[c][0], slots[c][1]);
     }
     // Two drops in the ring of skipped colours around (240, 32), and its count.
-    Place(cr, assets, 225 + 6, 257, 32);
-    Place(cr, assets, 225 + 5, 225, 25);
-    Place(cr, assets, 232, 239, 36);
+    Place(cr, assets, ClipRow::RingDropFirst + 6, 257, 32);
+    Place(cr, assets, ClipRow::RingDropFirst + 5, 225, 25);
+    Place(cr, assets, ClipRow::RingCount, 239, 36);
     // The field: 11 columns from x 15, rows from y 84, cells 18 x 14.
     Rng rng(7);
     for (int col = 0; col < 11; ++col) {
@@ -200,44 +203,45 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
             int row = 9 - r;
             int colour = rng.Int(7);
             bool top = r == height - 1;
-            int look = top ? 179 : 186;
+            const ClipRow look = top ? ClipRow::DropNoneFirst : ClipRow::DropUnderFirst;
             if (col == 4 && top) {
-                Place(cr, assets, 193 + colour, 15 + col * 18, 84 + row * 14, 2);
+                Place(cr, assets, ClipRow::DropActiveOkFirst + colour, 15 + col * 18, 84 + row * 14, 2);
             } else if (col == 7 && r == 1) {
-                Place(cr, assets, 144, 15 + col * 18 - 4, 84 + row * 14 - 4, 4);
+                Place(cr, assets, ClipRow::BonusLight, 15 + col * 18 - 4, 84 + row * 14 - 4, 4);
             } else {
                 Place(cr, assets, look + colour, 15 + col * 18, 84 + row * 14);
             }
         }
     }
     // A drop falling from the cloud, with its mist.
-    Place(cr, assets, 158 + 3, 141, 60, 6);
-    const Image &mist = assets.RowImage(130);
-    Place(cr, assets, 130, 15 + 2 * 18 - (mist.w / 5 - 18) / 2, 84 + 6 * 14 - (mist.h - 16) / 2, 2);
+    Place(cr, assets, ClipRow::DropBornFirst + 3, 141, 60, 6);
+    const Image &mist = assets.RowImage(ClipRow::Mist);
+    Place(cr, assets, ClipRow::Mist, 15 + 2 * 18 - (mist.w / 5 - 18) / 2, 84 + 6 * 14 - (mist.h - 16) / 2, 2);
     // Satellite balls around a drop.
     for (int i = 0; i < 5; ++i) {
-        Place(cr, assets, 143, 60 + i * 5, 150 + (i % 2) * 6, (2 * 2 + i % 2) * 6 + 2 + i % 3);
+        Place(cr, assets, ClipRow::SmallBalls, 60 + i * 5, 150 + (i % 2) * 6, (2 * 2 + i % 2) * 6 + 2 + i % 3);
     }
     {
-        const Image &cloud = assets.RowImage(149);
-        Place(cr, assets, 149, 144 - cloud.w / 2, 42 - cloud.h / 2);
+        const Image &cloud = assets.RowImage(ClipRow::CloudFirst);
+        Place(cr, assets, ClipRow::CloudFirst, 144 - cloud.w / 2, 42 - cloud.h / 2);
     }
-    for (int row : {67, 69, 71, 72, 73, 74}) {
-        PlaceAtRow(cr, assets, row, row == 71 ? 2 : 0);
+    for (ClipRow row : {ClipRow::NewGameButton, ClipRow::DemoButton, ClipRow::OptionsButton, ClipRow::QuitButton,
+                        ClipRow::HelpButton, ClipRow::LogoButton}) {
+        PlaceAtRow(cr, assets, row, row == ClipRow::OptionsButton ? 2 : 0);
     }
-    PlaceAtRow(cr, assets, 63);
-    PlaceAtRow(cr, assets, 72);
-    for (int row : {140, 222, 223}) {
+    PlaceAtRow(cr, assets, ClipRow::FrameGround);
+    PlaceAtRow(cr, assets, ClipRow::QuitButton);
+    for (ClipRow row : {ClipRow::DropsLabel, ClipRow::ScoreLabel, ClipRow::LevelLabel}) {
         PlaceAtRow(cr, assets, row);
     }
     // The level, score and drops boxes with their digits, below the field.
     {
-        const Image &boxes = assets.RowImage(138);
+        const Image &boxes = assets.RowImage(ClipRow::ScoreFrames);
         const int fw = boxes.w / 6;
-        Place(cr, assets, 138, 20, 226, 0);
-        Place(cr, assets, 138, 94, 226, 1);
-        Place(cr, assets, 138, 166, 226, 1);
-        const Image &font = assets.RowImage(137);
+        Place(cr, assets, ClipRow::ScoreFrames, 20, 226, 0);
+        Place(cr, assets, ClipRow::ScoreFrames, 94, 226, 1);
+        Place(cr, assets, ClipRow::ScoreFrames, 166, 226, 1);
+        const Image &font = assets.RowImage(ClipRow::ScoreFont);
         // Glyph runs from the marker row.
         std::vector<std::pair<int, int>> runs;
         const uint8_t *sep = font.At(0, 0);
@@ -274,12 +278,12 @@ void WriteMockScreen(const AssetSet &assets, const std::string &path)
     }
     // A tip pointing at a drop.
     {
-        const Image &box = assets.RowImage(219);
-        const Image &arrow = assets.RowImage(217);
+        const Image &box = assets.RowImage(ClipRow::TipBackground);
+        const Image &arrow = assets.RowImage(ClipRow::TipArrowDown);
         int ax = 15 + 4 * 18 + 9;
         int ay = 150;
-        Place(cr, assets, 217, ax - arrow.w / 4, ay - arrow.h);
-        Place(cr, assets, 219, ax - (box.w - 12) / 2, ay - arrow.h - box.h);
+        Place(cr, assets, ClipRow::TipArrowDown, ax - arrow.w / 4, ay - arrow.h);
+        Place(cr, assets, ClipRow::TipBackground, ax - (box.w - 12) / 2, ay - arrow.h - box.h);
     }
     Image mock = screen.ToImage();
     Canvas big(Enlarge(mock, 3));

@@ -18,6 +18,6 @@ void MakeSkies(AssetSet &assets)
 {
     for (int i = 0; i < SkyCount; ++i) {
         LandscapeStyle style = LevelStyle(i, SkyCount);
-        assets.Row(8 + i, PaintLandscape(style, 320, 240));
+        assets.Row(ClipRow::SkyFirst + i, PaintLandscape(style, 320, 240));
     }
 }

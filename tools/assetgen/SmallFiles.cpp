@@ -1,16 +1,18 @@
-// The version text and the window icon.
+// The version text and the window icon, and the web page's large icons.
 
 #include "Families.h"
 #include "Paint.h"
+
+#include <filesystem>
+#include <stdexcept>
 
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-Image Icon()
+// The icon's sky on a 32-unit square.
+void DrawSky(cairo_t *cr)
 {
-    Canvas c(32, 32);
-    cairo_t *cr = c.Cr();
     cairo_pattern_t *sky = cairo_pattern_create_linear(0, 0, 0, 32);
     Stop(sky, 0, Rgb(120, 180, 240));
     Stop(sky, 1, Rgb(215, 238, 255));
@@ -18,6 +20,11 @@ Image Icon()
     cairo_set_source(cr, sky);
     cairo_fill(cr);
     cairo_pattern_destroy(sky);
+}
+
+// The rainbow and the drop in front of the sky, on the same square.
+void DrawRainbowAndDrop(cairo_t *cr)
+{
     for (int k = 0; k < 7; ++k) {
         cairo_new_path(cr);
         cairo_arc(cr, 16, 24, 15 - k * 1.5, Pi, 2 * Pi);
@@ -38,10 +45,44 @@ Image Icon()
     Ellipse(cr, 13.5, 20, 1.6, 1.1);
     Source(cr, White, 0.9);
     cairo_fill(cr);
+}
+
+Image Icon()
+{
+    Canvas c(32, 32);
+    DrawSky(c.Cr());
+    DrawRainbowAndDrop(c.Cr());
     return c.ToImage();
 }
 
+// The icon drawn at size x size pixels. A maskable icon keeps the picture
+// within the central circle of 80 % that every mask leaves whole, on a
+// background that fills the square to its edges.
+void SaveLargeIcon(const std::string &path, int size, bool maskable)
+{
+    Canvas c(size, size);
+    cairo_t *cr = c.Cr();
+    cairo_scale(cr, size / 32.0, size / 32.0);
+    DrawSky(cr);
+    if (maskable) {
+        cairo_translate(cr, 3.2, 3.2);
+        cairo_scale(cr, 0.8, 0.8);
+    }
+    DrawRainbowAndDrop(cr);
+    cairo_surface_flush(c.Surface());
+    if (cairo_surface_write_to_png(c.Surface(), path.c_str()) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot write " + path);
+}
+
 } // namespace
+
+void WriteWebIcons(const std::string &folder)
+{
+    std::filesystem::create_directories(folder);
+    SaveLargeIcon(folder + "/icon-192.png", 192, false);
+    SaveLargeIcon(folder + "/icon-512.png", 512, false);
+    SaveLargeIcon(folder + "/icon-maskable-512.png", 512, true);
+}
 
 void MakeSmallFiles(AssetSet &assets, const std::string &versionText)
 {

@@ -157,18 +157,21 @@ Image DemoMouse()
 void MakeTexts(AssetSet &assets)
 {
     const Col rim = Rgb(40, 50, 110);
-    assets.Row(220, GlowText(112, 40, "Pause", Font{Face::SansBold, 28}, Rgb(255, 214, 80), rim, 1.8));
-    assets.Row(136, GlowText(96, 26, "Saving...", Font{Face::SansBold, 16}, Rgb(255, 255, 255), rim, 1.5));
-    assets.Row(129, GlowText(58, 14, "Demo", Font{Face::SansBold, 11}, Rgb(255, 200, 90), rim, 1.2));
+    assets.Row(ClipRow::PauseText, GlowText(112, 40, "Pause", Font{Face::SansBold, 28}, Rgb(255, 214, 80), rim, 1.8));
+    assets.Row(ClipRow::SavingText,
+               GlowText(96, 26, "Saving...", Font{Face::SansBold, 16}, Rgb(255, 255, 255), rim, 1.5));
+    assets.Row(ClipRow::DemoText, GlowText(58, 14, "Demo", Font{Face::SansBold, 11}, Rgb(255, 200, 90), rim, 1.2));
     // The bar below the field: labels and the end-of-level prompt, 14 pixels
     // high so that they stay clear of the bottom row of drops.
-    assets.Row(139, GlowText(104, 14, "Click to continue", Font{Face::SansBold, 9.5}, Rgb(255, 255, 255), rim, 1.1));
-    assets.Row(140, GlowText(29, 14, "Drops", Font{Face::SansBold, 8.5}, Rgb(255, 255, 255), rim, 1.1));
-    assets.Row(222, GlowText(29, 14, "Score", Font{Face::SansBold, 8.5}, Rgb(255, 255, 255), rim, 1.1));
-    assets.Row(223, GlowText(28, 14, "Level", Font{Face::SansBold, 8.5}, Rgb(255, 255, 255), rim, 1.1));
-    assets.Row(142, GlowText(10, 16, "/", Font{Face::SansBold, 11}, Rgb(255, 255, 255), rim, 1.1));
-    assets.Row(224, GlowText(180, 32, "Level complete!", Font{Face::SansBold, 19}, Rgb(255, 214, 80), rim, 1.8));
-    assets.Row(141, LevelLost());
-    assets.Row(135, CloudHint());
-    assets.Row(128, DemoMouse());
+    assets.Row(ClipRow::ContinueText,
+               GlowText(104, 14, "Click to continue", Font{Face::SansBold, 9.5}, Rgb(255, 255, 255), rim, 1.1));
+    assets.Row(ClipRow::DropsLabel, GlowText(29, 14, "Drops", Font{Face::SansBold, 8.5}, Rgb(255, 255, 255), rim, 1.1));
+    assets.Row(ClipRow::ScoreLabel, GlowText(29, 14, "Score", Font{Face::SansBold, 8.5}, Rgb(255, 255, 255), rim, 1.1));
+    assets.Row(ClipRow::LevelLabel, GlowText(28, 14, "Level", Font{Face::SansBold, 8.5}, Rgb(255, 255, 255), rim, 1.1));
+    assets.Row(ClipRow::SlashText, GlowText(10, 16, "/", Font{Face::SansBold, 11}, Rgb(255, 255, 255), rim, 1.1));
+    assets.Row(ClipRow::LevelComplete,
+               GlowText(180, 32, "Level complete!", Font{Face::SansBold, 19}, Rgb(255, 214, 80), rim, 1.8));
+    assets.Row(ClipRow::GameOver, LevelLost());
+    assets.Row(ClipRow::CloudHint, CloudHint());
+    assets.Row(ClipRow::DemoPointer, DemoMouse());
 }

@@ -140,7 +140,7 @@ public:
         host->hasPointer = true;
         host->pointerX = 160;
         host->pointerY = 120;
-        host->Show(&current);
+        host->Show();
         Start(level);
     }
 
@@ -296,7 +296,6 @@ public:
 
     std::unique_ptr<PlayHost> host;
     std::unique_ptr<Game> game;
-    LEngine *current = nullptr;
     bool checkPixels = true;
     long wrongFrames = 0;
     std::vector<Uint32> dirtyScreen;

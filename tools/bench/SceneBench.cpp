@@ -64,7 +64,6 @@ struct Sprite {
 
 // A full-screen scene with a textured background and SpriteCount balls.
 struct BallScene {
-    LEngine *current = nullptr;
     std::unique_ptr<LEngine> scene;
     std::vector<Sprite> sprites;
 
@@ -79,7 +78,7 @@ struct BallScene {
                 row[x] = SDL_MapRGB(bg->format, static_cast<Uint8>(x), static_cast<Uint8>(y), 90);
         }
         SDL_UnlockSurface(bg);
-        scene->Show(&current);
+        scene->Show();
         rnd::Reset(5);
         for (int i = 0; i < SpriteCount; ++i) {
             LClip *ball = MakeBall(static_cast<Uint8>(rnd::Next()), static_cast<Uint8>(rnd::Next()), 200);

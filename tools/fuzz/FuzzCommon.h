@@ -2,6 +2,7 @@
 
 // Helpers shared by the fuzz targets and the seed writer.
 
+#include "base/Globals.h"
 #include "base/Platform.h"
 #include "BuildConfig.h"
 #include "storage/ArchiveFormat.h"
@@ -126,6 +127,18 @@ inline std::vector<unsigned char> Edit(const Pairs &pairs, const std::string &ke
     return {index, slot, uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
 }
 
+// Whether two settings records hold the same values (the version text
+// included, its known flag not).
+inline bool SameSettings(const GlobalSettings &a, const GlobalSettings &b)
+{
+    return a.SoundVolume == b.SoundVolume && a.MusicVolume == b.MusicVolume && a.AutoSave == b.AutoSave
+        && a.ShowTips == b.ShowTips && a.Speed == b.Speed && a.KindGame == b.KindGame && a.DirectSound == b.DirectSound
+        && a.FullScreen == b.FullScreen && a.DemoMode == b.DemoMode && a.SoundOn == b.SoundOn && a.MusicOn == b.MusicOn
+        && a.DontShowBeginHelp == b.DontShowBeginHelp && a.PlayerName == b.PlayerName && a.ver == b.ver
+        && a.GameType == b.GameType && a.MainWindowPosX == b.MainWindowPosX && a.MainWindowPosY == b.MainWindowPosY
+        && a.MaxLevelPuzzle == b.MaxLevelPuzzle && a.MaxLevelStrateg == b.MaxLevelStrateg;
+}
+
 inline std::vector<unsigned char> FrameImage(const std::string &image, const BlowfishContext &ctx)
 {
     return Frame(reinterpret_cast<const unsigned char *>(image.data()), image.size(), ctx);
@@ -168,19 +181,26 @@ inline bool WriteFile(const std::string &path, const unsigned char *data, size_t
 }
 
 // A scratch installation, removed at exit: ExePath points at <temp>/bin/.
-// Returns bin/.
+// Returns bin/. It lies in memory where there is a memory file system: the
+// game syncs every file it saves to disk.
 inline std::string MakeScratchFolder()
 {
-    static std::string scratch;
-    char pattern[] = "/tmp/rdfuzz.XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    static std::vector<std::string> made;
+    char inMemory[] = "/dev/shm/rdfuzz.XXXXXX";
+    char onDisk[] = "/tmp/rdfuzz.XXXXXX";
+    const char *folder = mkdtemp(inMemory);
+    if (folder == nullptr)
+        folder = mkdtemp(onDisk);
+    if (folder == nullptr)
         std::abort();
-    scratch = pattern;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
-    });
-    std::string bin = scratch + "/bin/";
+    if (made.empty())
+        std::atexit([] {
+            std::error_code ignored;
+            for (const std::string &scratch : made)
+                std::filesystem::remove_all(scratch, ignored);
+        });
+    made.emplace_back(folder);
+    std::string bin = made.back() + "/bin/";
     if (!std::filesystem::create_directory(bin))
         std::abort();
     platform::SetExeFolderForTests(bin);

@@ -23,14 +23,19 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace fuzz {
 
-// Ticks of play after a load, and the most a stopping game may take to
-// reach the end of its turn (a hidden game adds one drop per tick).
-constexpr int PlayTicks = 300;
+// Ticks of play after a load (a tap or two of the bot; the turns of long
+// play are the soak's), and the most a stopping game may take to reach the
+// end of its turn (a hidden game adds one drop per tick). The faults of a
+// loaded file show at the load, in its first turn or while it stops: a held
+// number overflows with the first points or the first tick of its counter,
+// and the stop finishes the turn that the tap began.
+constexpr int PlayTicks = 20;
 constexpr int StopTicks = 400;
 // The version text the settings fuzzer runs under, and the bit of an
 // input's first byte that makes it unreadable.
@@ -51,16 +56,16 @@ inline gamedriver::GameDriver &Driver()
             std::abort();
         }
         // The files the game writes go to memory where there is a memory
-        // file system: every save syncs its file to disk.
-        char pattern[] = "/dev/shm/rdfuzz.XXXXXX";
-        if (mkdtemp(pattern)) {
-            static std::string scratch = pattern;
-            std::filesystem::create_directories(scratch + "/bin");
-            platform::SetExeFolderForTests(scratch + "/bin/");
-            std::atexit([] {
-                std::error_code ignored;
-                std::filesystem::remove_all(scratch, ignored);
-            });
+        // file system (every save syncs its file to disk), beside a copy of
+        // the fixture pictures: the rows that are not kept are read again
+        // whenever they are shown.
+        const std::string pictures = platform::ExeFolder() + "../200";
+        const std::string bin = MakeScratchFolder();
+        std::error_code failed;
+        std::filesystem::copy(pictures, bin + "../200", std::filesystem::copy_options::recursive, failed);
+        if (failed) {
+            std::fprintf(stderr, "fuzz: cannot copy the fixture pictures: %s\n", failed.message().c_str());
+            std::abort();
         }
     }
     return *driver;
@@ -94,9 +99,45 @@ inline void CheckRules(const Game &g, const char *when, bool pools = false)
         Fail(g, std::string(when) + ": " + broken.front());
 }
 
+// The bytes of a file; empty when it cannot be read.
+inline std::string FileBytes(const std::string &path)
+{
+    std::string bytes;
+    if (std::FILE *file = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            bytes.append(chunk, got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// Loads the game's own save, written to savePath, into a new game, as the
+// next start does: one that is to be resumed must be. Refused inputs start
+// the same new game, whose save is the same file again and again: a file
+// that loaded once under the same settings (context) is not loaded again.
+inline void CheckOwnSave(gamedriver::GameDriver &d, const std::string &savePath, const std::string &context,
+                         bool resumable)
+{
+    static std::set<std::string> loadedBefore;
+    constexpr size_t MaxRemembered = 2000;
+    std::string bytes = context + '\0' + FileBytes(savePath);
+    if (loadedBefore.count(bytes) != 0)
+        return;
+    Game &again = d.Create();
+    again.Begin();
+    if (resumable && !again.Snapshot().saveResumable)
+        Fail(again, "the game's own save was refused");
+    CheckRules(again, "after loading the game's own save", true);
+    if (loadedBefore.size() >= MaxRemembered)
+        loadedBefore.clear();
+    loadedBefore.insert(std::move(bytes));
+}
+
 // Plays the loaded (or new) game for PlayTicks, then stops it as the quit
-// button does and saves it. A save that is to be resumed must load again.
-inline void PlayStopAndSave(gamedriver::GameDriver &d)
+// button does and saves it to savePath (see CheckOwnSave).
+inline void PlayStopAndSave(gamedriver::GameDriver &d, const std::string &savePath, const std::string &context = "")
 {
     Game &g = *d.game;
     CheckRules(g, "after the load", true);
@@ -114,14 +155,11 @@ inline void PlayStopAndSave(gamedriver::GameDriver &d)
         d.Step();
         CheckRules(g, "while stopping");
     }
-    CheckRules(g, "once stopped", true);
+    CheckRules(g, "once stopped");
     g.Save();
     const bool resumable = !g.Snapshot().rules.needNewGame;
-    Game &again = d.Create();
-    again.Begin();
-    if (resumable && !again.Snapshot().saveResumable)
-        Fail(again, "the game's own save was refused");
-    CheckRules(again, "after loading the game's own save", true);
+    d.DeleteGame();
+    CheckOwnSave(d, savePath, context, resumable);
     d.DeleteGame();
 }
 

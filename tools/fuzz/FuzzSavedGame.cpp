@@ -1,9 +1,9 @@
 // A saved game as the main window's start uses it: the file is read into a
 // new game, which resumes after its map (or starts anew), plays like a
-// player for a few hundred ticks while the rules of a running game are
-// checked after every tick, stops as a quit does and is saved; a save that
-// is to be resumed must load again. Held numbers that overflow, states that
-// freeze the stop, and fields no level makes are all found here.
+// player for a tap or two while the rules of a running game are checked
+// after every tick, stops as a quit does and is saved; a save that is to be
+// resumed must load again. Held numbers that overflow, states that freeze
+// the stop, and fields no level makes are all found here.
 
 #include "FuzzGame.h"
 
@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rnd::Reset();
     d.transitions.clear();
     d.Create().Begin();
-    fuzz::PlayStopAndSave(d);
+    fuzz::PlayStopAndSave(d, path);
     return 0;
 }

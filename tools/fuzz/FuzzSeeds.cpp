@@ -1,12 +1,17 @@
 // Writes the seed corpus of every fuzz target: fuzz_seeds <folder> creates
-// <folder>/decipher, <folder>/archive, <folder>/properties, and
-// <folder>/savedgame and <folder>/settings with real files the game wrote
-// while it was played headless (each as the raw file, its plain image, its
-// "key=value" lines and as an unedited base of the edited-file inputs).
+// <folder>/decipher, <folder>/archive, <folder>/properties, <folder>/savedgame
+// and <folder>/settings with real files the game wrote while it was played
+// headless (each as the raw file, its plain image, its "key=value" lines and
+// as an unedited base of the edited-file inputs), <folder>/picture with
+// pictures of every format for rows they fit, font strips among them,
+// <folder>/font, <folder>/version and <folder>/commandline.
 
 #include "FuzzCommon.h"
 #include "FuzzGame.h"
+#include "FuzzPictures.h"
+#include "SeedJpeg.h"
 
+#include "shell/DisplayGeometry.h"
 #include "storage/ArchiveWriter.h"
 
 #include <sys/stat.h>
@@ -126,6 +131,153 @@ bool SeedSettings(const std::string &folder, const BlowfishContext &ctx)
     return ok;
 }
 
+// A baseline JPEG of w x h pixels in flat blocks of colour, which compress
+// to a few bytes each.
+fixtures::Bytes MakeJpeg(int w, int h)
+{
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            rgb.insert(rgb.end(), {uint8_t(x / 16 * 40), uint8_t(y / 16 * 30), 90});
+    return EncodeJpeg(rgb, w, h);
+}
+
+// A grey GIF whose colour 0 is transparent (a graphic control extension
+// before its image).
+fixtures::Bytes MakeTransparentGif(int w, int h)
+{
+    fixtures::Bytes gif = fixtures::MakeGifGrey(w, h, [](int x, int y) { return uint8_t((x + y) % 4 * 60); });
+    const size_t afterColours = 13 + 3 * 256;
+    const fixtures::Bytes control = {0x21, 0xf9, 4, 1, 0, 0, 0, 0};
+    gif.insert(gif.begin() + long(afterColours), control.begin(), control.end());
+    return gif;
+}
+
+// A glyph strip of count glyphs four columns wide and one pixel high below
+// the marker row, as a TGA or a grey GIF.
+bool IsSeparator(int x)
+{
+    return x % 5 == 0;
+}
+
+fixtures::Bytes MakeTgaStrip(int count)
+{
+    return fixtures::MakeTga32(1 + count * 5, 2, [](int x, int y) {
+        return y > 0         ? fixtures::Rgba{255, 255, 255, 255}
+            : IsSeparator(x) ? fixtures::Rgba{255, 0, 255, 255}
+                             : fixtures::Rgba{0, 0, 0, 255};
+    });
+}
+
+fixtures::Bytes MakeGifStrip(int count)
+{
+    return fixtures::MakeGifGrey(1 + count * 5, 2, [](int x, int y) {
+        return uint8_t(y > 0 ? 128 : IsSeparator(x) ? 0 : 255);
+    });
+}
+
+// Pictures in every format the archive holds, each for a row it fits, all
+// small: the largest seed sets the largest input the fuzzer tries.
+bool SeedPictures(const std::string &folder)
+{
+    auto pixels = [](int x, int y) { return fixtures::Rgba{uint8_t(x * 5), uint8_t(y * 9), 90, uint8_t(x * y)}; };
+    const std::pair<ClipRow, fixtures::Bytes> pictures[] = {
+        {ClipRow::QuitYes, fixtures::MakeBmp24(48, 16, pixels)},
+        {ClipRow::GameOver, fixtures::MakeBmp8Grey(20, 10, [](int x, int y) { return uint8_t(x * y); })},
+        {ClipRow::DemoPointer, fixtures::MakeTga32(32, 16, pixels)},
+        {ClipRow::CloudHint, fixtures::MakeGifGrey(20, 10, [](int x, int y) { return uint8_t(x * 9 + y); })},
+        {ClipRow::GameOver, MakeTransparentGif(24, 12)},
+        {ClipRow::NewGameButton, MakeJpeg(48, 16)},
+        {ClipRow::SkyFirst, MakeJpeg(320, 240)},
+        {ClipRow::WindowFont, MakeTgaStrip(95)},
+        {ClipRow::SmallFont, MakeGifStrip(95)},
+        {ClipRow::ScoreFont, MakeGifStrip(10)},
+    };
+    bool ok = true;
+    int index = 0;
+    for (const auto &picture : pictures) {
+        std::vector<unsigned char> bytes = {fuzz::PictureRowByte(Index(picture.first))};
+        bytes.insert(bytes.end(), picture.second.begin(), picture.second.end());
+        ok &= picture.second.size() > 20 && Seed(folder, index++, bytes);
+    }
+    return ok;
+}
+
+// Font inputs (see FuzzFont.cpp): header, marker row, text.
+bool SeedFonts(const std::string &folder)
+{
+    struct FontSeed {
+        uint8_t header[4];
+        int glyphWidth; // columns of a glyph; 0: a marker row without separators
+        const char *text;
+    };
+    const FontSeed seeds[] = {
+        {{255, 7, 0x21, 120}, 4, "The quick brown fox jumps  over the lazy dog, 12 times!"},
+        {{50, 5 | 0x80, 0x10, 30}, 4, "0123456789 42 7"},
+        {{9, 3, 0x0f, 0}, 2, "a b  c   "},
+        {{15, 1, 0x01, 8}, 0, "one glyph"},
+    };
+    bool ok = true;
+    int index = 0;
+    for (const FontSeed &seed : seeds) {
+        std::vector<unsigned char> bytes(seed.header, seed.header + 4);
+        for (int x = 0; x <= seed.header[0]; ++x)
+            bytes.push_back(seed.glyphWidth > 0 && x % (seed.glyphWidth + 1) == 0 ? 0 : 200);
+        bytes.insert(bytes.end(), seed.text, seed.text + std::strlen(seed.text));
+        ok &= Seed(folder, index++, bytes);
+    }
+    return ok;
+}
+
+// Version files loose, in the archive, empty and missing (see FuzzVersion.cpp).
+bool SeedVersions(const std::string &folder)
+{
+    const std::pair<uint8_t, std::string> versions[] = {
+        {0, build::VersionText},
+        {1, build::VersionText},
+        {1, "1.0.0\n"},
+        {0, "1.0"},
+        {0, ""},
+        {2, ""},
+        {0, std::string("9.9\r\n\x01=\xff", 8)},
+    };
+    bool ok = true;
+    int index = 0;
+    for (const auto &version : versions)
+        ok &= Seed(folder, index++, WithMode(version.first, Text(version.second)));
+    return ok;
+}
+
+// Command lines, their arguments separated by zero bytes.
+bool SeedCommandLines(const std::string &folder)
+{
+    const std::vector<std::vector<std::string>> lines = {
+        {"--window", "--scale", "3"},
+        {"--scale=2"},
+        {"--fullscreen"},
+        {"--help"},
+        {"--version"},
+        {"--", "--window"},
+        {"-x"},
+        {"--scale=" + std::to_string(MaxDisplayScale)},
+        {"--scale=" + std::to_string(MaxDisplayScale + 1)},
+        {"--scale"},
+        {"--window=1"},
+        {"plain"},
+        {"--fullscreen", "--help", "--bad"},
+        {""},
+    };
+    bool ok = true;
+    int index = 0;
+    for (const std::vector<std::string> &line : lines) {
+        std::string joined;
+        for (const std::string &argument : line)
+            joined += (&argument == &line.front() ? std::string() : std::string(1, '\0')) + argument;
+        ok &= Seed(folder, index++, Text(joined));
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -137,7 +289,8 @@ int main(int argc, char **argv)
     const std::string root = argv[1];
     const BlowfishContext ctx = fuzz::GameContext();
     bool ok = true;
-    for (const char *sub : {"", "/decipher", "/archive", "/properties", "/savedgame", "/settings"})
+    for (const char *sub : {"", "/decipher", "/archive", "/properties", "/savedgame", "/settings", "/picture", "/font",
+                            "/version", "/commandline"})
         mkdir((root + sub).c_str(), 0777);
 
     int index = 0;
@@ -181,6 +334,10 @@ int main(int argc, char **argv)
     GlobalCipher = ctx;
     ok &= SeedSavedGames(root + "/savedgame", ctx);
     ok &= SeedSettings(root + "/settings", ctx);
+    ok &= SeedPictures(root + "/picture");
+    ok &= SeedFonts(root + "/font");
+    ok &= SeedVersions(root + "/version");
+    ok &= SeedCommandLines(root + "/commandline");
     if (!ok)
         std::fprintf(stderr, "fuzz_seeds: could not write every seed under %s\n", root.c_str());
     return ok ? 0 : 1;

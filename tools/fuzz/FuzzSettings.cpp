@@ -2,8 +2,8 @@
 // version text (or, with the input's mode bit 0x80, an unreadable one). The
 // settings read must save and read back the same, their player name must
 // name a saved game, and the game then runs with them: the player's saved
-// game resumes, plays a few hundred ticks, stops and is saved under the
-// name, where the next start finds it.
+// game resumes, plays a tap or two, stops and is saved under the name,
+// where the next start finds it.
 
 #include "FuzzGame.h"
 
@@ -25,16 +25,6 @@ void ResetSettings(bool versionKnown)
     Globals = GlobalSettings();
     Globals.ver = versionKnown ? Version : GlobalSettings().ver;
     Globals.verKnown = versionKnown;
-}
-
-bool SameSettings(const GlobalSettings &a, const GlobalSettings &b)
-{
-    return a.SoundVolume == b.SoundVolume && a.MusicVolume == b.MusicVolume && a.AutoSave == b.AutoSave
-        && a.ShowTips == b.ShowTips && a.Speed == b.Speed && a.KindGame == b.KindGame && a.DirectSound == b.DirectSound
-        && a.FullScreen == b.FullScreen && a.DemoMode == b.DemoMode && a.SoundOn == b.SoundOn && a.MusicOn == b.MusicOn
-        && a.DontShowBeginHelp == b.DontShowBeginHelp && a.PlayerName == b.PlayerName && a.ver == b.ver
-        && a.GameType == b.GameType && a.MainWindowPosX == b.MainWindowPosX && a.MainWindowPosY == b.MainWindowPosY
-        && a.MaxLevelPuzzle == b.MaxLevelPuzzle && a.MaxLevelStrateg == b.MaxLevelStrateg;
 }
 
 std::string SavePathOf(const std::string &player)
@@ -78,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SaveGlobals();
     ResetSettings(versionKnown);
     LoadGlobals();
-    if (!SameSettings(Globals, loaded)) {
+    if (!fuzz::SameSettings(Globals, loaded)) {
         std::fprintf(stderr, "fuzz: the settings read back differ from those saved\n");
         std::abort();
     }
@@ -92,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     g.Begin();
     if (!g.Snapshot().saveResumable)
         fuzz::Fail(g, "the player's saved game did not resume under the name the settings gave");
-    fuzz::PlayStopAndSave(d);
+    fuzz::PlayStopAndSave(d, savePath, fuzz::FileBytes(path));
     std::remove(savePath.c_str());
     std::remove((savePath + ".damaged").c_str());
     return 0;

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for the given number of
-# seconds (default 36, so that the five of them take three minutes) from a
-# fresh seed corpus. Exits non-zero when any target finds a crash; its
-# input is kept in build-fuzz/fuzz-run.
+# Builds the fuzz targets with clang and runs each from a fresh seed corpus
+# and the inputs that once found faults (tools/fuzz/regressions/<target>),
+# for the given number of seconds (default 36), the small readers of
+# short texts (font, version, command line) for half of it: four and a half
+# minutes in all. Exits non-zero when any target finds a crash; its input
+# is kept in build-fuzz/fuzz-run.
 set -euo pipefail
 
 seconds=${1:-36}
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build="$repo/build-fuzz"
-targets=(decipher archive properties savedgame settings)
+targets=(decipher archive properties savedgame settings picture font version commandline)
 
 CC=clang CXX=clang++ cmake -S "$repo" -B "$build" \
     -DRD_FUZZ=ON -DRD_TESTS=OFF -DRD_BENCH=OFF -DRD_DATA=OFF >/dev/null
@@ -23,7 +25,7 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 failed=()
 for target in "${targets[@]}"; do
     mkdir -p "$work/corpus/$target"
-    echo "== fuzz_$target for ${seconds}s"
+    time=$seconds
     options=()
     if [ -f "$repo/tools/fuzz/$target.dict" ]; then
         options+=(-dict="$repo/tools/fuzz/$target.dict")
@@ -34,9 +36,17 @@ for target in "${targets[@]}"; do
         # looked for once, when the run ends, not after every input.
         options+=(-detect_leaks=0)
         ;;
+    font | version | commandline)
+        time=$(((seconds + 1) / 2))
+        ;;
     esac
-    if ! "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -close_fd_mask=3 "${options[@]}" \
-        -artifact_prefix="$work/$target-" "$work/corpus/$target" "$work/seeds/$target"; then
+    inputs=("$work/corpus/$target" "$work/seeds/$target")
+    if [ -d "$repo/tools/fuzz/regressions/$target" ]; then
+        inputs+=("$repo/tools/fuzz/regressions/$target")
+    fi
+    echo "== fuzz_$target for ${time}s"
+    if ! "$build/fuzz/fuzz_$target" -max_total_time="$time" -close_fd_mask=3 "${options[@]}" \
+        -artifact_prefix="$work/$target-" "${inputs[@]}"; then
         failed+=("$target")
     fi
 done

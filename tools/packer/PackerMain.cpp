@@ -1,5 +1,6 @@
 // rdpack: builds, lists and unpacks the game's resource archive.
-//   rdpack pack <folder> <out.dat> <key>
+//   rdpack pack <folder> <out.dat> <key> [<first.txt>]
+//        (first.txt: archive names, one a line, whose bytes come first)
 //   rdpack list <archive> <key>
 //   rdpack extract <archive> <key> <outfolder>
 
@@ -14,7 +15,7 @@ namespace {
 
 int Usage()
 {
-    std::fputs("usage: rdpack pack <folder> <out.dat> <key>\n"
+    std::fputs("usage: rdpack pack <folder> <out.dat> <key> [<first.txt>]\n"
                "       rdpack list <archive> <key>\n"
                "       rdpack extract <archive> <key> <outfolder>\n",
                stderr);
@@ -27,6 +28,28 @@ int Fail(const std::string &error)
     return 1;
 }
 
+bool ReadNames(const char *path, std::vector<std::string> &names)
+{
+    std::FILE *file = std::fopen(path, "r");
+    if (file == nullptr)
+        return false;
+    std::string line;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        if (!line.empty())
+            names.push_back(line);
+        line.clear();
+    }
+    if (!line.empty())
+        names.push_back(line);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -35,8 +58,11 @@ int main(int argc, char **argv)
         return Usage();
     const std::string command = argv[1];
     std::string error;
-    if (command == "pack" && argc == 5) {
-        if (!PackFolder(argv[2], argv[3], argv[4], error))
+    if (command == "pack" && (argc == 5 || argc == 6)) {
+        std::vector<std::string> first;
+        if (argc == 6 && !ReadNames(argv[5], first))
+            return Fail(std::string("cannot read ") + argv[5]);
+        if (!PackFolder(argv[2], argv[3], argv[4], error, first))
             return Fail(error);
         return 0;
     }

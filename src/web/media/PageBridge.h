@@ -6,7 +6,10 @@ void page_present(const unsigned char *rgba, int x, int y, int w, int h);
 int page_next_event(int *fields);
 double page_now();
 void page_sleep(int ms);
-void page_files_saved();
+// game: 1 for a saved game, 0 for the settings.
+void page_files_saved(int game);
+// 1 while the archive's bytes before end have not arrived yet.
+int page_archive_pending(int end);
 void page_game_ended();
 void page_fullscreen();
 // 1 when the page granted a step of the stepped clock (and takes it), 0
@@ -23,4 +26,6 @@ void page_music_pause(int pause);
 int page_music_state();
 void page_music_volume(int volume);
 void page_music_free(int id);
+// How many areas of the display were put on the page so far (Video.cpp).
+unsigned page_presented_areas();
 }

@@ -1,6 +1,6 @@
 // SDL 1.2's video calls for the page: surfaces in the program's own memory
-// (SoftSurface), a display surface of 32-bit XRGB pixels, and each finished
-// frame put on the page's canvas in one piece.
+// (SoftSurface), a display surface of 32-bit XRGB pixels, and the changed
+// areas of each finished frame put on the page's canvas.
 #include "web/media/PageBridge.h"
 #include "web/media/SoftSurface.h"
 
@@ -16,6 +16,7 @@ SDL_Surface *display = nullptr;
 SDL_PixelFormat *screenFormat = nullptr;
 SDL_VideoInfo info;
 std::vector<unsigned char> canvasPixels;
+unsigned presentedAreas = 0;
 char caption[256] = "";
 
 // The display's format, also before a mode is set (it never changes).
@@ -26,8 +27,9 @@ SDL_PixelFormat *ScreenFormat()
     return screenFormat;
 }
 
-// Copies areas of the display into the canvas's RGBA bytes and puts their
-// bounding box on the canvas in one call.
+// Copies each area of the display into the canvas's RGBA bytes and puts
+// that area, and only it, on the page's canvas: the browser then repaints
+// only what changed, and nothing when nothing did.
 void Present(const SDL_Rect *rects, int count)
 {
     if (!display || count <= 0)
@@ -35,7 +37,6 @@ void Present(const SDL_Rect *rects, int count)
     const size_t size = static_cast<size_t>(display->w) * display->h * 4;
     if (canvasPixels.size() != size)
         canvasPixels.assign(size, 255);
-    int left = display->w, top = display->h, right = 0, bottom = 0;
     for (int i = 0; i < count; ++i) {
         const int x0 = std::max<int>(rects[i].x, 0);
         const int y0 = std::max<int>(rects[i].y, 0);
@@ -53,18 +54,19 @@ void Present(const SDL_Rect *rects, int count)
                 out[2] = static_cast<unsigned char>(*in);
             }
         }
-        left = std::min(left, x0);
-        top = std::min(top, y0);
-        right = std::max(right, x1);
-        bottom = std::max(bottom, y1);
+        page_present(canvasPixels.data(), x0, y0, x1 - x0, y1 - y0);
+        ++presentedAreas;
     }
-    if (left < right && top < bottom)
-        page_present(canvasPixels.data(), left, top, right - left, bottom - top);
 }
 
 } // namespace
 
 extern "C" {
+
+unsigned page_presented_areas()
+{
+    return presentedAreas;
+}
 
 SDL_Surface *SDL_SetVideoMode(int width, int height, int, Uint32)
 {

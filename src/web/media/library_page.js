@@ -10,6 +10,8 @@ mergeInto(LibraryManager.library, {
   $Page__deps: ['$FS', '$IDBFS'],
   $Page: {
     context: null,
+    image: null,
+    imageAt: 0,
     sync: function() {
       var db = IDBFS.dbs['/save'];
       if (!db) return;
@@ -39,8 +41,13 @@ mergeInto(LibraryManager.library, {
     var canvas = Module['canvas'];
     if (!canvas) return;
     if (!Page.context) Page.context = canvas.getContext('2d');
-    var data = new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 240 * 4);
-    Page.context.putImageData(new ImageData(data, 320, 240), 0, 0, x, y, w, h);
+    // One view of the game's pixels, made again only when the memory grew.
+    if (!Page.image || Page.image.data.buffer !== HEAPU8.buffer || Page.imageAt != rgba) {
+      Page.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 240 * 4), 320, 240);
+      Page.imageAt = rgba;
+    }
+    Page.context.putImageData(Page.image, 0, 0, x, y, w, h);
+    if (Module['onPresent']) Module['onPresent'](x, y, w, h);
     if (Module['onFrame']) Module['onFrame']();
   },
 
@@ -58,26 +65,37 @@ mergeInto(LibraryManager.library, {
   },
 
   // The loop's wait: a yield to the browser that the page may cut short
-  // (Module.pageWake) to finish the game at once when it is hidden.
+  // (Module.pageWake) to finish the game at once. While the page is hidden
+  // (Module.pageHidden) the wait lasts until the page wakes it.
   page_sleep__deps: ['$Asyncify'],
   page_sleep: function(ms) {
     Asyncify.handleSleep(function(wakeUp) {
       var woken = false;
+      var timer = null;
       var wake = function() {
         if (woken) return;
         woken = true;
-        clearTimeout(timer);
+        if (timer !== null) clearTimeout(timer);
         Module['pageWake'] = null;
         wakeUp();
       };
-      var timer = setTimeout(wake, ms);
+      if (!Module['pageHidden']) timer = setTimeout(wake, ms);
       Module['pageWake'] = wake;
     });
   },
 
   page_files_saved__deps: ['$Page'],
-  page_files_saved: function() {
+  page_files_saved: function(game) {
     Page.sync();
+    if (game && Module['onGameSaved']) Module['onGameSaved']();
+  },
+
+  // 1 while the archive's bytes up to end are still on their way (the
+  // archive's download, archive.js); 0 once they are there, or once the
+  // download has failed and they never will be.
+  page_archive_pending: function(end) {
+    var archive = Module['pageArchive'];
+    return archive && !archive.failed && archive.arrived < end ? 1 : 0;
   },
 
   page_game_ended: function() {
@@ -108,20 +126,46 @@ mergeInto(LibraryManager.library, {
     current: 0,
     playing: false,
     paused: false,
+    // The page is hidden: no music plays, whatever the game asks.
+    hidden: false,
     volume: 1,
     element: function(id) {
       var track = PageAudio.tracks[id];
       return track ? track.element : null;
     },
+    // The context rests (suspended) once no effect has sounded for a while,
+    // so that the browser's audio process mixes no silence; an effect wakes
+    // it.
+    restTimer: null,
+    resting: false,
+    rest: function() {
+      if (PageAudio.restTimer) clearTimeout(PageAudio.restTimer);
+      PageAudio.restTimer = setTimeout(function() {
+        PageAudio.restTimer = null;
+        var busy = PageAudio.channels.some(function(c) { return !!c; });
+        if (busy || !PageAudio.context || PageAudio.context.state != 'running') return;
+        PageAudio.resting = true;
+        var done = PageAudio.context.suspend();
+        if (done && done.catch) done.catch(function() {});
+      }, 2000);
+    },
+    wake: function() {
+      if (!PageAudio.resting || PageAudio.hidden) return;
+      PageAudio.resting = false;
+      var done = PageAudio.context.resume();
+      if (done && done.catch) done.catch(function() {});
+    },
     start: function() {
       var e = PageAudio.element(PageAudio.current);
-      if (!e || !PageAudio.context || PageAudio.paused) return;
+      if (!e || !PageAudio.context || PageAudio.paused || PageAudio.hidden) return;
       var played = e.play();
       if (played && played.catch) played.catch(function() {});
     },
   },
   $PageAudio__postset: "Module['pageUnlockAudio'] = function() {" +
-    " if (PageAudio.context) return;" +
+    " if (PageAudio.context) { if (PageAudio.context.state != 'running' && !PageAudio.resting)" +
+    " PageAudio.context.resume();" +
+    " if (PageAudio.playing) PageAudio.start(); return; }" +
     " var Context = window.AudioContext || window.webkitAudioContext;" +
     " if (!Context) return;" +
     " PageAudio.context = new Context();" +
@@ -130,16 +174,23 @@ mergeInto(LibraryManager.library, {
     " limiter.attack.value = 0.001; limiter.release.value = 0.05;" +
     " limiter.connect(PageAudio.context.destination); PageAudio.mix = limiter;" +
     " if (PageAudio.context.resume) PageAudio.context.resume();" +
-    " if (PageAudio.playing) PageAudio.start(); };" +
+    " PageAudio.rest(); if (PageAudio.playing) PageAudio.start(); };" +
+    " Module['pageAudioHold'] = function(held) { PageAudio.hidden = held;" +
+    " var e = PageAudio.element(PageAudio.current);" +
+    " if (held && e) e.pause(); else if (!held && PageAudio.playing) PageAudio.start();" +
+    " var c = PageAudio.context; if (!c || (!held && PageAudio.resting)) return;" +
+    " var done = held ? c.suspend() : c.resume();" +
+    " if (done && done.catch) done.catch(function() {}); };" +
     " Module['pageAudioState'] = function() { var e = PageAudio.element(PageAudio.current);" +
-    " return { running: !!PageAudio.context && PageAudio.context.state == 'running'," +
-    " musicTime: e ? e.currentTime : -1, musicPlaying: PageAudio.playing && !PageAudio.paused }; };",
+    " return { running: !!PageAudio.context && (PageAudio.context.state == 'running' || PageAudio.resting)," +
+    " musicTime: e ? e.currentTime : -1, musicPlaying: !!e && !e.paused }; };",
 
   // Plays 16-bit samples (frames x channels, interleaved) on a channel.
   page_channel_play__deps: ['$PageAudio'],
   page_channel_play: function(channel, id, samples, frames, channels, rate, volume) {
     var audio = PageAudio.context;
     if (!audio) return;
+    PageAudio.wake();
     var buffer = PageAudio.buffers[id];
     if (!buffer) {
       buffer = audio.createBuffer(channels, Math.max(frames, 1), rate);
@@ -163,6 +214,7 @@ mergeInto(LibraryManager.library, {
     var entry = { source: source };
     source.onended = function() {
       if (PageAudio.channels[channel] === entry) PageAudio.channels[channel] = null;
+      PageAudio.rest();
     };
     PageAudio.channels[channel] = entry;
     source.start();

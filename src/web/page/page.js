@@ -1,8 +1,8 @@
-// The page around the game: the canvas enlarged by the largest whole factor
-// that fits, the player's pointer, touch and keys turned into the game's
-// events (positions in game pixels, keys as the game's key symbols), focus
-// changes, the first click that lets the sound start, and the game's end
-// when the page is hidden or left.
+// The page around the game: the player's pointer, touch and keys turned
+// into the game's events (positions in game pixels, keys as the game's key
+// symbols), focus changes, the first click that lets the sound start, and
+// the game's end. The picture's size is screen.js's, the page's hiding and
+// leaving life.js's.
 'use strict';
 
 var Module = (function() {
@@ -15,7 +15,7 @@ var Module = (function() {
 
   // Event kinds and values of SDL 1.2, as the game reads them.
   var ActiveEvent = 1, KeyDown = 2, KeyUp = 3, Motion = 4, ButtonDown = 5, ButtonUp = 6;
-  var InputFocus = 2, Active = 4;
+  var InputFocus = 2;
   var LeftShift = 0x1, LeftCtrl = 0x40, LeftAlt = 0x100;
   var keys = {
     Backspace: 8, Tab: 9, Enter: 13, Pause: 19, Escape: 27, Space: 32, Quote: 39, Comma: 44, Minus: 45,
@@ -37,22 +37,18 @@ var Module = (function() {
 
   var started = false;
   var ended = false;
-  var finishedByHiding = false;
-
-  function fit() {
-    var full = document.fullscreenElement === stage;
-    var roomW = full ? window.innerWidth : window.innerWidth - 16;
-    var roomH = full ? window.innerHeight : window.innerHeight - 110;
-    var k = Math.max(1, Math.floor(Math.min(roomW / Width, roomH / Height)));
-    canvas.style.width = Width * k + 'px';
-    canvas.style.height = Height * k + 'px';
-  }
 
   function gamePoint(e) {
     var r = canvas.getBoundingClientRect();
     var x = Math.floor((e.clientX - r.left) * Width / r.width);
     var y = Math.floor((e.clientY - r.top) * Height / r.height);
     return [Math.min(Math.max(x, 0), Width - 1), Math.min(Math.max(y, 0), Height - 1)];
+  }
+
+  // A press or a key wakes a loop that rests while nothing moves.
+  function push(event) {
+    events.push(event);
+    if (Module.pageWake && event[0] != Motion) Module.pageWake();
   }
 
   function modifiers(e) {
@@ -63,22 +59,10 @@ var Module = (function() {
   function start() {
     if (started) return false;
     started = true;
+    Module.pageStarted = true;
     notice.hidden = true;
     if (Module.pageUnlockAudio) Module.pageUnlockAudio();
     return true;
-  }
-
-  function wake() {
-    if (Module.pageWake) Module.pageWake();
-  }
-
-  // Hidden or left: the game finishes its turn, saves and ends at once.
-  function finish() {
-    if (ended || !Module._page_finish_game) return;
-    finishedByHiding = true;
-    events.push([ActiveEvent, 0, InputFocus | Active]);
-    Module._page_finish_game();
-    wake();
   }
 
   function showEnd(text) {
@@ -94,7 +78,7 @@ var Module = (function() {
     var p = gamePoint(e);
     var button = e.button == 2 ? 3 : e.button == 1 ? 2 : 1;
     events.push([Motion, p[0], p[1]]);
-    events.push([ButtonDown, button, p[0], p[1]]);
+    push([ButtonDown, button, p[0], p[1]]);
   });
   canvas.addEventListener('pointermove', function(e) {
     if (!started || ended) return;
@@ -105,14 +89,15 @@ var Module = (function() {
     if (!started || ended) return;
     var p = gamePoint(e);
     var button = e.button == 2 ? 3 : e.button == 1 ? 2 : 1;
-    events.push([ButtonUp, button, p[0], p[1]]);
+    push([ButtonUp, button, p[0], p[1]]);
   });
   canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
   canvas.addEventListener('wheel', function(e) {
     e.preventDefault();
     var p = gamePoint(e);
     var button = e.deltaY < 0 ? 4 : 5;
-    events.push([ButtonDown, button, p[0], p[1]], [ButtonUp, button, p[0], p[1]]);
+    events.push([ButtonDown, button, p[0], p[1]]);
+    push([ButtonUp, button, p[0], p[1]]);
   }, { passive: false });
   notice.addEventListener('pointerdown', function(e) {
     e.preventDefault();
@@ -124,27 +109,19 @@ var Module = (function() {
     if (key === undefined) return;
     if (gameKeys[e.code]) e.preventDefault();
     if (start() || ended || e.repeat) return;
-    events.push([KeyDown, key, modifiers(e)]);
+    push([KeyDown, key, modifiers(e)]);
   });
   window.addEventListener('keyup', function(e) {
     var key = keys[e.code];
     if (key === undefined || !started || ended) return;
-    events.push([KeyUp, key, modifiers(e)]);
+    push([KeyUp, key, modifiers(e)]);
   });
 
   window.addEventListener('blur', function() { events.push([ActiveEvent, 0, InputFocus]); });
   window.addEventListener('focus', function() { events.push([ActiveEvent, 1, InputFocus]); });
-  document.addEventListener('visibilitychange', function() {
-    if (document.visibilityState == 'hidden') finish();
-    else if (ended && finishedByHiding) location.reload();
-  });
-  window.addEventListener('pagehide', finish);
-  window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
   document.getElementById('fullscreen').addEventListener('click', function() {
     Module.toggleFullscreen();
   });
-  fit();
 
   return {
     canvas: canvas,
@@ -163,8 +140,9 @@ var Module = (function() {
     },
     onGameEnded: function() {
       ended = true;
+      Module.pageEnded = true;
       if (Module.pageSync) Module.pageSync();
-      if (!finishedByHiding) showEnd('Your game is saved. Click to play again');
+      if (!Module.pageLeaving) showEnd('Your game is saved. Click to play again');
     }
   };
 })();

@@ -3,17 +3,26 @@
 // tests run the same script in the browser (its clock stepped the same way)
 // and compare the canvas with these frames.
 //
-//   rdframes ARCHIVE SCRIPT OUT_DIR     (under X11: SDL 1.2's dummy driver
+//   rdframes ARCHIVE SCRIPT OUT_DIR [READ_ORDER]
+//                                       (under X11: SDL 1.2's dummy driver
 //                                        has 8-bit pixels)
+//
+// With READ_ORDER it also writes there the names of the archive's files in
+// the order the program first reads them, one a line: the page's archive
+// lays its files out in that order, so that what the intro needs arrives
+// first.
 //
 // Script lines: "ticks N" runs N ticks; "click X Y" and "key SYM" queue a
 // press and release where the page queues the player's input; "frame NAME"
-// writes OUT_DIR/NAME.ppm (320x240, binary RGB); "restart" ends the run as
+// writes OUT_DIR/NAME.ppm (320x240, binary RGB); "hide" and "show" are the
+// focus lost and found again as the page reports a hidden and a shown page
+// (the game waits meanwhile, no tick passes); "restart" ends the run as
 // the page does when it is left (focus lost, then every scene closed, the
 // game saved) and starts the program again, as a reload of the page does.
 // The program ends after the last line.
 #include "support/ShellRun.h"
 
+#include "base/Platform.h"
 #include "base/Random.h"
 #include "shell/MainLoop.h"
 #include "shell/RunFinisher.h"
@@ -25,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +66,16 @@ void Push(Uint8 type, int button, int screenX, int screenY)
         e.button.x = static_cast<Uint16>(x);
         e.button.y = static_cast<Uint16>(y);
     }
+    SDL_PushEvent(&e);
+}
+
+void PushActivation(bool gained)
+{
+    SDL_Event e;
+    SDL_memset(&e, 0, sizeof e);
+    e.type = SDL_ACTIVEEVENT;
+    e.active.gain = gained ? 1 : 0;
+    e.active.state = gained ? SDL_APPACTIVE : SDL_APPINPUTFOCUS | SDL_APPACTIVE;
     SDL_PushEvent(&e);
 }
 
@@ -129,12 +149,10 @@ private:
         } else if (line.verb == "key") {
             PushKey(SDL_KEYDOWN, line.a);
             PushKey(SDL_KEYUP, line.a);
+        } else if (line.verb == "hide" || line.verb == "show") {
+            PushActivation(line.verb == "show");
         } else if (line.verb == "restart") {
-            SDL_Event lost;
-            SDL_memset(&lost, 0, sizeof lost);
-            lost.type = SDL_ACTIVEEVENT;
-            lost.active.state = SDL_APPINPUTFOCUS | SDL_APPACTIVE;
-            SDL_PushEvent(&lost);
+            PushActivation(false);
             finishing = true;
             finisher.Step();
         } else if (line.verb == "frame") {
@@ -170,6 +188,15 @@ private:
     bool failed = false;
 };
 
+std::FILE *readOrder = nullptr;
+
+void NoteRead(const char *name, long long)
+{
+    static std::set<std::string> seen;
+    if (seen.insert(name).second)
+        std::fprintf(readOrder, "%s\n", name);
+}
+
 std::vector<Line> ReadScript(const char *path)
 {
     std::vector<Line> lines;
@@ -193,9 +220,17 @@ std::vector<Line> ReadScript(const char *path)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: rdframes ARCHIVE SCRIPT OUT_DIR\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: rdframes ARCHIVE SCRIPT OUT_DIR [READ_ORDER]\n");
         return 2;
+    }
+    if (argc == 5) {
+        readOrder = std::fopen(argv[4], "w");
+        if (readOrder == nullptr) {
+            std::fprintf(stderr, "rdframes: cannot write %s\n", argv[4]);
+            return 2;
+        }
+        platform::SetArchiveReadHook(NoteRead);
     }
     shellrun::ScratchGame folder(argv[1]);
     if (!folder.ready) {

@@ -10,7 +10,10 @@
 // event queue: the map and help are closed, then a drop the tree takes is
 // tapped every second or so (the cloud when none fits). The measure starts
 // once the level waits for the player and lasts the given time; then the
-// player quits with the quit button. Figures are printed, not judged.
+// player quits with the quit button. With --player wait the player taps
+// nothing in the level, with --player pause it presses the pause key once
+// the level waits (what a waiting and a paused level cost). Figures are
+// printed, not judged.
 //
 // The main thread's time is split by passes of the loop: those that tick
 // (the game, its drawing, putting the frame on the display, one look at
@@ -19,7 +22,7 @@
 // media library's audio thread (the music synthesizer when music is on).
 //
 //   rdplay [--seconds 60] [--rounds 1] [--no-music] [--data ARCHIVE]
-//          [--waiting due|1ms]
+//          [--waiting due|1ms] [--player tap|wait|pause]
 //
 // The media library's drivers are taken from the environment (the dummy
 // ones when none is named); for a real display run it under Xvfb with
@@ -129,12 +132,16 @@ struct Measure {
     long sleeps = 0;
 };
 
+// What the player does once the level waits.
+enum class Player { Tap, Wait, Pause };
+
 // The player, acting between passes of the main loop on the real clock,
 // and the measure.
 class PlayingClock : public SdlFrameClock {
 public:
-    explicit PlayingClock(double seconds)
-        : seconds(seconds)
+    PlayingClock(double seconds, Player player)
+        : seconds(seconds),
+          player(player)
     {
     }
 
@@ -210,6 +217,11 @@ private:
             }
             return;
         }
+        if (player != Player::Tap) {
+            if (player == Player::Pause && started && !window->Paused())
+                PushKey(SDLK_SPACE);
+            return;
+        }
         if (pendingTap) {
             if (now - pendingAt >= 100) {
                 pendingTap = false;
@@ -262,6 +274,7 @@ private:
     }
 
     double seconds;
+    Player player;
     uint32_t lastAct = 0;
     uint32_t lastKey = 0;
     uint32_t lastMove = 0;
@@ -290,7 +303,24 @@ struct Options {
     bool music = true;
     bool child = false;
     LoopWaiting waiting = LoopWaiting::UntilTickDue;
+    Player player = Player::Tap;
 };
+
+const char *PlayerName(Player player)
+{
+    return player == Player::Tap ? "tap" : player == Player::Wait ? "wait" : "pause";
+}
+
+bool ParsePlayer(const char *text, Player &player)
+{
+    for (Player p : {Player::Tap, Player::Wait, Player::Pause}) {
+        if (std::strcmp(text, PlayerName(p)) == 0) {
+            player = p;
+            return true;
+        }
+    }
+    return false;
+}
 
 // One measure in this process; its figures go to standard output.
 int MeasureOnce(const Options &options)
@@ -306,7 +336,7 @@ int MeasureOnce(const Options &options)
         std::fprintf(output.problems, "rdplay: cannot write the settings\n");
         return 2;
     }
-    PlayingClock clock(options.seconds);
+    PlayingClock clock(options.seconds, options.player);
     ShellOptions shell;
     shell.clock = &clock;
     shell.waiting = options.waiting;
@@ -346,6 +376,7 @@ std::vector<std::string> ChildArguments(const Options &options, LoopWaiting wait
     std::vector<std::string> args = {
         "--child", "--waiting",    WaitingName(waiting), "--seconds", std::to_string(options.seconds),
         "--data",  options.archive};
+    args.insert(args.end(), {"--player", PlayerName(options.player)});
     if (!options.music)
         args.push_back("--no-music");
     return args;
@@ -385,8 +416,8 @@ int Compare(const Options &options, const std::vector<LoopWaiting> &order)
         return [name](const childrun::Result &r) { return 100.0 * Figure(r, name) / Figure(r, "wall"); };
     };
     const char *driver = std::getenv("SDL_VIDEODRIVER");
-    std::printf("rdplay: video driver %s, music %s, %.0f s of play a measure\n", driver ? driver : "?",
-                options.music ? "on" : "off", options.seconds);
+    std::printf("rdplay: video driver %s, music %s, player %s, %.0f s of play a measure\n", driver ? driver : "?",
+                options.music ? "on" : "off", PlayerName(options.player), options.seconds);
     std::printf("rdplay: %-40s", "the loop waits");
     for (const std::string &name : names)
         std::printf("%12s", name.c_str());
@@ -439,6 +470,8 @@ int main(int argc, char **argv)
         } else if (std::strcmp(argv[i], "--waiting") == 0 && hasValue && ParseWaiting(argv[i + 1], options.waiting)) {
             ++i;
             onlyOne = true;
+        } else if (std::strcmp(argv[i], "--player") == 0 && hasValue && ParsePlayer(argv[i + 1], options.player)) {
+            ++i;
         } else if (std::strcmp(argv[i], "--child") == 0) {
             options.child = true;
         } else if (std::strcmp(argv[i], "--no-music") == 0) {
@@ -446,7 +479,7 @@ int main(int argc, char **argv)
         } else {
             std::fprintf(stderr,
                          "usage: rdplay [--seconds 60] [--rounds 1] [--no-music] [--data ARCHIVE] "
-                         "[--waiting due|1ms]\n");
+                         "[--waiting due|1ms] [--player tap|wait|pause]\n");
             return 2;
         }
     }

@@ -91,9 +91,9 @@ bool mainTicked = false;
 class TimedIntro : public GWndIntro {
 public:
     using GWndIntro::GWndIntro;
-    void Show(LEngine **holder) override
+    void Show() override
     {
-        GWndIntro::Show(holder);
+        GWndIntro::Show();
         marks.introShown = Since(entry);
     }
 };
@@ -101,9 +101,9 @@ public:
 class TimedMainWindow : public GMainWindow {
 public:
     using GMainWindow::GMainWindow;
-    void Show(LEngine **holder) override
+    void Show() override
     {
-        GMainWindow::Show(holder);
+        GMainWindow::Show();
         marks.mainShown = Since(entry);
     }
     void Tick(int elapsedMs, int frameMs) override
