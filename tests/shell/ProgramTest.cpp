@@ -486,7 +486,7 @@ TEST(Program, ASaveItsFolderNoLongerTakesGoesToThePlayersFolderAndIsResumedNext)
     game.Launch({});
     EXPECT_TRUE(game.WaitForOutput(resumed)) << ReadFile(bin + "stdout.txt");
     EXPECT_EQ(0, game.Quit()) << ReadFile(bin + "stdout.txt");
-    EXPECT_FALSE(fs::exists(bin + name + ".damaged"));
+    EXPECT_FALSE(fs::exists(bin + name + ".damaged-1"));
 }
 
 std::string Bytes(const hostile::Bytes &bytes)
