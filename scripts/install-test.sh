@@ -186,7 +186,7 @@ SAVE=${TITLE}_Manager.sav
 # A quit during the intro ends the program before any game is loaded, so
 # nothing is saved; the game has started once it has looked for its save.
 STARTED_LINE="Video info"
-[ "$SAVE_MODE" != required ] || STARTED_LINE="Error open file $SAVE|Resumed the saved game|holds no game to resume"
+[ "$SAVE_MODE" != required ] || STARTED_LINE="No file .*$SAVE yet|Error open file .*$SAVE|Resumed the saved game|holds no game to resume"
 
 HOME1=$WORK/home
 make_owned_folder "$HOME1"
@@ -199,7 +199,7 @@ run_game "$USER_DIR" "$RO/usr/games/rainbowdrops" "$HOME1"
 grep -q "Exit. Ok." "$USER_DIR/stdout.txt" || fail "stdout.txt does not end with the exit lines"
 grep -q "GameName=$TITLE" "$USER_DIR/stdout.txt" || fail "stdout.txt lacks the start-up line"
 if grep -q "Error open file data.dat" "$USER_DIR/stdout.txt"; then fail "the installed game did not find data.dat"; fi
-grep -q "Error open file $SETTINGS" "$USER_DIR/stdout.txt" || fail "a first start should find no settings"
+grep -qE "No file .*$SETTINGS yet" "$USER_DIR/stdout.txt" || fail "a first start should find no settings"
 if [ "$SAVE_MODE" = required ]; then
   [ -s "$USER_DIR/$SAVE" ] || fail "no saved game $USER_DIR/$SAVE"
 fi
@@ -209,8 +209,8 @@ written="settings"
 pass "a first run from a read-only install writes its $written and diagnostics to ~/.local/share/rainbowdrops (mode 700)"
 
 run_game "$USER_DIR" "$RO/usr/games/rainbowdrops" "$HOME1"
-if grep -q "Error open file $SETTINGS" "$USER_DIR/stdout.txt"; then fail "the second run did not read its settings"; fi
-if [ "$SAVE_MODE" = required ] && grep -q "Error open file $SAVE" "$USER_DIR/stdout.txt"; then
+if grep -qE "(No file|Error open file) .*$SETTINGS" "$USER_DIR/stdout.txt"; then fail "the second run did not read its settings"; fi
+if [ "$SAVE_MODE" = required ] && grep -qE "(No file|Error open file) .*$SAVE" "$USER_DIR/stdout.txt"; then
   fail "the second run did not read its saved game"
 fi
 grep -q "Exit. Ok." "$USER_DIR/stdout.txt" || fail "the second run did not end normally"
