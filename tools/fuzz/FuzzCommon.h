@@ -131,12 +131,26 @@ inline std::vector<unsigned char> Edit(const Pairs &pairs, const std::string &ke
 // included, its known flag not).
 inline bool SameSettings(const GlobalSettings &a, const GlobalSettings &b)
 {
-    return a.SoundVolume == b.SoundVolume && a.MusicVolume == b.MusicVolume && a.AutoSave == b.AutoSave
-        && a.ShowTips == b.ShowTips && a.Speed == b.Speed && a.KindGame == b.KindGame && a.DirectSound == b.DirectSound
-        && a.FullScreen == b.FullScreen && a.DemoMode == b.DemoMode && a.SoundOn == b.SoundOn && a.MusicOn == b.MusicOn
-        && a.DontShowBeginHelp == b.DontShowBeginHelp && a.PlayerName == b.PlayerName && a.ver == b.ver
-        && a.GameType == b.GameType && a.MainWindowPosX == b.MainWindowPosX && a.MainWindowPosY == b.MainWindowPosY
-        && a.MaxLevelPuzzle == b.MaxLevelPuzzle && a.MaxLevelStrateg == b.MaxLevelStrateg;
+    for (const SettingRow &row : SettingTable) {
+        const bool same = row.type == SettingType::Text ? a.*row.text == b.*row.text : row.Get(a) == row.Get(b);
+        if (!same)
+            return false;
+    }
+    return a.ver == b.ver;
+}
+
+// Settings of a player, other than the defaults wherever they can be.
+inline void ChoosePlayersSettings(GlobalSettings &g)
+{
+    g.SoundVolume = 12;
+    g.MusicVolume = 100;
+    g.Speed = 1;
+    g.ShowTips = false;
+    g.FullScreen = false;
+    g.DontShowBeginHelp = true;
+    g.PlayerName = "Ann";
+    g.MainWindowPosX = 40;
+    g.MainWindowPosY = 30;
 }
 
 inline std::vector<unsigned char> FrameImage(const std::string &image, const BlowfishContext &ctx)

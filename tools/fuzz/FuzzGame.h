@@ -220,17 +220,7 @@ inline std::vector<Pairs> WriteRealSettings(const char *version)
     const std::string path = UserFilePath(GlobalsFileName().c_str());
     const std::function<void(GlobalSettings &)> variants[] = {
         [](GlobalSettings &) {},
-        [](GlobalSettings &g) {
-            g.SoundVolume = 12;
-            g.MusicVolume = 100;
-            g.Speed = 1;
-            g.ShowTips = false;
-            g.FullScreen = false;
-            g.DontShowBeginHelp = true;
-            g.PlayerName = "Ann";
-            g.MainWindowPosX = 40;
-            g.MainWindowPosY = 30;
-        },
+        ChoosePlayersSettings,
         [](GlobalSettings &g) { g.ver = "0.9"; },
         [](GlobalSettings &g) { g.PlayerName = std::string(MaxPlayerNameLength, 'n'); },
     };

@@ -53,15 +53,7 @@ void PlaceVersionFile(uint8_t how, const uint8_t *text, size_t size)
 GlobalSettings PlayersSettings()
 {
     GlobalSettings chosen = Globals;
-    chosen.SoundVolume = 12;
-    chosen.MusicVolume = 100;
-    chosen.Speed = 1;
-    chosen.ShowTips = false;
-    chosen.FullScreen = false;
-    chosen.DontShowBeginHelp = true;
-    chosen.PlayerName = "Ann";
-    chosen.MainWindowPosX = 40;
-    chosen.MainWindowPosY = 30;
+    fuzz::ChoosePlayersSettings(chosen);
     return chosen;
 }
 
