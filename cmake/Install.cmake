@@ -184,7 +184,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RD_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # dpkg-shlibdeps derives the dependencies from the libraries the game links:
-# the SDL 1.2 runtime, SDL_image and the C and C++ libraries. The mixer is
+# the SDL 1.2 runtime and the C and C++ libraries (pictures are decoded by
+# the game itself, so SDL_image is not among them). The mixer is
 # loaded only when the sound starts, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl-mixer1.2 (>= 1.2.12)")

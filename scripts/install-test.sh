@@ -247,7 +247,7 @@ rm -rf "$BUILD_DIR/packages"
 DEB=$(find "$BUILD_DIR/packages" -maxdepth 1 -name 'rainbowdrops_*.deb' | head -n 1)
 [ -n "$DEB" ] || fail "cpack made no rainbowdrops_*.deb"
 depends=$(dpkg-deb -f "$DEB" Depends)
-for lib in libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2; do
+for lib in libsdl1.2debian libsdl-mixer1.2; do
   echo "$depends" | grep -q "$lib" || fail "the package does not depend on $lib: $depends"
 done
 dpkg-deb -f "$DEB" Recommends | grep -q timidity || fail "the package does not recommend timidity"
