@@ -30,6 +30,8 @@ function(rd_link_sanitizer_defaults)
   configure_file(${CMAKE_SOURCE_DIR}/tools/sanitizers/SanitizerDefaults.cpp.in
                  ${CMAKE_BINARY_DIR}/generated/SanitizerDefaults.cpp @ONLY)
   add_library(rd_sanitizer_defaults OBJECT ${CMAKE_BINARY_DIR}/generated/SanitizerDefaults.cpp)
+  # Plain code, so that build tools linked without the sanitizers take it too.
+  target_compile_options(rd_sanitizer_defaults PRIVATE -fno-sanitize=all)
   rd_executables_below(${CMAKE_SOURCE_DIR} programs)
   foreach(program ${programs})
     target_link_libraries(${program} PRIVATE rd_sanitizer_defaults)
