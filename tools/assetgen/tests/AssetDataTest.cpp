@@ -25,14 +25,6 @@
 
 namespace fs = std::filesystem;
 
-// SDL_mixer 1.2 keeps a copy of every MIDI file it loads (when its FluidSynth
-// attempt fails it never frees the buffer): a fault of the library, not of the
-// data, so the leak checker of the sanitizer build is told to pass over it.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libSDL_mixer-1.2.so\n";
-}
-
 namespace {
 
 const std::string LooseDir = RD_TEST_LOOSE_DIR;
